@@ -1,0 +1,28 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "textio/console_device.h"
+#include "textio/file_system.h"
+#include "textio/process_launcher.h"
+
+namespace tarvek {
+
+/// What a run gets from its surroundings: the platform seams and the break flag that the
+/// signal handlers set. Tests hand in fakes; the entry point hands in the POSIX services.
+struct Platform {
+  FileSystem& fileSystem;
+  ConsoleDevice& console;
+  ProcessLauncher& processes;
+  volatile std::sig_atomic_t& breakFlag;
+};
+
+/// How the program was called: its arguments (without the program name) and its environment.
+struct Invocation {
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+};
+
+}  // namespace tarvek

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textio/file_system.h"
+#include "textio/interrupts.h"
+#include "textio/string_pool.h"
+
+namespace tarvek {
+
+/// How a file number was opened.
+enum class FileKind { probe, append, input, output };
+
+class TextFile;
+
+/// The run's open files, by file number 1 to 255. Files are read and written in 512-byte
+/// blocks: written data reach the file only when a block is full, at close and before
+/// `fileSize`. Every failure ends the run with a numbered `FatalError`; a read, write or close
+/// that fails closes its file first and drops the bytes still pending in its buffer. Every
+/// operation but the closes makes a break check first.
+class FileTable {
+ public:
+  FileTable(FileSystem& fileSystem, StringPool& pool, const Interrupts& interrupts);
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  /// Closes whatever is still open, ignoring failures.
+  ~FileTable();
+
+  /// Opens for reading and writing (falling back to write only, then read only); creates an
+  /// empty file when there is none. Used only to learn the size.
+  void openProbe(int number, const std::string& name);
+  /// Opens for writing at the append position: over the first Ctrl-Z within the last 128
+  /// bytes, else at the end. Creates the file when there is none. Nothing is cut.
+  void openAppend(int number, const std::string& name);
+  /// Opens an existing file for reading; failure 53 when it is missing.
+  void openInput(int number, const std::string& name);
+  /// Opens for writing; creates the file, or cuts an existing one to length 0 at its first
+  /// write-out (so a file closed without writes is left empty).
+  void openOutput(int number, const std::string& name);
+
+  /// The file's present size in bytes, pending output written out first.
+  std::int32_t fileSize(int number);
+  /// Reads the next line into `line`, without its line end: CR, CR LF end a line, an LF alone
+  /// is an ordinary byte, NUL bytes are dropped, Ctrl-Z ends the text. Failure 62 when no byte
+  /// is left, failure 5 for a line over 32,766 bytes, failure 14 when the pool runs out.
+  void readLine(int number, PooledText& line);
+  /// True when the input file holds no further byte to read; consumes nothing.
+  bool atEnd(int number);
+  /// Writes `text`, then CR LF.
+  void writeLine(int number, std::string_view text);
+  /// Writes `text` alone.
+  void writeText(int number, std::string_view text);
+  /// Writes out what is pending and closes the file; a number that is not open is ignored.
+  void closeFile(int number);
+  /// Closes every open file as `closeFile` does. When one close fails, the others are still
+  /// closed and then the first failure is raised.
+  void closeAll();
+  /// Removes the file `name` if it exists (the file must not be open); failure as for an open.
+  void removeFile(const std::string& name);
+
+ private:
+  TextFile& openFile(int number, const char* operation);
+
+  FileSystem& fileSystem_;
+  StringPool& pool_;
+  const Interrupts& interrupts_;
+  std::map<int, std::unique_ptr<TextFile>> files_;
+};
+
+}  // namespace tarvek

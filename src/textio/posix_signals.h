@@ -1,0 +1,14 @@
+#pragma once
+
+#include <csignal>
+
+namespace tarvek {
+
+/// The flag the break signals set.
+volatile std::sig_atomic_t& breakSignalFlag() noexcept;
+
+/// Makes SIGINT, SIGTERM and SIGHUP set `breakSignalFlag()` instead of ending the process,
+/// so the run ends at its next break check with its files closed.
+void installBreakHandlers();
+
+}  // namespace tarvek

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarvek {
+
+/// The run's string space. The texts the run holds (the settings, the separator line, the line
+/// being read and its trimmed copy, a record's captured fields, the geocoder's answer) and the
+/// buffers of the open files are all charged here, against a fixed capacity of 59,978 bytes.
+/// A text is charged its length rounded up to an even number plus 2 bytes; an empty text costs
+/// nothing. Space comes back as soon as a text shrinks or is dropped, so there is nothing to
+/// compact: a request that does not fit ends the run with failure 14. Short-lived pieces that
+/// are written out at once (a composed output line, say) are not charged.
+class StringPool {
+ public:
+  static constexpr std::size_t capacity = 59978;
+
+  /// The bytes a text of `length` bytes occupies.
+  static constexpr std::size_t footprint(std::size_t length) {
+    return length == 0 ? 0 : ((length + 1) & ~std::size_t{1}) + 2;
+  }
+
+  /// Takes `bytes` more; raises failure 14 when they do not fit, leaving the charge unchanged.
+  void take(std::size_t bytes);
+  /// Gives back `bytes` taken earlier.
+  void give(std::size_t bytes) noexcept;
+  /// The bytes taken and not given back.
+  std::size_t used() const noexcept { return used_; }
+
+ private:
+  std::size_t used_ = 0;
+};
+
+/// A text the run holds, charged to a `StringPool` for as long as it lives at its present size.
+class PooledText {
+ public:
+  explicit PooledText(StringPool& pool) noexcept : pool_(&pool) {}
+  PooledText(StringPool& pool, std::string_view initial);
+  PooledText(const PooledText&) = delete;
+  PooledText& operator=(const PooledText&) = delete;
+  ~PooledText();
+
+  /// Replaces the text; raises failure 14 (and keeps the old text) when the new one does not fit.
+  void assign(std::string_view text);
+  /// Appends bytes; raises failure 14 (and keeps the old text) when they do not fit.
+  void append(std::string_view bytes);
+  /// Empties the text and gives its space back.
+  void clear() noexcept;
+
+  const std::string& str() const noexcept { return text_; }
+  std::string_view view() const noexcept { return text_; }
+  operator std::string_view() const noexcept { return text_; }
+  bool empty() const noexcept { return text_.empty(); }
+  std::size_t size() const noexcept { return text_.size(); }
+
+ private:
+  void recharge(std::size_t newLength);
+
+  StringPool* pool_;
+  std::string text_;
+  std::size_t charged_ = 0;
+};
+
+/// A fixed charge on the pool for as long as the object lives (an open file's buffer).
+class PoolCharge {
+ public:
+  PoolCharge(StringPool& pool, std::size_t bytes);
+  PoolCharge(const PoolCharge&) = delete;
+  PoolCharge& operator=(const PoolCharge&) = delete;
+  ~PoolCharge();
+
+ private:
+  StringPool* pool_;
+  std::size_t bytes_;
+};
+
+}  // namespace tarvek

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tarvek {
+
+/// A text is a byte string of 0 to 32,767 bytes; every byte is one character and no byte value
+/// is special. Positions count from 1; position 0 means "not found". A blank is the space
+/// character alone.
+using Text = std::string;
+
+/// The longest text there can be.
+inline constexpr std::size_t maxTextLength = 32767;
+
+/// a + b; raises failure 5 when the result would be longer than `maxTextLength`.
+Text concat(std::string_view a, std::string_view b);
+
+/// Appends `b` to `a` under the same limit as `concat`.
+void appendText(Text& a, std::string_view b);
+
+/// The number of bytes of `s`.
+int textLength(std::string_view s);
+
+/// The one-byte text holding byte `code`; raises failure 5 for a code outside 0 to 255.
+Text charFromCode(int code);
+
+/// `s` without its leading blanks (0x20 only: a tab or any other byte stops the trim).
+std::string_view trimLeft(std::string_view s);
+/// `s` without its trailing blanks.
+std::string_view trimRight(std::string_view s);
+/// `s` without blanks at either end.
+std::string_view trimBoth(std::string_view s);
+
+/// `s` with A to Z turned into a to z; every other byte, those from 0x80 up included, unchanged.
+Text lowerAscii(std::string_view s);
+
+/// The position (from 1) of the first occurrence of `pattern` in `s`, 0 when there is none.
+/// An empty `s` gives 0 whatever the pattern; an empty pattern in a non-empty `s` gives 1.
+int findText(std::string_view s, std::string_view pattern);
+
+/// The first `n` bytes of `s` (all of it when it is shorter); raises failure 5 for n below 0.
+std::string_view leftPart(std::string_view s, int n);
+
+/// The bytes of `s` from position `p` to the end, empty when p lies past the end;
+/// raises failure 5 for p below 1.
+std::string_view restFrom(std::string_view s, int p);
+
+}  // namespace tarvek

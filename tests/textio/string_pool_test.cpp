@@ -1,0 +1,49 @@
+#include "textio/string_pool.h"
+
+#include <gtest/gtest.h>
+
+#include "textio/fatal_error.h"
+
+namespace tarvek {
+namespace {
+
+TEST(StringPool, ChargesEvenRoundedLengthPlusTwoAndNothingForEmptyTexts) {
+  EXPECT_EQ(StringPool::footprint(0), 0u);
+  EXPECT_EQ(StringPool::footprint(1), 4u);
+  EXPECT_EQ(StringPool::footprint(2), 4u);
+  EXPECT_EQ(StringPool::footprint(3), 6u);
+  EXPECT_EQ(StringPool::footprint(32767), 32770u);
+}
+
+TEST(StringPool, TextsGiveTheirSpaceBackWhenTheyShrinkOrDie) {
+  StringPool pool;
+  {
+    PooledText a(pool, "abc");
+    EXPECT_EQ(pool.used(), 6u);
+    a.append("de");
+    EXPECT_EQ(pool.used(), 8u);
+    a.assign("");
+    EXPECT_EQ(pool.used(), 0u);
+    a.assign("xy");
+    PoolCharge buffer(pool, 514);
+    EXPECT_EQ(pool.used(), 518u);
+  }
+  EXPECT_EQ(pool.used(), 0u);
+}
+
+TEST(StringPool, ARequestThatDoesNotFitEndsTheRunWithFailure14AndKeepsTheOldText) {
+  StringPool pool;
+  PooledText big(pool, std::string(30000, 'x'));
+  PooledText other(pool, "keep");
+  try {
+    other.assign(std::string(30000, 'y'));
+    FAIL() << "no failure raised";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), failure::outOfStringSpace);
+  }
+  EXPECT_EQ(other.str(), "keep");
+  EXPECT_EQ(pool.used(), StringPool::footprint(30000) + StringPool::footprint(4));
+}
+
+}  // namespace
+}  // namespace tarvek
