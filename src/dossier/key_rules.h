@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+#include "driver/run_settings.h"
+#include "textio/text.h"
+
+namespace tarvek {
+
+/// Whether the trimmed `line` carries `keyText` (a key followed by ": "): its first
+/// `keyText.size()` bytes equal the key text with A to Z folded. A line shorter than the key
+/// text never carries it, so a key line without a value carries no key.
+bool hasKey(std::string_view line, std::string_view keyText);
+
+/// The value of a key line: everything after the first ": " of the whole line.
+std::string_view keyValue(std::string_view line);
+
+/// The key texts a run tests every record line against, each ending in ": " and lower-cased.
+struct RecordKeys {
+  explicit RecordKeys(const RunSettings& settings);
+
+  static constexpr std::string_view longitude = "geolaenge: ";
+  static constexpr std::string_view latitude = "geobreite: ";
+  /// `name` + ": ", or empty when the run has no description key.
+  Text description;
+  /// `column` + ": ".
+  Text address;
+  /// "geo" + `column` + ": ".
+  Text geocodedAddress;
+};
+
+}  // namespace tarvek

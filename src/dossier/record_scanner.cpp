@@ -1,0 +1,40 @@
+#include "dossier/record_scanner.h"
+
+#include "driver/run_files.h"
+
+namespace tarvek {
+
+RecordScanner::RecordScanner(const RunSettings& settings, std::string_view separatorLine,
+                             FileTable& files, RecordSettler& settler, StringPool& pool)
+    : separatorLine_(separatorLine), files_(files), settler_(settler), keys_(settings),
+      fields_(pool), trimmed_(pool) {}
+
+void RecordScanner::scanLine(std::string_view line, bool atEnd) {
+  // The trimmed copy is held like any text of the run, so a huge line costs its pool space.
+  trimmed_.assign(trimBoth(line));
+  const bool isSeparator = trimmed_.view() == separatorLine_;
+  if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
+  if (isSeparator || atEnd) endRecord();
+}
+
+void RecordScanner::copyAndCapture(std::string_view trimmed) {
+  files_.writeLine(runFile::copy, trimmed);
+  // Every key is tested on every line, so one line may set two values; the last line wins.
+  if (hasKey(trimmed, RecordKeys::longitude)) fields_.storedLongitude.assign(keyValue(trimmed));
+  if (hasKey(trimmed, RecordKeys::latitude)) fields_.storedLatitude.assign(keyValue(trimmed));
+  if (!keys_.description.empty() && hasKey(trimmed, keys_.description)) {
+    fields_.description.assign(concat(trimBoth(keyValue(trimmed)), " "));
+  }
+  if (hasKey(trimmed, keys_.address)) fields_.address.assign(trimBoth(keyValue(trimmed)));
+  if (hasKey(trimmed, keys_.geocodedAddress)) {
+    fields_.geocodedAddress.assign(trimBoth(keyValue(trimmed)));
+  }
+}
+
+void RecordScanner::endRecord() {
+  if (!fields_.address.empty()) settler_.geocodeRecord(fields_);
+  files_.writeLine(runFile::copy, separatorLine_);
+  fields_.clear();
+}
+
+}  // namespace tarvek

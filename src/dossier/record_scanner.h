@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "dossier/key_rules.h"
+#include "dossier/record_fields.h"
+#include "driver/run_settings.h"
+#include "textio/file_table.h"
+#include "textio/string_pool.h"
+
+namespace tarvek {
+
+/// What settles a record that has an address, at the record's end.
+class RecordSettler {
+ public:
+  virtual ~RecordSettler() = default;
+  /// Settles the record: may append lines to the copy (before its separator line), write list
+  /// entries, show a progress mark, count it, and update the record's stored position.
+  virtual void geocodeRecord(RecordFields& record) = 0;
+};
+
+/// Copies the dossier's record lines to the copy file, trimmed of blanks, captures each
+/// record's fields and ends records at the separator line and at the end of the input.
+class RecordScanner {
+ public:
+  /// `separatorLine` is the dossier's first line as read; it must outlive the scanner.
+  RecordScanner(const RunSettings& settings, std::string_view separatorLine, FileTable& files,
+                RecordSettler& settler, StringPool& pool);
+
+  /// Handles one line as read and whether the input was at its end right after the read.
+  /// A line that trims to the separator line ends the record. The last line of the input ends
+  /// the record too, after being handled as an ordinary line when it holds more than blanks and
+  /// is no separator line (a dossier whose last line has no line end loses nothing).
+  void scanLine(std::string_view line, bool atEnd);
+
+ private:
+  void copyAndCapture(std::string_view trimmed);
+  void endRecord();
+
+  std::string_view separatorLine_;
+  FileTable& files_;
+  RecordSettler& settler_;
+  RecordKeys keys_;
+  RecordFields fields_;
+  PooledText trimmed_;
+};
+
+}  // namespace tarvek

@@ -1,0 +1,98 @@
+#include "driver/run_sequence.h"
+
+#include "dossier/record_scanner.h"
+#include "driver/run_counters.h"
+#include "driver/run_files.h"
+#include "geocode/geocode_record.h"
+#include "textio/number_text.h"
+#include "textio/text.h"
+
+namespace tarvek {
+
+namespace {
+
+/// The pause after the input check message: a busy count, no timer, no key.
+void pauseBriefly() {
+  volatile long turn = 1;
+  while (turn <= 100000) turn = turn + 1;
+}
+
+/// Whether the dossier holds more than 2 bytes; a missing one is created empty.
+bool inputIsUsable(FileTable& files) {
+  files.openProbe(runFile::dossier, runFile::dossierName);
+  const std::int32_t size = files.fileSize(runFile::dossier);
+  files.closeFile(runFile::dossier);
+  return size > 2;
+}
+
+Text settingsLine(std::string_view label, std::string_view key, float keyLength) {
+  Text line = concat(label, key);
+  appendText(line, " (Char's ");
+  appendText(line, trimBoth(numberToText(keyLength)));
+  appendText(line, ")");
+  return line;
+}
+
+void showSummary(Console& console, const RunCounters& counters) {
+  console.showNumber(counters.totalEntries - counters.newEntries);
+  console.showLine("old entries.");
+  console.showNumber(counters.newEntries);
+  console.showLine("new entries.");
+  console.showNumber(counters.notFoundEntries);
+  console.showLine("not found.");
+  console.showNumber(counters.totalEntries);
+  console.showLine("total entries.");
+}
+
+}  // namespace
+
+int runSequence(const RunSettings& settings, RunServices& services) {
+  Console& console = services.console;
+  FileTable& files = services.files;
+
+  if (!inputIsUsable(files)) {
+    console.showLine("Input file not exists!");
+    pauseBriefly();
+    files.closeAll();
+    return 1;
+  }
+  console.showLine(settingsLine("Code: ", settings.column, settings.columnLength));
+  console.showLine(settingsLine("Name: ", settings.name, settings.nameLength));
+
+  files.openAppend(runFile::dossier, runFile::dossierName);
+  files.writeLine(runFile::dossier, "");
+  files.closeFile(runFile::dossier);
+
+  files.openInput(runFile::dossier, runFile::dossierName);
+  files.openOutput(runFile::copy, runFile::copyName);
+  files.openOutput(runFile::blList, runFile::blListName);
+  files.openOutput(runFile::poiList, runFile::poiListName);
+  files.openOutput(runFile::failureList, runFile::failureListName);
+  files.writeLine(runFile::failureList, failureListHeader);
+
+  PooledText separatorLine(services.pool);
+  files.readLine(runFile::dossier, separatorLine);
+  services.linesRead = 1;
+  files.writeLine(runFile::copy, separatorLine);
+
+  RunCounters counters;
+  Geocoder geocoder(settings, counters, files, console, services.launcher, services.interrupts,
+                    services.pool);
+  RecordScanner scanner(settings, separatorLine, files, geocoder, services.pool);
+  PooledText line(services.pool);
+  bool atEnd = false;
+  while (!atEnd) {
+    files.readLine(runFile::dossier, line);
+    services.linesRead += 1;
+    atEnd = files.atEnd(runFile::dossier);
+    scanner.scanLine(line, atEnd);
+  }
+  files.closeAll();
+
+  console.showLine("");
+  showSummary(console, counters);
+  services.commands.runCommand("echo on");
+  return 0;
+}
+
+}  // namespace tarvek

@@ -1,0 +1,41 @@
+#include "driver/run_tarvek.h"
+
+#include <new>
+
+#include "driver/run_sequence.h"
+#include "driver/run_services.h"
+#include "driver/start_up.h"
+#include "textio/console.h"
+#include "textio/fatal_error.h"
+#include "textio/file_table.h"
+#include "textio/interrupts.h"
+#include "textio/process_services.h"
+#include "textio/run_end.h"
+#include "textio/string_pool.h"
+
+namespace tarvek {
+
+int runTarvek(const Invocation& invocation, Platform& platform) {
+  Interrupts interrupts(platform.breakFlag);
+  StringPool pool;
+  Console console(platform.console, interrupts);
+  FileTable files(platform.fileSystem, pool, interrupts);
+  CommandRunner commands(platform.processes, invocation.environment, interrupts);
+  RunServices services{console, files, commands, platform.processes, interrupts, pool};
+
+  try {
+    const RunSettings settings = startUp(console, commands, invocation.arguments);
+    return runSequence(settings, services);
+  } catch (const UsageStop&) {
+    return stopRun(console, files, services.linesRead);
+  } catch (const FatalError& error) {
+    return reportFatal(console, files, error.number(), services.linesRead, error.diagnostic());
+  } catch (const BreakRequest&) {
+    return reportBreak(console, files);
+  } catch (const std::bad_alloc&) {
+    return reportFatal(console, files, failure::outOfMemory, services.linesRead,
+                       "out of memory");
+  }
+}
+
+}  // namespace tarvek

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_settings.h"
+#include "textio/console.h"
+#include "textio/process_services.h"
+
+namespace tarvek {
+
+/// The version shown in the banner.
+inline constexpr std::string_view versionText = TARVEK_VERSION;
+
+/// The keys named by a trimmed, non-empty command tail: the column key is the first word up to
+/// its first ":", the name key everything after the first blank without leading blanks; both
+/// lower-cased.
+RunSettings parseCommandTail(std::string_view tail);
+
+/// The run's first stage: clears the screen, shows the banner, runs "echo off" and reads the
+/// command tail. An empty tail shows the usage text and throws `UsageStop`.
+RunSettings startUp(Console& console, CommandRunner& commands,
+                    const std::vector<std::string>& arguments);
+
+}  // namespace tarvek

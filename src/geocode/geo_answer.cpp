@@ -1,0 +1,48 @@
+#include "geocode/geo_answer.h"
+
+#include "textio/number_text.h"
+#include "textio/text.h"
+
+namespace tarvek {
+
+namespace {
+
+/// Splits `text` at its first comma: the part before it (all of `text` when there is none) and
+/// the part after it.
+std::pair<std::string_view, std::string_view> splitAtComma(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return {text, {}};
+  return {text.substr(0, comma), text.substr(comma + 1)};
+}
+
+}  // namespace
+
+std::string_view progressMark(GeoOutcome outcome) {
+  switch (outcome) {
+    case GeoOutcome::Accepted: return "+";
+    case GeoOutcome::Inaccurate: return "~";
+    case GeoOutcome::NotFound: return "-";
+    case GeoOutcome::Reused: return "o";
+  }
+  return "?";
+}
+
+void cutAnswer(GeoAnswer& answer) {
+  const auto [status, remainder] = splitAtComma(answer.answerLine);
+  answer.status.assign(status);
+  if (answer.status.view() != "200") return;
+  answer.remainder.assign(remainder);
+  const auto [accuracy, rest] = splitAtComma(answer.remainder);
+  const auto [latitude, longitude] = splitAtComma(rest);
+  answer.accuracy.assign(accuracy);
+  answer.latitude.assign(latitude);
+  answer.longitude.assign(longitude);
+}
+
+GeoOutcome classifyAnswer(const GeoAnswer& answer) {
+  if (answer.status.view() != "200") return GeoOutcome::NotFound;
+  return textToNumber(answer.accuracy) > accuracyLimit ? GeoOutcome::Accepted
+                                                       : GeoOutcome::Inaccurate;
+}
+
+}  // namespace tarvek

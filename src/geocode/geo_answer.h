@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string_view>
+
+#include "textio/string_pool.h"
+
+namespace tarvek {
+
+/// The accuracy an answer must exceed to be accepted.
+inline constexpr double accuracyLimit = 5;
+
+/// The geocoder's answer line cut at its commas. Fields are never trimmed or converted.
+struct GeoAnswer {
+  explicit GeoAnswer(StringPool& pool)
+      : answerLine(pool), status(pool), remainder(pool), accuracy(pool), latitude(pool),
+        longitude(pool) {}
+
+  /// The first line of the answer file, without its line end.
+  PooledText answerLine;
+  /// The bytes before the first comma; the whole line when it holds none.
+  PooledText status;
+  /// The bytes after the first comma.
+  PooledText remainder;
+  // Filled only when the status is "200": the second field, the third field, and everything
+  // after the third comma (further commas included). A field the line runs out before is empty.
+  PooledText accuracy;
+  PooledText latitude;
+  PooledText longitude;
+};
+
+/// How a record with an address was settled, and the progress mark that shows it.
+enum class GeoOutcome { Accepted, Inaccurate, NotFound, Reused };
+
+/// The progress mark of an outcome: "+", "~", "-" or "o".
+std::string_view progressMark(GeoOutcome outcome);
+
+/// Cuts `answer.answerLine` into the other fields.
+void cutAnswer(GeoAnswer& answer);
+
+/// The outcome of a cut answer: `NotFound` unless the status is exactly "200"; then `Accepted`
+/// when the accuracy read as a number is above `accuracyLimit`, else `Inaccurate` (a text
+/// without a number counts 0). Raises the number reader's failures 6 and 13.
+GeoOutcome classifyAnswer(const GeoAnswer& answer);
+
+}  // namespace tarvek

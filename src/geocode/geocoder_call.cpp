@@ -1,0 +1,29 @@
+#include "geocode/geocoder_call.h"
+
+#include <string>
+#include <vector>
+
+#include "driver/run_files.h"
+#include "textio/fatal_error.h"
+#include "textio/process_services.h"
+
+namespace tarvek {
+
+bool runGeocoder(ProcessLauncher& launcher, Interrupts& interrupts, FileTable& files,
+                 std::string_view address) {
+  const std::size_t commandLength = geocoderProgram.size() + 1 + address.size() + 3;
+  if (commandLength > maxCommandLength) {
+    raiseFatal(failure::illegalFunctionCall,
+               "the geocoder command for an address of " + std::to_string(address.size()) +
+                   " bytes is longer than " + std::to_string(maxCommandLength) + " bytes");
+  }
+  files.removeFile(runFile::answerName);
+  interrupts.check();
+  const std::string program(geocoderProgram);
+  const ChildOutcome outcome =
+      launcher.runAndWait(program, {program, std::string(address), "/q"}, true);
+  if (outcome.endedByInterrupt) interrupts.requestBreak();
+  return outcome.startError == 0;
+}
+
+}  // namespace tarvek
