@@ -8,7 +8,7 @@ namespace tarvek {
 
 /// The number's text: "-" or a blank for the sign, then at most 7 significant digits in plain
 /// form, or in exponent form ("1E+07", "1.5E-07") for magnitudes the plain form cannot hold in
-/// 7 digits. Zero of either sign is " 0". Never ends in a blank.
+/// 7 digits. Zero of either sign is " 0". Never ends in a blank. `value` must be finite.
 Text numberToText(float value);
 
 /// The printed number form: `numberToText(value)` followed by one blank.
