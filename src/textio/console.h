@@ -49,11 +49,12 @@ class Console {
 
  private:
   void showItem(std::string_view item, bool withLineEnd);
-  void emit(std::string_view bytes);
+  void emit(std::string_view bytes, bool withLineEnd);
 
   ConsoleDevice& device_;
   const Interrupts& interrupts_;
   bool redirected_;
+  bool inputIsTerminal_;
   bool utf8_;
   int cursorColumn_ = 0;
 };

@@ -1,0 +1,90 @@
+#include "textio/console.h"
+
+#include <string>
+
+#include "textio/cp437.h"
+
+namespace tarvek {
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view clearAndHome = "\x1b[H\x1b[2J";
+constexpr std::string_view keyPromptText = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+constexpr int keyPromptPauseTurns = 200 * 1000;
+
+bool isLineBreakByte(char byte) { return byte == '\r' || byte == '\n'; }
+
+}  // namespace
+
+Console::Console(ConsoleDevice& device, const Interrupts& interrupts)
+    : device_(device),
+      interrupts_(interrupts),
+      redirected_(!device.outputIsTerminal()),
+      inputIsTerminal_(device.inputIsTerminal()),
+      utf8_(!redirected_ && device.terminalUsesUtf8()) {}
+
+void Console::clearScreen() {
+  if (redirected_) return;
+  device_.write(clearAndHome);
+  cursorColumn_ = 0;
+}
+
+void Console::showLine(std::string_view text) { showItem(text, true); }
+
+void Console::showText(std::string_view text) { showItem(text, false); }
+
+void Console::writeLineEnd() {
+  device_.write(lineEnd);
+  cursorColumn_ = 0;
+}
+
+void Console::writeText(std::string_view text) { emit(text, false); }
+
+void Console::keyPrompt() {
+  if (redirected_ || !inputIsTerminal_) return;
+  writeLineEnd();
+  writeText(keyPromptText);
+  // A short pause before the typed keys are thrown away, so a key pressed in the very moment
+  // the run ended is not taken as the answer.
+  volatile int turn = 0;
+  while (turn < keyPromptPauseTurns) turn = turn + 1;
+  device_.discardTypedInput();
+  device_.waitForKey();
+  writeLineEnd();
+}
+
+void Console::discardTypedInput() { device_.discardTypedInput(); }
+
+void Console::writeDiagnostic(std::string_view line) { device_.writeDiagnostic(line); }
+
+void Console::showItem(std::string_view item, bool withLineEnd) {
+  interrupts_.check();
+  const int length = static_cast<int>(item.size());
+  if (cursorColumn_ != 0 && cursorColumn_ + length > lineWidth) writeLineEnd();
+  emit(item, withLineEnd);
+}
+
+void Console::emit(std::string_view bytes, bool withLineEnd) {
+  std::string cp437;
+  cp437.reserve(bytes.size());
+  for (char byte : bytes) {
+    if (isLineBreakByte(byte)) {
+      // A CR or LF alone would leave the cursor half way; both are shown as a full line end.
+      cp437 += lineEnd;
+      cursorColumn_ = 0;
+      continue;
+    }
+    // A terminal wraps a byte that would stand beyond the last column onto the next line.
+    if (!redirected_ && cursorColumn_ == lineWidth) cursorColumn_ = 0;
+    cp437 += byte;
+    ++cursorColumn_;
+  }
+  if (withLineEnd) {
+    cp437 += lineEnd;
+    cursorColumn_ = 0;
+  }
+  // One write per item: what is shown reaches the screen at once, nothing waits in a buffer.
+  device_.write(utf8_ ? cp437ToUtf8(cp437) : cp437);
+}
+
+}  // namespace tarvek
