@@ -9,7 +9,7 @@
 
 #include "textio/file_system.h"
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 
 /// A `FileSystem` that passes every call on to a real one, counts the calls, and fails the
 /// calls a test picks with the errno it picks, so that every failure path can be reached.
@@ -23,6 +23,8 @@ class FaultFileSystem : public FileSystem {
   /// on that file count (by name, or by a handle opened under that name). A failed open or
   /// create does not reach the real file system; a failed close still releases the handle.
   void failCall(Call call, int nth, int error, std::optional<std::string> name = std::nullopt);
+  /// Drops the faults not yet met.
+  void clearFaults() { faults_.clear(); }
   /// From now on only `bytes` more bytes fit on the disk: a write beyond them is cut short
   /// (or fails with -ENOSPC when nothing fits).
   void fillDiskAfter(std::size_t bytes) { room_ = bytes; }
@@ -31,6 +33,8 @@ class FaultFileSystem : public FileSystem {
 
   /// How many calls of `call` were made so far, failed ones included.
   int calls(Call call) const;
+  /// How many handles are open now (opened through this object and not closed).
+  std::size_t openHandles() const noexcept { return handleNames_.size(); }
   /// The byte counts of the writes that reached the real file system, in order.
   const std::vector<std::size_t>& writeSizes() const noexcept { return writeSizes_; }
 
@@ -65,4 +69,4 @@ class FaultFileSystem : public FileSystem {
   std::vector<std::size_t> writeSizes_;
 };
 
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 
 void FaultFileSystem::failCall(Call call, int nth, int error, std::optional<std::string> name) {
   faults_.push_back({call, nth, error, std::move(name)});
@@ -88,4 +88,4 @@ int FaultFileSystem::remove(const std::string& name) {
   return real_.remove(name);
 }
 
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport

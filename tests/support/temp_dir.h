@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 
 /// A fresh, empty directory under TMPDIR (else /tmp) for one test, removed with everything in
 /// it when the object goes. Files are read and written as raw bytes.
@@ -32,4 +32,4 @@ class TempDir {
   int fd_ = -1;
 };
 
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -51,4 +51,4 @@ bool TempDir::exists(std::string_view name) const {
   return std::filesystem::exists(pathOf(name));
 }
 
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport
