@@ -3,7 +3,7 @@
 
 #include "textio/file_table_fixture.h"
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 namespace {
 
 using namespace std::string_literals;
@@ -106,4 +106,4 @@ TEST_F(ReadLineTest, InputIsReadInBlocksOf512Bytes) {
 }
 
 }  // namespace
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport

@@ -14,7 +14,7 @@
 #include "textio/posix_file_system.h"
 #include "textio/string_pool.h"
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 
 /// A file table over a fresh temporary directory, its calls passing through a fault seam.
 class FileTableTest : public ::testing::Test {
@@ -57,4 +57,4 @@ class FileTableTest : public ::testing::Test {
   FileTable files{fileSystem, pool, interrupts};
 };
 
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport

@@ -4,7 +4,7 @@
 
 #include "textio/file_table_fixture.h"
 
-namespace tarvek::testing {
+namespace tarvek::testsupport {
 namespace {
 
 class FileWritingTest : public FileTableTest {};
@@ -117,4 +117,4 @@ TEST_F(FileWritingTest, AppendWritesOverTheFirstCtrlZOfTheLast128BytesElseAtTheE
 }
 
 }  // namespace
-}  // namespace tarvek::testing
+}  // namespace tarvek::testsupport
