@@ -63,6 +63,7 @@ class FileTable {
   void removeFile(const std::string& name);
 
  private:
+  void open(int number, const std::string& name, FileKind kind);
   TextFile& openFile(int number, const char* operation);
 
   FileSystem& fileSystem_;
