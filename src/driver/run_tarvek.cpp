@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "driver/help_request.h"
 #include "driver/run_sequence.h"
 #include "driver/run_services.h"
 #include "driver/start_up.h"
@@ -24,6 +25,7 @@ int runTarvek(const Invocation& invocation, Platform& platform) {
   RunServices services{console, files, commands, platform.processes, interrupts, pool};
 
   try {
+    if (const auto status = answerHelpRequest(invocation.arguments, console)) return *status;
     const RunSettings settings = startUp(console, commands, invocation.arguments);
     return runSequence(settings, services);
   } catch (const UsageStop&) {

@@ -20,23 +20,31 @@ RunSettings parseCommandTail(std::string_view tail) {
   return settings;
 }
 
-RunSettings startUp(Console& console, CommandRunner& commands,
-                    const std::vector<std::string>& arguments) {
-  console.clearScreen();
+void showBanner(Console& console) {
   console.showLine("Tarvek - Adding a position to my dossier format.");
   console.showLine(concat(concat("Tarvek, the dossier geocoder, Version ", versionText),
                           " vom 20. Oktober 2007."));
   console.showLine("Siehe auch https://tarvek.example.org/");
+}
+
+void showUsage(Console& console) {
+  console.showLine("Using:");
+  console.showLine("tarvek.exe column [name]");
+  console.showLine("Column: Name of the column with an adress as street, city, country.");
+  console.showLine("Name: Optional name of the column with the decription of the adress.");
+  console.showLine("Note, that there is no blank allowed in 'column' and 'name'.");
+}
+
+RunSettings startUp(Console& console, CommandRunner& commands,
+                    const std::vector<std::string>& arguments) {
+  console.clearScreen();
+  showBanner(console);
   commands.runCommand("echo off");
 
   const Text fullTail = commandTail(arguments);
   const std::string_view tail = trimBoth(fullTail);
   if (tail.empty()) {
-    console.showLine("Using:");
-    console.showLine("tarvek.exe column [name]");
-    console.showLine("Column: Name of the column with an adress as street, city, country.");
-    console.showLine("Name: Optional name of the column with the decription of the adress.");
-    console.showLine("Note, that there is no blank allowed in 'column' and 'name'.");
+    showUsage(console);
     throw UsageStop();
   }
   return parseCommandTail(tail);

@@ -18,6 +18,12 @@ inline constexpr std::string_view versionText = TARVEK_VERSION;
 /// lower-cased.
 RunSettings parseCommandTail(std::string_view tail);
 
+/// Shows the three banner lines.
+void showBanner(Console& console);
+
+/// Shows the usage text.
+void showUsage(Console& console);
+
 /// The run's first stage: clears the screen, shows the banner, runs "echo off" and reads the
 /// command tail. An empty tail shows the usage text and throws `UsageStop`.
 RunSettings startUp(Console& console, CommandRunner& commands,

@@ -1,0 +1,54 @@
+#include "dossier/key_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvek {
+namespace {
+
+struct KeyCase {
+  std::string_view line;
+  std::string_view keyText;
+  bool carries;
+  std::string_view value;  // keyValue of the line, when it carries the key
+};
+
+TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) {
+  const KeyCase cases[] = {
+      {"GEOLAENGE: 13.4", "geolaenge: ", true, "13.4"},
+      {"GeoLaenge: 13.4", "geolaenge: ", true, "13.4"},
+      {"geolaenge: 13.4", "geolaenge: ", true, "13.4"},
+      {"GeoLaenge:   13.4", "geolaenge: ", true, "  13.4"},
+      {"Adresse: Hauptstr. 1: Hinterhaus", "adresse: ", true, "Hauptstr. 1: Hinterhaus"},
+      {"Adresse :Hauptstr. 1", "adresse: ", false, ""},
+      {"Adresse:", "adresse: ", false, ""},           // a key line without a value
+      {"Adresse:x", "adresse: ", false, ""},
+      {"xAdresse: Markt 1", "adresse: ", false, ""},
+      {"Stra\x8E" "e: Markt 1", "stra\x8E" "e: ", true, "Markt 1"},   // bytes above 0x7F as they are
+      {"Stra\x84" "e: Markt 1", "stra\x8E" "e: ", false, ""},         // no folding beyond A to Z
+      {": Markt 1", ": ", true, "Markt 1"},          // the empty column
+      {"a: b: c", "a: b: ", true, "b: c"},          // a key holding ": " takes the first ": "
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " / " + std::string(c.keyText));
+    EXPECT_EQ(hasKey(c.line, c.keyText), c.carries);
+    if (c.carries) {
+      EXPECT_EQ(keyValue(c.line), c.value);
+    }
+  }
+}
+
+TEST(KeyRules, TheKeyTextsComeFromTheSettings) {
+  RunSettings settings;
+  settings.column = "adresse";
+  settings.name = "firma name";
+  const RecordKeys keys(settings);
+  EXPECT_EQ(keys.address, "adresse: ");
+  EXPECT_EQ(keys.geocodedAddress, "geoadresse: ");
+  EXPECT_EQ(keys.description, "firma name: ");
+
+  settings.name.clear();
+  EXPECT_EQ(RecordKeys(settings).description, "");
+}
+
+}  // namespace
+}  // namespace tarvek

@@ -1,0 +1,116 @@
+// Whole runs of the real binary: start-up, the input check, the run's files and its ends.
+#include <gtest/gtest.h>
+
+#include "support/console_text.h"
+#include "support/tarvek_run.h"
+
+namespace tarvek::testsupport {
+namespace {
+
+const std::string usageBytes =
+    "Using:\r\n"
+    "tarvek.exe column [name]\r\n"
+    "Column: Name of the column with an adress as street, city, country.\r\n"
+    "Name: Optional name of the column with the decription of the adress.\r\n"
+    "Note, that there is no blank allowed in 'column' and 'name'.\r\n";
+
+TEST(RunSequence, AnEmptyCommandTailShowsTheUsageTextAndStops) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"  ", " "}}) {
+    TarvekRun run;
+    const ProcessResult result = run.run(arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, bannerBytes + usageBytes + "\r\n" + reportBytes("STOP", "0000"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(run.exists("tarvek.ein"));
+  }
+}
+
+TEST(RunSequence, AnInterpreterThatCannotBeStartedEndsTheRunRightAfterTheBanner) {
+  TarvekRun run;
+  std::vector<std::string> environment = run.environment();
+  environment.push_back("COMSPEC=/no/such/interpreter");
+  const ProcessResult result = run.run({"Adresse"}, environment);
+  EXPECT_EQ(result.exitStatus, 5);
+  EXPECT_EQ(result.out, bannerBytes + reportBytes("Unzul\x84ssiger Funktionsaufruf", "0000"));
+  EXPECT_NE(result.err.find("/no/such/interpreter"), std::string::npos) << result.err;
+  EXPECT_FALSE(run.exists("tarvek.ein"));
+}
+
+TEST(RunSequence, ALowerCaseComspecIsNotTheInterpreter) {
+  TarvekRun run;
+  run.writeFile("tarvek.ein", crlf("--\n"));
+  std::vector<std::string> environment = run.environment();
+  environment.push_back("comspec=/no/such/interpreter");
+  EXPECT_EQ(run.run({"Adresse"}, environment).exitStatus, 0);
+}
+
+TEST(RunSequence, ADossierOfTwoBytesOrLessFailsTheInputCheck) {
+  for (const std::string& content : {std::string("-"), std::string("\r\n")}) {
+    TarvekRun run;
+    run.writeFile("tarvek.ein", content);
+    const ProcessResult result = run.run({"Adresse"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, bannerBytes + "Input file not exists!\r\n");
+    EXPECT_EQ(run.readFile("tarvek.ein"), content);
+    EXPECT_FALSE(run.exists("tarvek.out"));
+  }
+}
+
+TEST(RunSequence, AMissingDossierIsCreatedEmpty) {
+  TarvekRun run;
+  const ProcessResult result = run.run({"Adresse"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, bannerBytes + "Input file not exists!\r\n");
+  EXPECT_EQ(run.readFile("tarvek.ein"), "");
+}
+
+TEST(RunSequence, ADossierOfOneLineWithItsLineEndGivesAnEmptyRun) {
+  TarvekRun run;
+  run.writeFile("tarvek.ein", "---\r\n");  // three bytes and more pass the check
+  const ProcessResult result = run.run({"Adresse"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, bannerBytes +
+                            "Code: adresse (Char's 7)\r\n"
+                            "Name:  (Char's 0)\r\n"
+                            "\r\n"
+                            " 0 old entries.\r\n"
+                            " 0 new entries.\r\n"
+                            " 0 not found.\r\n"
+                            " 0 total entries.\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(run.readFile("tarvek.ein"), "---\r\n\r\n");
+  EXPECT_EQ(run.readFile("tarvek.out"), "---\r\n---\r\n");
+  EXPECT_EQ(run.readFile("tarvek.non"),
+            "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n");
+  EXPECT_EQ(run.readFile("tarvek.poi"), "");
+  EXPECT_EQ(run.readFile("tarvek.bl"), "");
+}
+
+TEST(RunSequence, ADossierOfOneLineWithoutLineEndEndsWithInputPastEnd) {
+  TarvekRun run;
+  run.writeFile("tarvek.poi", "old list");
+  run.writeFile("tarvek.ein", "abc");
+  const ProcessResult result = run.run({"Adresse", "Name"});
+  EXPECT_EQ(result.exitStatus, 62);
+  EXPECT_EQ(result.out, bannerBytes +
+                            "Code: adresse (Char's 7)\r\n"
+                            "Name: name (Char's 4)\r\n" +
+                            reportBytes("Eingabe nach Dateiende", "0001"));
+  EXPECT_EQ(run.readFile("tarvek.ein"), "abc\r\n");
+  EXPECT_EQ(run.readFile("tarvek.out"), "abc\r\n");
+  EXPECT_EQ(run.readFile("tarvek.non"),
+            "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n");
+  EXPECT_EQ(run.readFile("tarvek.poi"), "");
+  EXPECT_EQ(run.readFile("tarvek.bl"), "");
+}
+
+TEST(RunSequence, TheAppendedLineEndReplacesATrailingCtrlZ) {
+  TarvekRun run;
+  run.writeFile("tarvek.ein", "--\r\nx: y\r\n\x1A");
+  ASSERT_EQ(run.run({"Adresse"}).exitStatus, 0);
+  EXPECT_EQ(run.readFile("tarvek.ein"), "--\r\nx: y\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace tarvek::testsupport

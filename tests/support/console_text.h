@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace tarvek::testsupport {
+
+/// The three banner lines every run starts with, as a redirected console shows them.
+inline const std::string bannerBytes =
+    "Tarvek - Adding a position to my dossier format.\r\n"
+    "Tarvek, the dossier geocoder, Version 1.12 vom 20. Oktober 2007.\r\n"
+    "Siehe auch https://tarvek.example.org/\r\n";
+
+/// The report line of failure `message` at location 0000:`address`, with its line ends.
+inline std::string reportBytes(const std::string& message, const std::string& address) {
+  return "\r\n" + message + " in Zeile Keine Zeilennummer in Modul TARVEK   an Adresse 0000:" +
+         address + "\r\n";
+}
+
+}  // namespace tarvek::testsupport

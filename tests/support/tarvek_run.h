@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/process_run.h"
+
+namespace tarvek::testsupport {
+
+/// A scratch directory to run the real `tarvek` binary in, with the scriptable fake geocoder on
+/// PATH as `pelsund`. Removed with everything in it when the object dies.
+class TarvekRun {
+ public:
+  TarvekRun();
+  ~TarvekRun();
+  TarvekRun(const TarvekRun&) = delete;
+  TarvekRun& operator=(const TarvekRun&) = delete;
+
+  /// The directory the run works in.
+  const std::filesystem::path& workDir() const { return workDir_; }
+
+  void writeFile(const std::string& name, std::string_view bytes) const;
+  std::string readFile(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+  /// The fake geocoder answers `answerLine` (CR LF added) when asked for `address`.
+  void answer(std::string_view address, std::string_view answerLine);
+  /// The fake geocoder's answer file for its `call`-th call holds exactly `bytes`.
+  void answerCall(int call, std::string_view bytes) const;
+  /// What the fake geocoder does on every call ("nowrite", "exit N", "signal N", "sleep S").
+  void behaviour(std::string_view what) const;
+  /// The argument lists (without argv[0]) the fake geocoder was called with, in order.
+  std::vector<std::vector<std::string>> geocoderCalls() const;
+  /// Takes the fake geocoder off PATH.
+  void removeGeocoder() const;
+
+  /// The environment a run gets: PATH with the fake first, the fake's directory, LANG=C.
+  std::vector<std::string> environment() const;
+  /// Runs tarvek with `arguments` and `environment`, standard input from /dev/null.
+  ProcessResult run(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment) const;
+  /// Runs tarvek with `arguments` and the default environment.
+  ProcessResult run(const std::vector<std::string>& arguments) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path workDir_;
+  std::filesystem::path binDir_;
+  std::filesystem::path fakeDir_;
+  std::string answers_;
+};
+
+/// `text` with every "\n" turned into CR LF: dossiers and expected files read naturally.
+std::string crlf(std::string_view text);
+
+}  // namespace tarvek::testsupport
