@@ -1,0 +1,76 @@
+#include "lists/list_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/run_files.h"
+#include "textio/file_table_fixture.h"
+
+namespace tarvek::testsupport {
+namespace {
+
+class ListWriterTest : public FileTableTest {
+ protected:
+  ListWriterTest() {
+    files.openOutput(runFile::copy, runFile::copyName);
+    files.openOutput(runFile::blList, runFile::blListName);
+    files.openOutput(runFile::poiList, runFile::poiListName);
+    files.openOutput(runFile::failureList, runFile::failureListName);
+  }
+
+  /// The bytes of `name` once every file is closed.
+  std::string written(const char* name) {
+    files.closeAll();
+    return dir.readFile(name);
+  }
+
+  ListWriter lists{files};
+};
+
+TEST_F(ListWriterTest, PositionLinesCarryTheValuesUnchanged) {
+  lists.writePositionLines("8", "52.52", "13.41", "adresse", "Markt 1, Halle");
+  EXPECT_EQ(written(runFile::copyName),
+            "GeoGenauigkeit: 8\r\nGeoBreite: 52.52\r\nGeoLaenge: 13.41\r\n"
+            "Geoadresse: Markt 1, Halle\r\n");
+}
+
+TEST_F(ListWriterTest, PoiLinesPutLongitudeFirstAndQuoteDescriptionAndAddress) {
+  lists.writePoiLine("13.41", "52.52", "Rathaus ", "Markt 1, Halle");
+  lists.writePoiLine("13.41", "52.52", "", "Markt 1, Halle");
+  lists.writePoiLine("13.41,x", "52.52", "Say \"hi\" ", "A");  // nothing is escaped
+  EXPECT_EQ(written(runFile::poiListName),
+            "13.410,52.520,\"Rathaus Markt 1, Halle\"\r\n"
+            "13.410,52.520,\"Markt 1, Halle\"\r\n"
+            "13.41,x0,52.520,\"Say \"hi\" A\"\r\n");
+}
+
+TEST_F(ListWriterTest, APoiCoordinateGetsItsZeroOnlyWhereTheValueStaysTheSame) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"52.52", "0,"}, {"13", ","}, {"-7", ","}, {"1.5E3", ","}, {"1.5e3", ","},
+      {"2.5D1", ","}, {"2.5d1", ","}, {"", ","}, {".5", "0,"}};
+  for (const auto& [coordinate, suffix] : cases) {
+    EXPECT_EQ(poiCoordinateSuffix(coordinate), suffix) << coordinate;
+  }
+}
+
+TEST_F(ListWriterTest, BlLinesPutLatitudeFirstAndEndInABlank) {
+  lists.writeBlLine("52.52", "13.41", "Rathaus ");
+  lists.writeBlLine("52.52", "13.41", "");
+  EXPECT_EQ(written(runFile::blListName), "#BL 52.52 13.41 Rathaus \r\n#BL 52.52 13.41 \r\n");
+}
+
+TEST_F(ListWriterTest, FailureLinesNameTheAddressAndTheCode) {
+  lists.writeFailureLine("Rathaus ", "Markt 1, Halle", "602");
+  lists.writeFailureLine("", "Markt 1, Halle", "");
+  EXPECT_EQ(written(runFile::failureListName),
+            "Rathaus - Markt 1, Halle (Koordinaten-Code: 602)\r\n"
+            "- Markt 1, Halle (Koordinaten-Code: )\r\n");
+}
+
+TEST_F(ListWriterTest, ALineLongerThanTheLongestTextEndsTheRun) {
+  const std::string half(16400, 'x');
+  expectFailure(failure::illegalFunctionCall,
+                [&] { lists.writeFailureLine(half, half, "602"); });
+}
+
+}  // namespace
+}  // namespace tarvek::testsupport
