@@ -6,24 +6,25 @@
 #include <vector>
 
 #include "support/process_run.h"
+#include "support/temp_dir.h"
 
 namespace tarvek::testsupport {
 
 /// A scratch directory to run the real `tarvek` binary in, with the scriptable fake geocoder on
-/// PATH as `pelsund`. Removed with everything in it when the object dies.
+/// PATH as `pelsund` (steered from a directory of its own). Removed with everything in it when
+/// the object dies.
 class TarvekRun {
  public:
   TarvekRun();
-  ~TarvekRun();
-  TarvekRun(const TarvekRun&) = delete;
-  TarvekRun& operator=(const TarvekRun&) = delete;
 
   /// The directory the run works in.
-  const std::filesystem::path& workDir() const { return workDir_; }
+  const std::filesystem::path& workDir() const { return work_.path(); }
 
-  void writeFile(const std::string& name, std::string_view bytes) const;
-  std::string readFile(const std::string& name) const;
-  bool exists(const std::string& name) const;
+  void writeFile(const std::string& name, std::string_view bytes) const {
+    work_.writeFile(name, bytes);
+  }
+  std::string readFile(const std::string& name) const { return work_.readFile(name); }
+  bool exists(const std::string& name) const { return work_.exists(name); }
 
   /// The fake geocoder answers `answerLine` (CR LF added) when asked for `address`.
   void answer(std::string_view address, std::string_view answerLine);
@@ -45,10 +46,9 @@ class TarvekRun {
   ProcessResult run(const std::vector<std::string>& arguments) const;
 
  private:
-  std::filesystem::path root_;
-  std::filesystem::path workDir_;
-  std::filesystem::path binDir_;
-  std::filesystem::path fakeDir_;
+  TempDir work_;
+  TempDir bin_;
+  TempDir fake_;
   std::string answers_;
 };
 
