@@ -1,6 +1,7 @@
 // Whole runs of the real binary that show how dossier lines are copied and records ended.
 #include <gtest/gtest.h>
 
+#include "support/console_text.h"
 #include "support/tarvek_run.h"
 
 namespace tarvek::testsupport {
@@ -57,8 +58,7 @@ TEST(RecordScanner, ValuesDoNotLeakIntoTheNextRecord) {
   run.writeFile("tarvek.ein", crlf("--\nName: Rathaus\nAdresse: A\n--\nAdresse: B\n--\n"));
   ASSERT_EQ(run.run({"Adresse", "Name"}).exitStatus, 0);
   EXPECT_EQ(run.readFile("tarvek.non"),
-            crlf("These adresses could not be geolocated (not complete, wrong or wrong written):\n"
-                 "Rathaus - A (Koordinaten-Code: 602,0,0,0)\n"
+            failureHeaderBytes + crlf("Rathaus - A (Koordinaten-Code: 602,0,0,0)\n"
                  "- B (Koordinaten-Code: 602,0,0,0)\n"));
 }
 

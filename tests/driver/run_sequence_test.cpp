@@ -14,6 +14,13 @@ const std::string usageBytes =
     "Name: Optional name of the column with the decription of the adress.\r\n"
     "Note, that there is no blank allowed in 'column' and 'name'.\r\n";
 
+/// The lists of a run that positioned no record: the failure list's header and nothing else.
+void expectEmptyLists(const TarvekRun& run) {
+  EXPECT_EQ(run.readFile("tarvek.non"), failureHeaderBytes);
+  EXPECT_EQ(run.readFile("tarvek.poi"), "");
+  EXPECT_EQ(run.readFile("tarvek.bl"), "");
+}
+
 TEST(RunSequence, AnEmptyCommandTailShowsTheUsageTextAndStops) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"  ", " "}}) {
@@ -81,10 +88,7 @@ TEST(RunSequence, ADossierOfOneLineWithItsLineEndGivesAnEmptyRun) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(run.readFile("tarvek.ein"), "---\r\n\r\n");
   EXPECT_EQ(run.readFile("tarvek.out"), "---\r\n---\r\n");
-  EXPECT_EQ(run.readFile("tarvek.non"),
-            "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n");
-  EXPECT_EQ(run.readFile("tarvek.poi"), "");
-  EXPECT_EQ(run.readFile("tarvek.bl"), "");
+  expectEmptyLists(run);
 }
 
 TEST(RunSequence, ADossierOfOneLineWithoutLineEndEndsWithInputPastEnd) {
@@ -99,10 +103,7 @@ TEST(RunSequence, ADossierOfOneLineWithoutLineEndEndsWithInputPastEnd) {
                             reportBytes("Eingabe nach Dateiende", "0001"));
   EXPECT_EQ(run.readFile("tarvek.ein"), "abc\r\n");
   EXPECT_EQ(run.readFile("tarvek.out"), "abc\r\n");
-  EXPECT_EQ(run.readFile("tarvek.non"),
-            "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n");
-  EXPECT_EQ(run.readFile("tarvek.poi"), "");
-  EXPECT_EQ(run.readFile("tarvek.bl"), "");
+  expectEmptyLists(run);
 }
 
 TEST(RunSequence, TheAppendedLineEndReplacesATrailingCtrlZ) {

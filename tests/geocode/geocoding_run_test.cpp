@@ -7,9 +7,6 @@
 namespace tarvek::testsupport {
 namespace {
 
-const std::string failureHeader =
-    "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n";
-
 const std::string mixedDossier = crlf(
     "----\n"
     "Name: Rathaus\n"
@@ -79,7 +76,7 @@ TEST(Geocoding, EveryOutcomeInOneRun) {
                                             "#BL 51.34 12.37 Post \n"
                                             "#BL 52.5 13.4 Alt \n"));
   EXPECT_EQ(run.readFile("tarvek.non"),
-            failureHeader + crlf("Post - Bahnhofstr. 2, Leipzig (Koordinaten-Code: 4,51.34,12.37)\n"
+            failureHeaderBytes + crlf("Post - Bahnhofstr. 2, Leipzig (Koordinaten-Code: 4,51.34,12.37)\n"
                                  "Nirgends - Nirgendwo 9 (Koordinaten-Code: 602,0,0,0)\n"));
   const std::vector<std::vector<std::string>> expectedCalls = {
       {"Markt 1, Halle", "/q"}, {"Bahnhofstr. 2, Leipzig", "/q"}, {"Nirgendwo 9", "/q"}};

@@ -10,6 +10,10 @@ inline const std::string bannerBytes =
     "Tarvek, the dossier geocoder, Version 1.12 vom 20. Oktober 2007.\r\n"
     "Siehe auch https://tarvek.example.org/\r\n";
 
+/// The failure list of a run that found every address, or had none: its header line alone.
+inline const std::string failureHeaderBytes =
+    "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n";
+
 /// The report line of failure `message` at location 0000:`address`, with its line ends.
 inline std::string reportBytes(const std::string& message, const std::string& address) {
   return "\r\n" + message + " in Zeile Keine Zeilennummer in Modul TARVEK   an Adresse 0000:" +
