@@ -90,8 +90,13 @@ AddressClues readAddressClues(std::string_view address) {
     }
     appendRuns(words, clues.countryPhrases);
   }
-  for (std::size_t part = parts.size(); part-- > 1;) appendRuns(parts[part], clues.townPhrases);
-  if (!parts.empty()) appendRuns(parts.front(), clues.townPhrases);
+  // Inside a part with a postcode only the words after it can name the town: "91541
+  // Rothenburg ob der Tauber" must not be read as the town "Ob".
+  const auto appendTownRuns = [&clues](const Words& words) {
+    if (std::none_of(words.begin(), words.end(), isPostcode)) appendRuns(words, clues.townPhrases);
+  };
+  for (std::size_t part = parts.size(); part-- > 1;) appendTownRuns(parts[part]);
+  if (!parts.empty()) appendTownRuns(parts.front());
   return clues;
 }
 

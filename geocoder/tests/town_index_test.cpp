@@ -22,6 +22,7 @@ TownIndex sampleTowns() {
   town({"frankfurt oder"}, "DE", 7, 57015);
   town({"paris"}, "FR", 8, 2138551);
   town({"luxembourg", "luxemburg"}, "LU", 9, 76684);
+  town({"ob"}, "RU", 10, 29000);
   data.countries = {{"BE", {"belgium", "belgien"}},
                     {"DE", {"germany", "deutschland"}},
                     {"AT", {"austria", "oesterreich"}},
@@ -50,6 +51,7 @@ TEST(TownIndex, PicksTheTownByCountryHintThenByPopulation) {
       {"Rue de Paris 4", 8},                             // a single part is searched too
       {"Hauptstr. 1 60313 Frankfurt am Main Deutschland", 6},
       {"Dorfstr. 1, 12345 Nirgendwo", 0},
+      {"Marktplatz 1, 91541 Rothenburg ob der Tauber", 0},  // no town inside a town's name
       {"", 0},
   };
   for (const auto& c : cases) {
