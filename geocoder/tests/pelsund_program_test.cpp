@@ -123,6 +123,29 @@ TEST_F(PelsundProgram, UnreadableDataGivesFailureAnswerAndAReason) {
   EXPECT_EQ(known.answer, "200,9,48.137154,11.576124\r\n");
 }
 
+// The demo dossier is meant to show every outcome in one run; this keeps it that way.
+TEST_F(PelsundProgram, DemoDossierMeetsEveryOutcome) {
+  const std::string dossier = contents(fs::path(PELSUND_EXAMPLES) / "demo.ein");
+  const std::string gazetteerFile =
+      "PELSUND_GAZETTEER=" + (fs::path(PELSUND_EXAMPLES) / "pelsund.tsv").string();
+  const std::string key = "\r\nAdresse: ";
+  int exact = 0, town = 0, unknown = 0, records = 0;
+  for (auto at = dossier.find(key); at != std::string::npos; at = dossier.find(key, at + 1)) {
+    const auto start = at + key.size();
+    const Outcome outcome = run({dossier.substr(start, dossier.find('\r', start) - start), "/q"},
+                                {gazetteerFile});
+    ++records;
+    exact += outcome.answer.rfind("200,9,", 0) == 0 || outcome.answer.rfind("200,8,", 0) == 0;
+    town += outcome.answer.rfind("200,4,", 0) == 0;
+    unknown += outcome.answer == "602,0,0,0\r\n";
+    EXPECT_EQ(outcome.errors, "");
+  }
+  EXPECT_EQ(records, 30);
+  EXPECT_EQ(exact, 18);
+  EXPECT_EQ(town, 7);
+  EXPECT_EQ(unknown, 5);
+}
+
 TEST_F(PelsundProgram, FailsWhenItCannotWriteTheAnswer) {
   fs::create_directory(dir_ / "PELSUND.SNG");
   const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
