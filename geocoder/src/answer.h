@@ -12,6 +12,7 @@ enum class Status { Found = 200, Failure = 500, EmptyAddress = 601, Unknown = 60
 inline constexpr int townAccuracy = 4;
 /// The accuracy of a gazetteer entry that names none.
 inline constexpr int addressAccuracy = 8;
+/// The ends of the scale.
 inline constexpr int lowestAccuracy = 1;
 inline constexpr int highestAccuracy = 9;
 

@@ -13,6 +13,7 @@ namespace pelsund {
 /// Finds the town that an address names, in the world gazetteer.
 class TownIndex {
  public:
+  /// Indexes the towns of `data` by each of their names, and its countries by theirs.
   explicit TownIndex(TownData data);
 
   /// The town of `address` (raw bytes, CP437 or UTF-8): the first of its town phrases
