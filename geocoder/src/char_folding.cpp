@@ -92,10 +92,13 @@ void appendCodePoint(std::string& out, char32_t c, std::string_view original) {
   } else if (c >= 0x100 && c <= 0x17F) {
     const char base = latinExtendedA[c - 0x100];
     out += base == '1' ? "ij" : base == '2' ? "oe" : std::string(1, base);
+  } else if (c >= 0x218 && c <= 0x21B) {
+    out += c < 0x21A ? 's' : 't';  // Romanian s and t with comma below
   } else if (isCombiningMark(c)) {
     appendCombiningMark(out, c);
-  } else if (c < 0x250 || (c >= 0x2000 && c <= 0x2BFF) || (c >= 0x3000 && c <= 0x303F)) {
-    // Latin-1 symbols, spacing marks, general punctuation and symbol blocks separate words.
+  } else if (c < 0xC0 || (c >= 0x2B0 && c <= 0x2FF) || (c >= 0x2000 && c <= 0x2BFF) ||
+             (c >= 0x3000 && c <= 0x303F)) {
+    // Latin-1 symbols, spacing modifiers, punctuation and symbol blocks separate words.
     out += ' ';
   } else {
     out += original;

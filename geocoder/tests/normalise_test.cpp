@@ -25,7 +25,7 @@ TEST(NormaliseAddress, FoldsCaseCharactersPunctuationAndStreetSpellings) {
       {"K\x94ln, \x8E" "btissinwisch, \x99hringen, \x9A" "bach", "koeln aebtissinwisch oehringen uebach"},
       {"K\xC3\xB6ln \xC3\x84rzte \xC3\xBC", "koeln aerzte ue"},  // UTF-8 umlauts
       {"Ko\xCC\x88ln", "koeln"},                                 // decomposed umlaut
-      {"\xC3\x8Ele-de-France, \xC5\x81\xC3\xB3" "d\xC5\xBA", "ile de france lodz"},
+      {"\xC3\x8Ele-de-France, \xC5\x81\xC3\xB3" "d\xC5\xBA, Ia\xC8\x99i", "ile de france lodz iasi"},
       {"Caf\x82 Cr\x88me", "cafe creme"},                        // CP437 accents
       {"  Unter den Linden,\t 10117   Berlin!  ", "unter den linden 10117 berlin"},
       {"a\xC3" "b", "a b"},  // not UTF-8: read as CP437, where 0xC3 is a box-drawing symbol
