@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace pelsund {
+
+/// A data source that pelsund needs could not be read; the message says which and why. It ends
+/// the lookup with status 500.
+class DataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace pelsund

@@ -1,0 +1,157 @@
+// Runs the pelsund binary as a caller does: in a directory of its own, with the address as
+// argument, reading PELSUND.SNG afterwards.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitStatus = -1;
+  std::string answer;  // PELSUND.SNG, or "(none)"
+  std::string errors;
+};
+
+std::string contents(const fs::path& path) {
+  if (!fs::is_regular_file(path)) return "(none)";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PelsundProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pelsund-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  Outcome run(const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment = {}) {
+    std::vector<char*> argv{const_cast<char*>(PELSUND_BINARY)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const fs::path errors = dir_ / "stderr.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir_.c_str()) != 0 || !freopen(errors.c_str(), "w", stderr) ||
+          !freopen("/dev/null", "w", stdout)) {
+        _exit(127);
+      }
+      execve(PELSUND_BINARY, argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.answer = contents(dir_ / "PELSUND.SNG");
+    outcome.errors = contents(errors);
+    fs::remove(errors);
+    return outcome;
+  }
+
+  fs::path dir_;
+};
+
+const std::string gazetteer =
+    "# demo\n"
+    "Marienplatz 8, 80331 M\xC3\xBCnchen\t48.137154\t11.576124\t9\n"
+    "Broken line without tabs\n";
+
+TEST_F(PelsundProgram, AnswersFromTheGazetteerTheTownsOrNotAtAll) {
+  writeFile("pelsund.tsv", gazetteer);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* answer;
+  } cases[] = {
+      {{"Marienplatz 8, 80331 M\x81nchen", "/q"}, "200,9,48.137154,11.576124\r\n"},
+      {{"MARIENPLATZ", "8,", "80331", "MUENCHEN", "/q"}, "200,9,48.137154,11.576124\r\n"},
+      {{"Kaufingerstr. 1, 80331 M\x81nchen", "/q"}, "200,4,48.137430,11.575490\r\n"},
+      {{"Unter den Linden 1, 10117 Berlin", "/q"}, "200,4,52.524370,13.410530\r\n"},
+      {{"Dorfstr. 1, 99999 Nirgendwo", "/q"}, "602,0,0,0\r\n"},
+      {{"/q"}, "601,0,0,0\r\n"},
+      {{" , ", "/q"}, "601,0,0,0\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.answer, c.answer) << c.arguments[0];
+    EXPECT_EQ(outcome.exitStatus, 0) << c.arguments[0];
+  }
+  const Outcome outcome = run({"Marienplatz 8, 80331 M\x81nchen", "/q"});
+  EXPECT_NE(outcome.errors.find("pelsund: pelsund.tsv:3: "), std::string::npos) << outcome.errors;
+}
+
+TEST_F(PelsundProgram, UnreadableDataGivesFailureAnswerAndAReason) {
+  writeFile("pelsund.tsv", gazetteer);
+  const struct {
+    std::vector<std::string> environment;
+    const char* reason;
+  } cases[] = {
+      {{"PELSUND_GAZETTEER=missing.tsv"}, "missing.tsv"},
+      {{"PELSUND_TOWNS=/nonexistent/libgeonames.so.0"}, "cannot load the world gazetteer"},
+      {{"PELSUND_TOWN_NAMES=pelsund.tsv"}, "pelsund.tsv is not a readable message catalog"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"}, c.environment);
+    EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << c.environment[0];
+    EXPECT_EQ(outcome.exitStatus, 0) << c.environment[0];
+    EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
+  }
+  // The world gazetteer is not needed for an address that the file knows.
+  const Outcome known = run({"Marienplatz 8, 80331 M\x81nchen", "/q"},
+                            {"PELSUND_GAZETTEER=pelsund.tsv", "PELSUND_TOWNS=/nonexistent"});
+  EXPECT_EQ(known.answer, "200,9,48.137154,11.576124\r\n");
+}
+
+// The demo dossier is meant to show every outcome in one run; this keeps it that way.
+TEST_F(PelsundProgram, DemoDossierMeetsEveryOutcome) {
+  const std::string dossier = contents(fs::path(PELSUND_EXAMPLES) / "demo.ein");
+  const std::string gazetteerFile =
+      "PELSUND_GAZETTEER=" + (fs::path(PELSUND_EXAMPLES) / "pelsund.tsv").string();
+  const std::string key = "\r\nAdresse: ";
+  int exact = 0, town = 0, unknown = 0, records = 0;
+  for (auto at = dossier.find(key); at != std::string::npos; at = dossier.find(key, at + 1)) {
+    const auto start = at + key.size();
+    const Outcome outcome = run({dossier.substr(start, dossier.find('\r', start) - start), "/q"},
+                                {gazetteerFile});
+    ++records;
+    exact += outcome.answer.rfind("200,9,", 0) == 0 || outcome.answer.rfind("200,8,", 0) == 0;
+    town += outcome.answer.rfind("200,4,", 0) == 0;
+    unknown += outcome.answer == "602,0,0,0\r\n";
+    EXPECT_EQ(outcome.errors, "");
+  }
+  EXPECT_EQ(records, 30);
+  EXPECT_EQ(exact, 18);
+  EXPECT_EQ(town, 7);
+  EXPECT_EQ(unknown, 5);
+}
+
+TEST_F(PelsundProgram, FailsWhenItCannotWriteTheAnswer) {
+  fs::create_directory(dir_ / "PELSUND.SNG");
+  const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
+  EXPECT_NE(outcome.exitStatus, 0);
+  EXPECT_NE(outcome.errors.find("cannot write PELSUND.SNG"), std::string::npos) << outcome.errors;
+}
+
+}  // namespace
+}  // namespace pelsund
