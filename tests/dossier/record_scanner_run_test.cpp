@@ -62,6 +62,14 @@ TEST(RecordScanner, ValuesDoNotLeakIntoTheNextRecord) {
                  "- B (Koordinaten-Code: 602,0,0,0)\n"));
 }
 
+TEST(RecordScanner, ADescriptionKeyHoldingAColonTakesItsValueAfterTheLinesFirstColon) {
+  TarvekRun run;
+  run.writeFile("tarvek.ein", crlf("--\nA: B: Rathaus\nAdresse: X\n--\n"));
+  ASSERT_EQ(run.run({"Adresse", "A:", "B"}).exitStatus, 0);
+  EXPECT_EQ(run.readFile("tarvek.non"),
+            failureHeaderBytes + crlf("B: Rathaus - X (Koordinaten-Code: 602,0,0,0)\n"));
+}
+
 TEST(RecordScanner, ASecondRunOverTheSameInputCopiesTheAppendedEmptyLine) {
   TarvekRun run;
   run.writeFile("tarvek.ein", crlf("--\nx: y\n"));
