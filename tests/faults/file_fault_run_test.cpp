@@ -5,71 +5,19 @@
 
 #include <cerrno>
 
-#include "support/console_text.h"
-#include "support/directory_state.h"
+#include "faults/three_records.h"
 #include "support/in_process_run.h"
-#include "support/tarvek_run.h"
 
 namespace tarvek::testsupport {
 namespace {
 
 using Call = FaultFileSystem::Call;
 
-const std::string failureHeader =
-    "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n";
-
-// Accepted, reused and not found, in that order: every output file gets lines.
-const std::string dossier = crlf(
-    "--\n"
-    "Name: Rathaus\n"
-    "Adresse: Markt 1\n"
-    "--\n"
-    "Name: Alt\n"
-    "Adresse: Ring 3\n"
-    "GeoBreite: 52.5\n"
-    "GeoLaenge: 13.4\n"
-    "Geoadresse: Ring 3\n"
-    "--\n"
-    "Adresse: Nirgendwo\n"
-    "--\n");
-
-/// The directory after a run of `dossier` that nothing disturbed.
-DirectoryState completeState() {
-  return {
-      {"tarvek.ein", dossier + "\r\n"},
-      {"tarvek.out", crlf("--\n"
-                          "Name: Rathaus\n"
-                          "Adresse: Markt 1\n"
-                          "GeoGenauigkeit: 8\n"
-                          "GeoBreite: 51.48\n"
-                          "GeoLaenge: 11.97\n"
-                          "Geoadresse: Markt 1\n"
-                          "--\n"
-                          "Name: Alt\n"
-                          "Adresse: Ring 3\n"
-                          "GeoBreite: 52.5\n"
-                          "GeoLaenge: 13.4\n"
-                          "Geoadresse: Ring 3\n"
-                          "--\n"
-                          "Adresse: Nirgendwo\n"
-                          "--\n"
-                          "--\n")},
-      {"tarvek.poi", crlf("11.970,51.480,\"Rathaus Markt 1\"\n13.40,52.50,\"Alt Ring 3\"\n")},
-      {"tarvek.bl", crlf("#BL 51.48 11.97 Rathaus \n#BL 52.5 13.4 Alt \n")},
-      {"tarvek.non", failureHeader + crlf("- Nirgendwo (Koordinaten-Code: 602,0,0,0)\n")},
-      {"PELSUND.SNG", "602,0,0,0\r\n"},
-  };
-}
-
-/// The console up to the end of the settings lines of a run with the keys Adresse and Name.
-const std::string settingsBytes =
-    bannerBytes + "Code: adresse (Char's 7)\r\nName: name (Char's 4)\r\n";
-
 class SeamRun : public ::testing::Test {
  protected:
   SeamRun() {
-    run.dir.writeFile("tarvek.ein", dossier);
-    run.geocoder.answers["Markt 1"] = "200,8,51.48,11.97";
+    run.dir.writeFile("tarvek.ein", threeRecords);
+    run.geocoder.answers[acceptedAddress] = acceptedAnswer;
   }
 
   int runWholly() {
@@ -105,7 +53,7 @@ TEST_F(SeamRun, AFullDiskOnEachFileInTurnKeepsWhatReachedItAndCompletesTheOthers
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     InProcessRun faulted;
-    faulted.dir.writeFile("tarvek.ein", dossier);
+    faulted.dir.writeFile("tarvek.ein", threeRecords);
     faulted.geocoder.answers = run.geocoder.answers;
     faulted.files.fillDiskAfter(c.room, c.file);
 
@@ -115,7 +63,7 @@ TEST_F(SeamRun, AFullDiskOnEachFileInTurnKeepsWhatReachedItAndCompletesTheOthers
               "tarvek: " + c.file + ": cannot write: No space left on device\n");
     DirectoryState expected = completeState();
     if (c.file == "tarvek.ein") {
-      expected = {{"tarvek.ein", dossier + "\r"}};
+      expected = {{"tarvek.ein", threeRecords + "\r"}};
     } else {
       expected[c.file].resize(c.room);
     }
@@ -168,7 +116,7 @@ TEST_F(SeamRun, AnAnswerThatCannotBeReadEndsTheRunAtTheFirstRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     InProcessRun faulted;
-    faulted.dir.writeFile("tarvek.ein", dossier);
+    faulted.dir.writeFile("tarvek.ein", threeRecords);
     faulted.geocoder.answers = run.geocoder.answers;
     faulted.files.failCall(c.call, 1, c.error, "PELSUND.SNG");
 
@@ -177,7 +125,7 @@ TEST_F(SeamRun, AnAnswerThatCannotBeReadEndsTheRunAtTheFirstRecord) {
     EXPECT_EQ(faulted.console.diagnostics, c.diagnostic);
     EXPECT_EQ(directoryState(faulted.dir.path()),
               (DirectoryState{
-                  {"tarvek.ein", dossier + "\r\n"},
+                  {"tarvek.ein", threeRecords + "\r\n"},
                   {"tarvek.out", crlf("--\nName: Rathaus\nAdresse: Markt 1\n")},
                   {"tarvek.poi", ""},
                   {"tarvek.bl", ""},

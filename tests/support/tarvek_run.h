@@ -29,7 +29,8 @@ class TarvekRun {
   void answer(std::string_view address, std::string_view answerLine);
   /// The fake geocoder's answer file for its `call`-th call holds exactly `bytes`.
   void answerCall(int call, std::string_view bytes) const;
-  /// What the fake geocoder does on every call ("nowrite", "exit N", "signal N", "sleep S").
+  /// What the fake geocoder does on every call ("nowrite", "exit N", "signal N", "sleep S",
+  /// "link PATH").
   void behaviour(std::string_view what) const;
   /// The argument lists (without argv[0]) the fake geocoder was called with, in order.
   std::vector<std::vector<std::string>> geocoderCalls() const;
