@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/process_run.h"
+#include "support/started_process.h"
 
 namespace tarvek::testsupport {
 
@@ -32,8 +34,12 @@ class TarvekRun {
   /// What the fake geocoder does on every call ("nowrite", "exit N", "signal N", "sleep S",
   /// "link PATH").
   void behaviour(std::string_view what) const;
+  /// What the fake geocoder does on its `call`-th call only.
+  void behaviourOfCall(int call, std::string_view what) const;
   /// The argument lists (without argv[0]) the fake geocoder was called with, in order.
   std::vector<std::vector<std::string>> geocoderCalls() const;
+  /// How many calls of the fake geocoder have begun; safe to ask while a run goes on.
+  int geocoderCallsBegun() const;
   /// Takes the fake geocoder off PATH.
   void removeGeocoder() const;
 
@@ -44,6 +50,8 @@ class TarvekRun {
                     const std::vector<std::string>& environment) const;
   /// Runs tarvek with `arguments` and the default environment.
   ProcessResult run(const std::vector<std::string>& arguments) const;
+  /// Starts tarvek with `arguments` and the default environment, and leaves it running.
+  std::unique_ptr<StartedProcess> start(const std::vector<std::string>& arguments) const;
 
  private:
   std::filesystem::path root_;

@@ -68,6 +68,10 @@ void TarvekRun::answerCall(int call, std::string_view bytes) const {
 
 void TarvekRun::behaviour(std::string_view what) const { writeBytes(fakeDir_ / "behaviour", what); }
 
+void TarvekRun::behaviourOfCall(int call, std::string_view what) const {
+  writeBytes(fakeDir_ / ("behaviour." + std::to_string(call)), what);
+}
+
 std::vector<std::vector<std::string>> TarvekRun::geocoderCalls() const {
   std::vector<std::vector<std::string>> calls;
   if (!fs::exists(fakeDir_ / "calls.log")) return calls;
@@ -88,6 +92,13 @@ std::vector<std::vector<std::string>> TarvekRun::geocoderCalls() const {
   return calls;
 }
 
+int TarvekRun::geocoderCallsBegun() const {
+  std::ifstream in(fakeDir_ / "count");
+  int count = 0;
+  in >> count;
+  return count;
+}
+
 void TarvekRun::removeGeocoder() const { fs::remove(binDir_ / "pelsund"); }
 
 std::vector<std::string> TarvekRun::environment() const {
@@ -104,6 +115,12 @@ ProcessResult TarvekRun::run(const std::vector<std::string>& arguments,
 
 ProcessResult TarvekRun::run(const std::vector<std::string>& arguments) const {
   return run(arguments, environment());
+}
+
+std::unique_ptr<StartedProcess> TarvekRun::start(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv{TARVEK_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return std::make_unique<StartedProcess>(argv, workDir_.string(), environment());
 }
 
 std::string crlf(std::string_view text) {
