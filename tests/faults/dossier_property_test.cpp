@@ -125,6 +125,12 @@ TEST(DossierProperties, HoldForEveryGeneratedDossierAndItsSecondRun) {
     ASSERT_EQ(second.exitStatus, 0) << second.console;
     ASSERT_EQ(brokenPromise(second, model), "");
     ASSERT_EQ(second.asked, askedAgain(first));
+    // Whatever a dossier holds, the run touches its own files only.
+    for (const std::string& name : run.files.namesUsed()) {
+      ASSERT_TRUE(name == "tarvek.ein" || name == "tarvek.out" || name == "tarvek.bl" ||
+                  name == "tarvek.poi" || name == "tarvek.non" || name == "PELSUND.SNG")
+          << name;
+    }
   }
 }
 
