@@ -118,7 +118,7 @@ TEST(DossierProperties, HoldForEveryGeneratedDossierAndItsSecondRun) {
     const ObservedRun first = runOnce(run, dossier);
     ASSERT_EQ(first.exitStatus, 0) << first.console;
     ASSERT_EQ(brokenPromise(first, model), "");
-    ASSERT_TRUE(outputRereadsAsWritten(first));
+    ASSERT_TRUE(outputRereadsAsWritten(first, model));
     EXPECT_EQ(run.files.openHandles(), 0u);
 
     const ObservedRun second = runOnce(run, first.filesAfter.at("tarvek.out"));

@@ -61,9 +61,9 @@ struct RunModel {
 /// read counts as a record line unless it is empty).
 std::string brokenPromise(const ObservedRun& run, const RunModel& model);
 
-/// Whether a second run over this run's "tarvek.out" reads the same lines the first one wrote
-/// (false only for lines ending in an LF, which merge with the line end behind them).
-bool outputRereadsAsWritten(const ObservedRun& run);
+/// Whether a second run over this run's "tarvek.out" reads the very lines this one wrote
+/// (false when a line ends in an LF, which then merges with the line end behind it).
+bool outputRereadsAsWritten(const ObservedRun& run, const RunModel& model);
 
 /// The addresses a second run over the first run's "tarvek.out" must ask for: those the first
 /// asked for and did not accept, in order.

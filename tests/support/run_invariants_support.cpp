@@ -49,6 +49,44 @@ std::string fileOf(const ObservedRun& run, const std::string& name) {
   return it == run.filesAfter.end() ? std::string() : it->second;
 }
 
+/// The lines "tarvek.out" must hold after `run`, given the marks it showed: every record's
+/// lines, the position lines of each accepted one, its separator. nullopt when the marks do
+/// not fit the records with an address.
+std::optional<std::vector<std::string>> copyLines(const ObservedRun& run, const RunModel& model,
+                                                  const RunSummary& summary) {
+  const std::vector<std::string> lines = readLines(fileOf(run, "tarvek.ein"));
+  if (lines.size() < 2) return std::nullopt;
+  const std::string& separator = lines[0];
+  std::vector<std::string> copy = {separator};
+  std::optional<std::string> address;
+  std::size_t mark = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string line = trimBlanks(lines[i]);
+    const bool last = i + 1 == lines.size();
+    // The last line is an ordinary one too unless it is empty: a dossier whose last line has
+    // no line end loses nothing.
+    if (line != separator && !(last && line.empty())) {
+      copy.push_back(line);
+      if (auto value = addressOf(line, model.column); value && !value->empty()) address = value;
+      if (!last) continue;
+    }
+    if (address) {
+      if (mark == summary.marks.size()) return std::nullopt;
+      if (summary.marks[mark++] == '+') {
+        const std::vector<std::string> fields = positionFields(model.answerLineFor(*address));
+        copy.push_back("GeoGenauigkeit: " + fields[0]);
+        copy.push_back("GeoBreite: " + fields[1]);
+        copy.push_back("GeoLaenge: " + fields[2]);
+        copy.push_back("Geo" + model.column + ": " + *address);
+      }
+    }
+    copy.push_back(separator);
+    address.reset();
+  }
+  if (mark != summary.marks.size()) return std::nullopt;
+  return copy;
+}
+
 }  // namespace
 
 std::string dossierAfterAppend(std::string_view dossier, std::size_t written) {
@@ -137,35 +175,10 @@ std::string brokenPromise(const ObservedRun& run, const RunModel& model) {
     return "the geocoder was not asked once for every record it settled";
   }
 
-  const std::vector<std::string> lines = readLines(dossier);
-  if (lines.size() < 2) return "a normal end although the dossier holds no line to scan";
-  const std::string& separator = lines[0];
-  std::string expected = separator + lineEnd;
-  std::optional<std::string> address;
-  std::size_t mark = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::string line = trimBlanks(lines[i]);
-    const bool last = i + 1 == lines.size();
-    // The last line is an ordinary one too unless it is empty: a dossier whose last line has
-    // no line end loses nothing.
-    if (line != separator && !(last && line.empty())) {
-      expected += line + lineEnd;
-      if (auto value = addressOf(line, model.column); value && !value->empty()) address = value;
-      if (!last) continue;
-    }
-    if (address) {
-      if (mark == summary->marks.size()) return "a record with an address has no mark";
-      if (summary->marks[mark++] == '+') {
-        const std::vector<std::string> fields = positionFields(model.answerLineFor(*address));
-        expected += "GeoGenauigkeit: " + fields[0] + lineEnd + "GeoBreite: " + fields[1] +
-                    lineEnd + "GeoLaenge: " + fields[2] + lineEnd + "Geo" + model.column + ": " +
-                    *address + lineEnd;
-      }
-    }
-    expected += separator + lineEnd;
-    address.reset();
-  }
-  if (mark != summary->marks.size()) return "more marks than records with an address";
+  const std::optional<std::vector<std::string>> copy = copyLines(run, model, *summary);
+  if (!copy) return "the records of the input do not match the progress marks";
+  std::string expected;
+  for (const std::string& line : *copy) expected += line + lineEnd;
   const std::string out = fileOf(run, "tarvek.out");
   if (out != expected) {
     const auto differ = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
@@ -178,11 +191,11 @@ std::string brokenPromise(const ObservedRun& run, const RunModel& model) {
   return {};
 }
 
-bool outputRereadsAsWritten(const ObservedRun& run) {
-  const std::string out = fileOf(run, "tarvek.out");
-  std::string rewritten;
-  for (const std::string& line : readLines(out)) rewritten += line + lineEnd;
-  return rewritten == out;
+bool outputRereadsAsWritten(const ObservedRun& run, const RunModel& model) {
+  const std::optional<RunSummary> summary = parseSummary(run.console);
+  if (!summary) return false;
+  const std::optional<std::vector<std::string>> copy = copyLines(run, model, *summary);
+  return copy && readLines(fileOf(run, "tarvek.out")) == *copy;
 }
 
 std::vector<std::string> askedAgain(const ObservedRun& first) {
