@@ -6,8 +6,9 @@
 // Every run must end with a failure the inputs can cause (never a misuse of the file layer),
 // with every file closed and no name but the run's own used. A run that ends normally keeps
 // the promises of support/run_invariants.h, and a second run over its copy asks the geocoder
-// again only for what was not accepted. A run with a fault leaves each output file a prefix of
-// what the undisturbed run wrote, and the dossier as it was or with (part of) its line end.
+// again only for what was not accepted. A run with a fault leaves the dossier as it was or with
+// (part of) its line end, and, having read the same dossier, each output file a prefix of what
+// the undisturbed run wrote.
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
@@ -129,7 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ObservedRun first = runInMemory(dossier, answer, breakAt, {});
   if (first.exitStatus == 0) {
     REQUIRE(brokenPromise(first, model).empty());
-    if (outputRereadsAsWritten(first, model)) {
+    // A separator line with a blank at either end never ends a record, so in the copy the
+    // separator lines written after records become lines of the next run's one record.
+    const std::string separator = readLines(fileOf(first, "tarvek.ein")).at(0);
+    const bool separatorMatches = !separator.starts_with(' ') && !separator.ends_with(' ');
+    if (separatorMatches && outputRereadsAsWritten(first, model)) {
       const ObservedRun second = runInMemory(fileOf(first, "tarvek.out"), answer, 0, {});
       REQUIRE(second.exitStatus == 0);
       REQUIRE(brokenPromise(second, model).empty());
@@ -139,15 +144,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (fault.kind != 0) {
     const ObservedRun faulted = runInMemory(dossier, answer, breakAt, fault);
-    for (const char* name : {"tarvek.out", "tarvek.bl", "tarvek.poi", "tarvek.non"}) {
-      REQUIRE(fileOf(first, name).starts_with(fileOf(faulted, name)));
-    }
     // A dossier opened write-only (its read access refused) cannot be searched for a Ctrl-Z:
     // the line end then goes to its very end.
     const std::string after = fileOf(faulted, "tarvek.ein");
     REQUIRE(after == dossier || after == dossierAfterAppend(dossier, 1) ||
             after == dossierAfterAppend(dossier, 2) || after == dossier + "\r" ||
             after == dossier + "\r\n");
+    // Read from the same dossier, the faulted run wrote a prefix of each undisturbed output.
+    if (after == fileOf(first, "tarvek.ein")) {
+      for (const char* name : {"tarvek.out", "tarvek.bl", "tarvek.poi", "tarvek.non"}) {
+        REQUIRE(fileOf(first, name).starts_with(fileOf(faulted, name)));
+      }
+    }
   }
   return 0;
 }
