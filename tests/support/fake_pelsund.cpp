@@ -11,7 +11,8 @@
 //                    (without any of these, the answer is "602,0,0,0" CR LF)
 //   behaviour.<k>    for call k, or behaviour for every call: "nowrite" (write no answer),
 //                    "exit N" (end with status N after writing), "signal N" (raise signal N
-//                    after writing), "sleep S" (sleep S seconds before writing)
+//                    after writing), "sleep S" (sleep S seconds before writing), "link PATH"
+//                    (make PELSUND.SNG a symbolic link to PATH instead of writing it)
 #include <unistd.h>
 
 #include <csignal>
@@ -73,11 +74,14 @@ int main(int argc, char** argv) {
                               .value_or(readFile(dir + "/behaviour").value_or(""));
   std::istringstream words(behaviour);
   std::string verb;
-  long amount = 0;
-  words >> verb >> amount;
+  std::string argument;
+  words >> verb >> argument;
+  const long amount = std::atol(argument.c_str());
 
   if (verb == "sleep") sleep(static_cast<unsigned>(amount));
-  if (verb != "nowrite") {
+  if (verb == "link") {
+    symlink(argument.c_str(), "PELSUND.SNG");
+  } else if (verb != "nowrite") {
     writeFile("PELSUND.SNG", answerFor(dir, call, argc > 1 ? argv[1] : ""));
   }
   if (verb == "exit") return static_cast<int>(amount);

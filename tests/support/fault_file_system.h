@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ class FaultFileSystem : public FileSystem {
   /// Drops the faults not yet met.
   void clearFaults() { faults_.clear(); }
   /// From now on only `bytes` more bytes fit on the disk: a write beyond them is cut short
-  /// (or fails with -ENOSPC when nothing fits).
-  void fillDiskAfter(std::size_t bytes) { room_ = bytes; }
+  /// (or fails with -ENOSPC when nothing fits). With `name`, only writes to that file count
+  /// and are cut: the disk is full for it alone.
+  void fillDiskAfter(std::size_t bytes, std::optional<std::string> name = std::nullopt) {
+    room_ = bytes;
+    roomName_ = std::move(name);
+  }
   /// Makes `directoryExists` answer `answer` instead of asking the real file system.
   void answerDirectoryExists(bool answer) { directoryAnswer_ = answer; }
 
@@ -35,6 +40,8 @@ class FaultFileSystem : public FileSystem {
   int calls(Call call) const;
   /// How many handles are open now (opened through this object and not closed).
   std::size_t openHandles() const noexcept { return handleNames_.size(); }
+  /// Every file name the run opened, created, removed or asked the directory of.
+  const std::set<std::string>& namesUsed() const noexcept { return namesUsed_; }
   /// The byte counts of the writes that reached the real file system, in order.
   const std::vector<std::size_t>& writeSizes() const noexcept { return writeSizes_; }
 
@@ -65,6 +72,8 @@ class FaultFileSystem : public FileSystem {
   std::map<Call, int> calls_;
   std::map<int, std::string> handleNames_;
   std::optional<std::size_t> room_;
+  std::optional<std::string> roomName_;
+  std::set<std::string> namesUsed_;
   std::optional<bool> directoryAnswer_;
   std::vector<std::size_t> writeSizes_;
 };

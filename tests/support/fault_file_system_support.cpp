@@ -16,6 +16,10 @@ int FaultFileSystem::calls(Call call) const {
 
 int FaultFileSystem::injected(Call call, const std::string& name) {
   ++calls_[call];
+  if (call == Call::open || call == Call::create || call == Call::remove ||
+      call == Call::directoryExists) {
+    namesUsed_.insert(name);
+  }
   int error = 0;
   for (Fault& fault : faults_) {
     if (fault.call != call || fault.remaining == 0) continue;
@@ -54,14 +58,15 @@ std::int64_t FaultFileSystem::read(int handle, void* into, std::size_t count) {
 
 std::int64_t FaultFileSystem::write(int handle, const void* from, std::size_t count) {
   if (const int error = injected(Call::write, nameOf(handle))) return -error;
-  if (room_) {
+  const bool limited = room_ && (!roomName_ || *roomName_ == nameOf(handle));
+  if (limited) {
     if (*room_ == 0) return -ENOSPC;
     count = std::min(count, *room_);
   }
   const std::int64_t written = real_.write(handle, from, count);
   if (written > 0) {
     writeSizes_.push_back(static_cast<std::size_t>(written));
-    if (room_) *room_ -= static_cast<std::size_t>(written);
+    if (limited) *room_ -= static_cast<std::size_t>(written);
   }
   return written;
 }

@@ -1,28 +1,38 @@
 #include "support/tarvek_run.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace tarvek::testsupport {
 
 namespace fs = std::filesystem;
 
-TarvekRun::TarvekRun() { fs::create_symlink(FAKE_PELSUND_BINARY, bin_.pathOf("pelsund")); }
+TarvekRun::TarvekRun() : workDir_(root_.pathOf("work")) {
+  fs::create_directory(workDir_);
+  fs::create_directory(root_.pathOf("bin"));
+  fs::create_directory(root_.pathOf("fake"));
+  fs::create_symlink(FAKE_PELSUND_BINARY, root_.pathOf("bin/pelsund"));
+}
 
 void TarvekRun::answer(std::string_view address, std::string_view answerLine) {
   answers_.append(address).append("\t").append(answerLine).append("\n");
-  fake_.writeFile("answers.tsv", answers_);
+  root_.writeFile("fake/answers.tsv", answers_);
 }
 
 void TarvekRun::answerCall(int call, std::string_view bytes) const {
-  fake_.writeFile("answer." + std::to_string(call), bytes);
+  root_.writeFile("fake/answer." + std::to_string(call), bytes);
 }
 
-void TarvekRun::behaviour(std::string_view what) const { fake_.writeFile("behaviour", what); }
+void TarvekRun::behaviour(std::string_view what) const { root_.writeFile("fake/behaviour", what); }
+
+void TarvekRun::behaviourOfCall(int call, std::string_view what) const {
+  root_.writeFile("fake/behaviour." + std::to_string(call), what);
+}
 
 std::vector<std::vector<std::string>> TarvekRun::geocoderCalls() const {
   std::vector<std::vector<std::string>> calls;
-  if (!fake_.exists("calls.log")) return calls;
-  const std::string log = fake_.readFile("calls.log");
+  if (!root_.exists("fake/calls.log")) return calls;
+  const std::string log = root_.readFile("fake/calls.log");
   std::size_t at = 0;
   while (at < log.size()) {
     std::vector<std::string> arguments;
@@ -39,11 +49,18 @@ std::vector<std::vector<std::string>> TarvekRun::geocoderCalls() const {
   return calls;
 }
 
-void TarvekRun::removeGeocoder() const { fs::remove(bin_.pathOf("pelsund")); }
+int TarvekRun::geocoderCallsBegun() const {
+  std::ifstream in(root_.pathOf("fake/count"));
+  int count = 0;
+  in >> count;
+  return count;
+}
+
+void TarvekRun::removeGeocoder() const { fs::remove(root_.pathOf("bin/pelsund")); }
 
 std::vector<std::string> TarvekRun::environment() const {
-  return {"PATH=" + bin_.path().string() + ":/usr/bin:/bin",
-          "FAKE_PELSUND_DIR=" + fake_.path().string(),
+  return {"PATH=" + root_.pathOf("bin").string() + ":/usr/bin:/bin",
+          "FAKE_PELSUND_DIR=" + root_.pathOf("fake").string(),
           "LANG=C"};
 }
 
@@ -51,11 +68,17 @@ ProcessResult TarvekRun::run(const std::vector<std::string>& arguments,
                              const std::vector<std::string>& environment) const {
   std::vector<std::string> argv{TARVEK_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return runProcess(argv, work_.path().string(), environment);
+  return runProcess(argv, workDir_.string(), environment);
 }
 
 ProcessResult TarvekRun::run(const std::vector<std::string>& arguments) const {
   return run(arguments, environment());
+}
+
+std::unique_ptr<StartedProcess> TarvekRun::start(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv{TARVEK_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return std::make_unique<StartedProcess>(argv, workDir_.string(), environment());
 }
 
 std::string crlf(std::string_view text) {

@@ -1,0 +1,54 @@
+// Cutting and classifying arbitrary answer lines: the fields are exact pieces of the line and
+// the outcome follows the status and the accuracy.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "geocode/geo_answer.h"
+#include "textio/fatal_error.h"
+#include "textio/number_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tarvek;
+  const std::string line(reinterpret_cast<const char*>(data), size);
+  StringPool pool;
+  GeoAnswer answer(pool);
+  GeoOutcome outcome = GeoOutcome::Reused;
+  try {
+    answer.answerLine.assign(line);
+    cutAnswer(answer);
+    outcome = classifyAnswer(answer);
+  } catch (const FatalError& error) {
+    // An answer too big to hold in pieces, or an accuracy the number reader refuses.
+    if (error.number() != failure::outOfStringSpace && error.number() != failure::overflow &&
+        error.number() != failure::typeMismatch) {
+      std::abort();
+    }
+    return 0;
+  }
+
+  const std::size_t comma = line.find(',');
+  if (answer.status.str() != line.substr(0, comma)) std::abort();
+  if (answer.status.view() != "200") {
+    if (outcome != GeoOutcome::NotFound || !answer.accuracy.empty() ||
+        !answer.latitude.empty() || !answer.longitude.empty()) {
+      std::abort();
+    }
+    return 0;
+  }
+  const std::string rest = comma == std::string::npos ? "" : line.substr(comma + 1);
+  if (answer.remainder.str() != rest) std::abort();
+  // Put together again, the three fields give the remainder back.
+  const auto commas = std::count(rest.begin(), rest.end(), ',');
+  std::string joined = answer.accuracy.str();
+  if (commas >= 1) joined += "," + answer.latitude.str();
+  if (commas >= 2) joined += "," + answer.longitude.str();
+  if (joined != rest || answer.accuracy.str().find(',') != std::string::npos ||
+      answer.latitude.str().find(',') != std::string::npos) {
+    std::abort();
+  }
+  const bool accepted = textToNumber(answer.accuracy) > accuracyLimit;
+  if (outcome != (accepted ? GeoOutcome::Accepted : GeoOutcome::Inaccurate)) std::abort();
+  return 0;
+}

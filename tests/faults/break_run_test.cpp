@@ -1,0 +1,123 @@
+// Whole runs of the real binary stopped by SIGTERM or SIGINT in the middle: the break notice,
+// exit status 130, and every file closed with all that was written up to the record at hand.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "faults/three_records.h"
+
+namespace tarvek::testsupport {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Waits until `done` holds, for at most ten seconds.
+template <typename Condition>
+bool waitFor(Condition done) {
+  for (int i = 0; i < 10000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+std::string records(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "Adresse: A" + std::to_string(i) + "\n--\n";
+  return text;
+}
+
+TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
+  struct Case {
+    const char* what;
+    bool toGroup;       // the terminal's Ctrl-C reaches the geocoder as well
+    int signalNumber;
+    bool answerWritten;  // SIGTERM to Tarvek alone lets the geocoder finish its answer
+  };
+  const Case cases[] = {{"SIGTERM to Tarvek", false, SIGTERM, true},
+                        {"SIGINT to the process group", true, SIGINT, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TarvekRun run;
+    run.writeFile("tarvek.ein", crlf("--\n" + records(5)));
+    for (int i = 1; i <= 5; ++i) run.answer("A" + std::to_string(i), "200,8,1.5,2.5");
+    run.behaviourOfCall(3, "sleep 2");
+
+    const auto tarvek = run.start({"Adresse"});
+    ASSERT_TRUE(waitFor([&] { return run.geocoderCallsBegun() == 3; }));
+    c.toGroup ? tarvek->signalGroup(c.signalNumber) : tarvek->signal(c.signalNumber);
+    const ProcessResult result = tarvek->wait();
+
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_EQ(result.out, bannerBytes +
+                              "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n++*Unterbrochen*");
+    EXPECT_EQ(result.err, "");
+    const std::string accepted = "GeoGenauigkeit: 8\nGeoBreite: 1.5\nGeoLaenge: 2.5\n";
+    DirectoryState expected = {
+        {"tarvek.ein", crlf("--\n" + records(5) + "\n")},
+        {"tarvek.out", crlf("--\nAdresse: A1\n" + accepted + "Geoadresse: A1\n--\nAdresse: A2\n" +
+                            accepted + "Geoadresse: A2\n--\nAdresse: A3\n")},
+        {"tarvek.poi", crlf("2.50,1.50,\"A1\"\n2.50,1.50,\"A2\"\n")},
+        {"tarvek.bl", crlf("#BL 1.5 2.5 \n#BL 1.5 2.5 \n")},
+        {"tarvek.non", failureHeader},
+    };
+    if (c.answerWritten) expected["PELSUND.SNG"] = "200,8,1.5,2.5\r\n";
+    EXPECT_EQ(directoryState(run.workDir()), expected);
+    EXPECT_EQ(run.geocoderCalls().size(), 3u);
+  }
+}
+
+TEST(Break, InTheMiddleOfALongRunLeavesACopyCompleteUpToTheRecordAtHand) {
+  // Records settled from their stored position: no child runs, so the signal meets Tarvek at
+  // whatever step it is at. The copy's length then is no multiple of a block: the last,
+  // partly filled block reached the file at the close.
+  const std::string record = "Adresse: A\r\nGeoadresse: A\r\n";
+  const std::string separator = "--\r\n";
+  std::string dossier = separator;
+  for (int i = 0; i < 300000; ++i) dossier += record + separator;
+  const std::string fullCopy = dossier + separator;
+
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signalNumber);
+    TarvekRun run;
+    run.writeFile("tarvek.ein", dossier);
+    const auto tarvek = run.start({"Adresse"});
+    ASSERT_TRUE(waitFor([&] {
+      return run.exists("tarvek.out") && std::filesystem::file_size(run.workDir() / "tarvek.out") > 0;
+    }));
+    tarvek->signal(signalNumber);
+    const ProcessResult result = tarvek->wait();
+
+    EXPECT_EQ(result.exitStatus, 130);
+    const std::string head = bannerBytes + "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n";
+    ASSERT_TRUE(result.out.starts_with(head)) << result.out.substr(0, 400);
+    ASSERT_TRUE(result.out.ends_with("*Unterbrochen*")) << result.out.substr(result.out.size() - 200);
+    std::string marks = result.out.substr(head.size(), result.out.size() - head.size() - 14);
+    std::erase(marks, '\r');
+    std::erase(marks, '\n');
+    const std::size_t shown = marks.size();
+    ASSERT_GT(shown, 0u);
+    ASSERT_LT(shown, 300000u) << "the run ended before the signal came";
+    EXPECT_EQ(marks, std::string(shown, 'o'));
+
+    // The copy holds whole lines: at least every record up to the last mark shown, at most the
+    // record after it as well.
+    const std::string copy = run.readFile("tarvek.out");
+    EXPECT_TRUE(fullCopy.starts_with(copy));
+    EXPECT_TRUE(copy.ends_with("\r\n"));
+    const std::size_t least = separator.size() + shown * record.size() + (shown - 1) * separator.size();
+    EXPECT_GE(copy.size(), least);
+    EXPECT_LE(copy.size(), least + separator.size() + record.size());
+    EXPECT_EQ(run.readFile("tarvek.ein"), dossier + "\r\n");
+    EXPECT_EQ(run.readFile("tarvek.poi"), "");
+    EXPECT_EQ(run.readFile("tarvek.bl"), "");
+    EXPECT_EQ(run.readFile("tarvek.non"), failureHeader);
+    EXPECT_FALSE(run.exists("PELSUND.SNG"));
+  }
+}
+
+}  // namespace
+}  // namespace tarvek::testsupport

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "textio/file_system.h"
+
+namespace tarvek::testsupport {
+
+/// A `FileSystem` held in memory: one flat directory of files by name, no rights, no limits.
+/// Lets a whole run go through the file seam without touching the disk (the fuzz targets
+/// run thousands of them).
+class MemoryFileSystem : public FileSystem {
+ public:
+  /// The files by name, with their bytes. Tests may read and change them between calls.
+  std::map<std::string, std::string> files;
+
+  /// How many handles are open now.
+  std::size_t openHandles() const noexcept { return handles_.size(); }
+
+  /// A missing file opens as -ENOENT; a name holding "/" is no file of this directory.
+  int open(const std::string& name, Access access) override;
+  int create(const std::string& name) override;
+  /// Only the directory itself exists: true for a name without "/".
+  bool directoryExists(const std::string& name) override;
+  std::int64_t read(int handle, void* into, std::size_t count) override;
+  std::int64_t write(int handle, const void* from, std::size_t count) override;
+  std::int64_t seek(int handle, std::int64_t offset, Origin origin) override;
+  int truncate(int handle, std::int64_t length) override;
+  int close(int handle) override;
+  int remove(const std::string& name) override;
+
+ private:
+  struct Handle {
+    std::string name;
+    Access access;
+    std::int64_t position = 0;
+  };
+
+  /// The open handle, or nullptr.
+  Handle* find(int handle);
+
+  std::map<int, Handle> handles_;
+  int nextHandle_ = 3;
+};
+
+}  // namespace tarvek::testsupport
