@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing; packages
+# named as arguments are wanted as well.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0)
+packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0 "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
