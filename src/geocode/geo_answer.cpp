@@ -27,6 +27,10 @@ std::string_view progressMark(GeoOutcome outcome) {
   return "?";
 }
 
+std::string_view endAtLineFeed(std::string_view lineRead) {
+  return lineRead.substr(0, lineRead.find('\n'));
+}
+
 void cutAnswer(GeoAnswer& answer) {
   const auto [status, remainder] = splitAtComma(answer.answerLine);
   answer.status.assign(status);

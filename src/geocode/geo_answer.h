@@ -34,6 +34,11 @@ enum class GeoOutcome { Accepted, Inaccurate, NotFound, Reused };
 /// The progress mark of an outcome: "+", "~", "-" or "o".
 std::string_view progressMark(GeoOutcome outcome);
 
+/// The answer line in the first line the answer file holds: it ends at an LF as well, so that a
+/// geocoder writing LF line ends never carries an LF into the copy or the lists, where it
+/// would merge the lines after it into one when the copy is read again.
+std::string_view endAtLineFeed(std::string_view lineRead);
+
 /// Cuts `answer.answerLine` into the other fields.
 void cutAnswer(GeoAnswer& answer);
 

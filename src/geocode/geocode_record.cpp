@@ -39,6 +39,7 @@ void Geocoder::askGeocoder(RecordFields& record) {
 
   GeoAnswer answer(pool_);
   files_.readLine(runFile::answer, answer.answerLine);
+  answer.answerLine.assign(endAtLineFeed(answer.answerLine));
   cutAnswer(answer);
   const GeoOutcome outcome = classifyAnswer(answer);
   if (outcome == GeoOutcome::Accepted) {

@@ -173,6 +173,20 @@ TEST(Geocoding, AGeocoderNotOnPathIsNoFailureUntilTheAnswerIsMissing) {
             "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder was not found on PATH)\n");
 }
 
+TEST(Geocoding, AnAnswerLineEndsAtALineFeedToo) {
+  TarvekRun run;
+  run.writeFile("tarvek.ein", crlf("--\nAdresse: A\n--\nAdresse: B\n--\n"));
+  run.answerCall(1, "200,9,52.5,13.4\n");
+  run.answerCall(2, "602,0,0,0\nmore\n");
+  ASSERT_EQ(run.run({"Adresse"}).exitStatus, 0);
+  EXPECT_EQ(run.readFile("tarvek.out"),
+            crlf("--\nAdresse: A\nGeoGenauigkeit: 9\nGeoBreite: 52.5\nGeoLaenge: 13.4\n"
+                 "Geoadresse: A\n--\nAdresse: B\n--\n--\n"));
+  EXPECT_EQ(run.readFile("tarvek.poi"), crlf("13.40,52.50,\"A\"\n"));
+  EXPECT_EQ(run.readFile("tarvek.non"),
+            failureHeaderBytes + crlf("- B (Koordinaten-Code: 602,0,0,0)\n"));
+}
+
 TEST(Geocoding, AnEmptyAnswerFileEndsTheRunWithInputPastEnd) {
   TarvekRun run;
   run.writeFile("tarvek.ein", crlf("--\nAdresse: A\n--\n"));
