@@ -2,7 +2,9 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev)
+# time and libbenchmark-dev serve bench/run.sh: /usr/bin/time for the peak memory, Google
+# Benchmark for the micro-benchmarks.
+packages=(cmake g++ make libgtest-dev libgmock-dev time libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
