@@ -2,21 +2,14 @@
 
 namespace tarvek {
 
-namespace {
-
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-}  // namespace
-
-bool hasKey(std::string_view line, std::string_view keyText) {
-  if (line.size() < keyText.size()) return false;
-  for (std::size_t i = 0; i < keyText.size(); ++i) {
-    if (foldAscii(line[i]) != foldAscii(keyText[i])) return false;
+std::string_view keyValue(std::string_view line) {
+  // The first ": " stands within the first few bytes of a key line: a plain scan finds it
+  // sooner than a general search.
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line[i] == ':' && line[i + 1] == ' ') return line.substr(i + 2);
   }
-  return true;
+  return restFrom(line, 2);
 }
-
-std::string_view keyValue(std::string_view line) { return restFrom(line, findText(line, ": ") + 2); }
 
 RecordKeys::RecordKeys(const RunSettings& settings)
     : description(settings.name.empty() ? Text() : concat(settings.name, ": ")),

@@ -10,7 +10,23 @@ namespace tarvek {
 /// Whether the trimmed `line` carries `keyText` (a key followed by ": "): its first
 /// `keyText.size()` bytes equal the key text with A to Z folded. A line shorter than the key
 /// text never carries it, so a key line without a value carries no key.
-bool hasKey(std::string_view line, std::string_view keyText);
+/// Inline: every line of a dossier is tested against five keys.
+inline bool hasKey(std::string_view line, std::string_view keyText) {
+  const std::size_t n = keyText.size();
+  if (line.size() < n) return false;
+  const auto fold = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  };
+  // Most lines fail at the ": " that ends a key, so its place is tested first.
+  if (n >= 2 && (fold(line[n - 1]) != fold(keyText[n - 1]) ||
+                 fold(line[n - 2]) != fold(keyText[n - 2]))) {
+    return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (fold(line[i]) != fold(keyText[i])) return false;
+  }
+  return true;
+}
 
 /// The value of a key line: everything after the first ": " of the whole line.
 std::string_view keyValue(std::string_view line);

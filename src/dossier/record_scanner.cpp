@@ -10,7 +10,6 @@ RecordScanner::RecordScanner(const RunSettings& settings, std::string_view separ
       fields_(pool), trimmed_(pool) {}
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
-  // The trimmed copy is held like any text of the run, so a huge line costs its pool space.
   trimmed_.assign(trimBoth(line));
   const bool isSeparator = trimmed_.view() == separatorLine_;
   if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
@@ -23,7 +22,10 @@ void RecordScanner::copyAndCapture(std::string_view trimmed) {
   if (hasKey(trimmed, RecordKeys::longitude)) fields_.storedLongitude.assign(keyValue(trimmed));
   if (hasKey(trimmed, RecordKeys::latitude)) fields_.storedLatitude.assign(keyValue(trimmed));
   if (!keys_.description.empty() && hasKey(trimmed, keys_.description)) {
-    fields_.description.assign(concat(trimBoth(keyValue(trimmed)), " "));
+    // In two steps, so no joined copy is made: the second charge is the larger one, so it fails
+    // exactly when the joined text would.
+    fields_.description.assign(trimBoth(keyValue(trimmed)));
+    fields_.description.append(" ");
   }
   if (hasKey(trimmed, keys_.address)) fields_.address.assign(trimBoth(keyValue(trimmed)));
   if (hasKey(trimmed, keys_.geocodedAddress)) {

@@ -42,7 +42,9 @@ class RecordScanner {
   RecordSettler& settler_;
   RecordKeys keys_;
   RecordFields fields_;
-  PooledText trimmed_;
+  // The trimmed line is held like any text of the run, so a huge line costs its pool space
+  // twice; it is never changed, so it need not be copied.
+  PooledView trimmed_;
 };
 
 }  // namespace tarvek
