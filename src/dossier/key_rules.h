@@ -17,16 +17,16 @@ inline bool hasKey(std::string_view line, std::string_view keyText) {
   const auto fold = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
   };
-  // Most lines fail at the ": " that ends a key, so its place is tested first.
-  if (n >= 2 && (fold(line[n - 1]) != fold(keyText[n - 1]) ||
-                 fold(line[n - 2]) != fold(keyText[n - 2]))) {
-    return false;
-  }
   for (std::size_t i = 0; i < n; ++i) {
     if (fold(line[i]) != fold(keyText[i])) return false;
   }
   return true;
 }
+
+/// The position (from 0) of the first ": " of `text`; npos when it holds none. A line that
+/// carries a key has its first ": " where the key text has its own, so comparing these
+/// positions settles most key tests without looking at the key.
+std::size_t firstColonBlank(std::string_view text);
 
 /// The value of a key line: everything after the first ": " of the whole line.
 std::string_view keyValue(std::string_view line);
