@@ -1,6 +1,7 @@
 #include "textio/text_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -18,8 +19,30 @@ constexpr char carriageReturn = '\r';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
 
-// The bytes that stop a run of ordinary line bytes; strcspn stops at a NUL as well.
-constexpr const char* lineBreakers = "\r\n\x1A";
+constexpr std::uint64_t eachByte = 0x0101010101010101;
+
+/// The bytes of `word` that are 0 get their top bit set, the others none; no byte's result
+/// depends on its neighbours.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t low7 = eachByte * 0x7F;
+  return ~(((word & low7) + low7) | word) & (eachByte * 0x80);
+}
+
+/// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
+/// follows. Eight bytes are tested at a time, so the buffer reaches 7 bytes past that NUL.
+std::size_t nextLineBreaker(const char* block, std::size_t from) {
+  for (std::size_t i = from;; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, block + i, sizeof word);
+    const std::uint64_t hits = zeroBytes(word) | zeroBytes(word ^ (eachByte * lineFeed)) |
+                               zeroBytes(word ^ (eachByte * carriageReturn)) |
+                               zeroBytes(word ^ (eachByte * TextFile::endOfText));
+    if (hits == 0) continue;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits)
+                                                               : std::countl_zero(hits);
+    return i + static_cast<std::size_t>(bit) / 8;
+  }
+}
 
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 
@@ -132,7 +155,7 @@ void TextFile::readLine(PooledText& line) {
     afterLineFeed = false;
     for (;;) {
       // The NUL behind the block stops the search at its end.
-      i += std::strcspn(buffer_.data() + i, lineBreakers);
+      i = nextLineBreaker(buffer_.data(), i);
       if (i == filled_ || buffer_[i] != lineFeed) break;
       ++i;
       if (i == filled_) {

@@ -102,9 +102,9 @@ class TextFile {
   bool writable_;
   std::string fileName_;
   int handle_ = -1;
-  // One byte more than a block: a read block is followed by a NUL, so a line's bytes can be
-  // searched with the string functions.
-  std::array<char, blockSize + 1> buffer_;
+  // A read block is followed by a NUL that ends the search for a line's end, and the search
+  // reads whole words of 8 bytes: hence the room behind the block.
+  std::array<char, blockSize + 8> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;
