@@ -3,12 +3,13 @@
 namespace tarvek {
 
 std::size_t firstColonBlank(std::string_view text) {
-  // It stands within the first few bytes of a key line: a plain scan finds it sooner than a
-  // general search.
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == ':' && text[i + 1] == ' ') return i;
+  // Colon by colon: a line seldom holds more than one.
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = text.find(':', from);
+    if (colon == std::string_view::npos || colon + 1 == text.size()) return std::string_view::npos;
+    if (text[colon + 1] == ' ') return colon;
+    from = colon + 1;
   }
-  return std::string_view::npos;
 }
 
 std::string_view keyValue(std::string_view line) {

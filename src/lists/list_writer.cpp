@@ -7,12 +7,15 @@ namespace tarvek {
 std::string_view poiCoordinateSuffix(std::string_view coordinate) {
   // Appending 0 to "13" would make it 130, and to "1E5" 1E50: only a decimal fraction without
   // an exponent keeps its value.
+  // Without a branch per byte: the run's system calls leave little branch history.
   bool point = false;
+  bool exponent = false;
   for (char c : coordinate) {
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') return ",";
-    point = point || c == '.';
+    const char lower = static_cast<char>(c | 0x20);
+    point |= c == '.';
+    exponent |= lower == 'e' || lower == 'd';
   }
-  return point ? "0," : ",";
+  return point && !exponent ? "0," : ",";
 }
 
 const Text& ListWriter::compose(std::initializer_list<std::string_view> pieces) {
