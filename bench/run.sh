@@ -14,7 +14,9 @@ sizes=(10000 100000 1000000)
 rounds=5
 geocoder_records=2000
 micro_args=()
+smoke=no
 if [ "${1:-}" = "--smoke" ]; then
+  smoke=yes
   sizes=(2000)
   rounds=1
   geocoder_records=50
@@ -123,12 +125,16 @@ printf '%10s %10s %14s %8s\n' records tarvek-ms spawn-loop-ms /loop
 printf '%10s %10s %14s %8s\n' "$geocoder_records" "$(ms "$t_geo")" "$(ms "$t_spawn")" "$geo_ratio"
 
 echo
-echo "Targets"
-verdict() { if awk -v v="$1" -v limit="$2" 'BEGIN { exit !(v <= limit) }'; then echo met; else echo MISSED; fi; }
-echo "  reuse path at ${sizes[-1]} records: $last_ratio x the I/O floor (at most 1.3): $(verdict "$last_ratio" 1.3)"
-echo "  peak RSS: at most $rss_peak KiB (below 8192): $(verdict "$rss_peak" 8191)"
-echo "  peak RSS spread over the sizes: $rss_spread % (within 10): $(verdict "$rss_spread" 10)"
-echo "  geocoder path: $geo_ratio x the bare start-and-wait loop (at most 1.2): $(verdict "$geo_ratio" 1.2)"
+if [ "$smoke" = yes ]; then
+  echo "Targets: judged by the full run only"
+else
+  echo "Targets"
+  verdict() { if awk -v v="$1" -v limit="$2" 'BEGIN { exit !(v <= limit) }'; then echo met; else echo MISSED; fi; }
+  echo "  reuse path at ${sizes[-1]} records: $last_ratio x the I/O floor (at most 1.3): $(verdict "$last_ratio" 1.3)"
+  echo "  peak RSS: at most $rss_peak KiB (below 8192): $(verdict "$rss_peak" 8191)"
+  echo "  peak RSS spread over the sizes: $rss_spread % (within 10): $(verdict "$rss_spread" 10)"
+  echo "  geocoder path: $geo_ratio x the bare start-and-wait loop (at most 1.2): $(verdict "$geo_ratio" 1.2)"
+fi
 
 echo
 echo "Micro-benchmarks"
