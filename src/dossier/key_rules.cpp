@@ -2,21 +2,20 @@
 
 namespace tarvek {
 
-namespace {
-
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-}  // namespace
-
-bool hasKey(std::string_view line, std::string_view keyText) {
-  if (line.size() < keyText.size()) return false;
-  for (std::size_t i = 0; i < keyText.size(); ++i) {
-    if (foldAscii(line[i]) != foldAscii(keyText[i])) return false;
+std::size_t firstColonBlank(std::string_view text) {
+  // Colon by colon: a line seldom holds more than one.
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = text.find(':', from);
+    if (colon == std::string_view::npos || colon + 1 == text.size()) return std::string_view::npos;
+    if (text[colon + 1] == ' ') return colon;
+    from = colon + 1;
   }
-  return true;
 }
 
-std::string_view keyValue(std::string_view line) { return restFrom(line, findText(line, ": ") + 2); }
+std::string_view keyValue(std::string_view line) {
+  const std::size_t colon = firstColonBlank(line);
+  return restFrom(line, colon == std::string_view::npos ? 2 : static_cast<int>(colon) + 3);
+}
 
 RecordKeys::RecordKeys(const RunSettings& settings)
     : description(settings.name.empty() ? Text() : concat(settings.name, ": ")),

@@ -10,7 +10,6 @@ RecordScanner::RecordScanner(const RunSettings& settings, std::string_view separ
       fields_(pool), trimmed_(pool) {}
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
-  // The trimmed copy is held like any text of the run, so a huge line costs its pool space.
   trimmed_.assign(trimBoth(line));
   const bool isSeparator = trimmed_.view() == separatorLine_;
   if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
@@ -19,16 +18,21 @@ void RecordScanner::scanLine(std::string_view line, bool atEnd) {
 
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
   files_.writeLine(runFile::copy, trimmed);
+  // Every key text ends in ": ", so a line without one carries none.
+  const std::size_t colon = firstColonBlank(trimmed);
+  if (colon == std::string_view::npos) return;
+  const std::string_view value = trimmed.substr(colon + 2);
   // Every key is tested on every line, so one line may set two values; the last line wins.
-  if (hasKey(trimmed, RecordKeys::longitude)) fields_.storedLongitude.assign(keyValue(trimmed));
-  if (hasKey(trimmed, RecordKeys::latitude)) fields_.storedLatitude.assign(keyValue(trimmed));
-  if (!keys_.description.empty() && hasKey(trimmed, keys_.description)) {
-    fields_.description.assign(concat(trimBoth(keyValue(trimmed)), " "));
+  if (longitude_.carriedBy(trimmed, colon)) fields_.storedLongitude.assign(value);
+  if (latitude_.carriedBy(trimmed, colon)) fields_.storedLatitude.assign(value);
+  if (!keys_.description.empty() && description_.carriedBy(trimmed, colon)) {
+    // In two steps, so no joined copy is made: the second charge is the larger one, so it fails
+    // exactly when the joined text would.
+    fields_.description.assign(trimBoth(value));
+    fields_.description.append(" ");
   }
-  if (hasKey(trimmed, keys_.address)) fields_.address.assign(trimBoth(keyValue(trimmed)));
-  if (hasKey(trimmed, keys_.geocodedAddress)) {
-    fields_.geocodedAddress.assign(trimBoth(keyValue(trimmed)));
-  }
+  if (address_.carriedBy(trimmed, colon)) fields_.address.assign(trimBoth(value));
+  if (geocodedAddress_.carriedBy(trimmed, colon)) fields_.geocodedAddress.assign(trimBoth(value));
 }
 
 void RecordScanner::endRecord() {

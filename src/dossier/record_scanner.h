@@ -34,6 +34,18 @@ class RecordScanner {
   void scanLine(std::string_view line, bool atEnd);
 
  private:
+  /// One key the lines are tested against, with the place of its first ": ".
+  struct KeyTest {
+    explicit KeyTest(std::string_view keyText)
+        : text(keyText), colon(firstColonBlank(keyText)) {}
+    /// Whether `line`, whose first ": " stands at `lineColon`, carries the key.
+    bool carriedBy(std::string_view line, std::size_t lineColon) const {
+      return lineColon == colon && hasKey(line, text);
+    }
+    std::string_view text;
+    std::size_t colon;
+  };
+
   void copyAndCapture(std::string_view trimmed);
   void endRecord();
 
@@ -41,8 +53,15 @@ class RecordScanner {
   FileTable& files_;
   RecordSettler& settler_;
   RecordKeys keys_;
+  KeyTest longitude_{RecordKeys::longitude};
+  KeyTest latitude_{RecordKeys::latitude};
+  KeyTest description_{keys_.description};
+  KeyTest address_{keys_.address};
+  KeyTest geocodedAddress_{keys_.geocodedAddress};
   RecordFields fields_;
-  PooledText trimmed_;
+  // The trimmed line is held like any text of the run, so a huge line costs its pool space
+  // twice; it is never changed, so it need not be copied.
+  PooledView trimmed_;
 };
 
 }  // namespace tarvek

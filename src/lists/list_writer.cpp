@@ -7,14 +7,27 @@ namespace tarvek {
 std::string_view poiCoordinateSuffix(std::string_view coordinate) {
   // Appending 0 to "13" would make it 130, and to "1E5" 1E50: only a decimal fraction without
   // an exponent keeps its value.
-  const bool keepsValue = coordinate.find('.') != std::string_view::npos &&
-                          coordinate.find_first_of("EeDd") == std::string_view::npos;
-  return keepsValue ? "0," : ",";
+  // Without a branch per byte: the run's system calls leave little branch history.
+  bool point = false;
+  bool exponent = false;
+  for (char c : coordinate) {
+    const char lower = static_cast<char>(c | 0x20);
+    point |= c == '.';
+    exponent |= lower == 'e' || lower == 'd';
+  }
+  return point && !exponent ? "0," : ",";
 }
 
 const Text& ListWriter::compose(std::initializer_list<std::string_view> pieces) {
   line_.clear();
-  for (std::string_view piece : pieces) appendText(line_, piece);
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  if (length <= maxTextLength) [[likely]] {
+    for (std::string_view piece : pieces) line_.append(piece);
+  } else {
+    // Piece by piece, so the failure names the length at which the line outgrew the limit.
+    for (std::string_view piece : pieces) appendText(line_, piece);
+  }
   return line_;
 }
 

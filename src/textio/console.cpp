@@ -38,7 +38,7 @@ void Console::writeLineEnd() {
   cursorColumn_ = 0;
 }
 
-void Console::writeText(std::string_view text) { emit(text, false); }
+void Console::writeText(std::string_view text) { emit(text, false, false); }
 
 void Console::keyPrompt() {
   if (redirected_ || !inputIsTerminal_) return;
@@ -60,13 +60,16 @@ void Console::writeDiagnostic(std::string_view line) { device_.writeDiagnostic(l
 void Console::showItem(std::string_view item, bool withLineEnd) {
   interrupts_.check();
   const int length = static_cast<int>(item.size());
-  if (cursorColumn_ != 0 && cursorColumn_ + length > lineWidth) writeLineEnd();
-  emit(item, withLineEnd);
+  emit(item, cursorColumn_ != 0 && cursorColumn_ + length > lineWidth, withLineEnd);
 }
 
-void Console::emit(std::string_view bytes, bool withLineEnd) {
+void Console::emit(std::string_view bytes, bool lineEndFirst, bool withLineEnd) {
   std::string cp437;
-  cp437.reserve(bytes.size());
+  cp437.reserve(bytes.size() + 2 * lineEnd.size());
+  if (lineEndFirst) {
+    cp437 += lineEnd;
+    cursorColumn_ = 0;
+  }
   for (char byte : bytes) {
     if (isLineBreakByte(byte)) {
       // A CR or LF alone would leave the cursor half way; both are shown as a full line end.
@@ -83,7 +86,9 @@ void Console::emit(std::string_view bytes, bool withLineEnd) {
     cp437 += lineEnd;
     cursorColumn_ = 0;
   }
-  // One write per item: what is shown reaches the screen at once, nothing waits in a buffer.
+  // One write per item, with the line end that goes before it: what is shown reaches the screen
+  // at once, nothing waits in a buffer, and a progress mark costs one write even where it
+  // begins a new line.
   device_.write(utf8_ ? cp437ToUtf8(cp437) : cp437);
 }
 

@@ -49,7 +49,7 @@ class Console {
 
  private:
   void showItem(std::string_view item, bool withLineEnd);
-  void emit(std::string_view bytes, bool withLineEnd);
+  void emit(std::string_view bytes, bool lineEndFirst, bool withLineEnd);
 
   ConsoleDevice& device_;
   const Interrupts& interrupts_;

@@ -13,19 +13,21 @@ namespace {
 constexpr int lowestNumber = 1;
 constexpr int highestNumber = 255;
 
-using Files = std::map<int, std::unique_ptr<TextFile>>;
-
-/// Runs `operation` on the open file `number`; when it fails after releasing the file, the
+/// Runs `operation` on the open file in `slot`; when it fails after releasing the file, the
 /// number is freed before the failure goes on.
 template <typename Operation>
-decltype(auto) dropIfReleased(Files& files, int number, Operation operation) {
+decltype(auto) dropIfReleased(std::unique_ptr<TextFile>& slot, Operation operation) {
   try {
     return operation();
   } catch (const FatalError&) {
-    const auto it = files.find(number);
-    if (it != files.end() && !it->second->isOpen()) files.erase(it);
+    if (slot && !slot->isOpen()) slot.reset();
     throw;
   }
+}
+
+[[noreturn]] void raiseNotOpen(int number, const char* operation) {
+  raiseFatal(failure::badFileNameOrNumber, std::string("cannot ") + operation + " file number " +
+                                               std::to_string(number) + ": it is not open");
 }
 
 }  // namespace
@@ -34,7 +36,8 @@ FileTable::FileTable(FileSystem& fileSystem, StringPool& pool, const Interrupts&
     : fileSystem_(fileSystem), pool_(pool), interrupts_(interrupts) {}
 
 FileTable::~FileTable() {
-  for (auto& [number, file] : files_) {
+  for (auto& file : files_) {
+    if (!file) continue;
     try {
       file->close();
     } catch (const FatalError&) {
@@ -69,77 +72,72 @@ void FileTable::open(int number, const std::string& name, FileKind kind) {
     raiseFatal(failure::badFileNameOrNumber,
                "an empty file name for file number " + std::to_string(number));
   }
-  if (files_.contains(number)) {
+  if (files_[static_cast<std::size_t>(number)]) {
     raiseFatal(failure::fileAlreadyOpen,
                name + ": file number " + std::to_string(number) + " is open already");
   }
   if (kind == FileKind::output || kind == FileKind::append) {
-    for (const auto& [openNumber, file] : files_) {
-      if (file->fileName() == name) {
+    for (std::size_t openNumber = lowestNumber; openNumber < files_.size(); ++openNumber) {
+      const auto& file = files_[openNumber];
+      if (file && file->fileName() == name) {
         raiseFatal(failure::fileAlreadyOpen,
                    name + ": open already as file number " + std::to_string(openNumber));
       }
     }
   }
-  files_.emplace(number, std::make_unique<TextFile>(fileSystem_, pool_, kind, name));
+  files_[static_cast<std::size_t>(number)] =
+      std::make_unique<TextFile>(fileSystem_, pool_, kind, name);
 }
 
-TextFile& FileTable::openFile(int number, const char* operation) {
-  const auto it = files_.find(number);
-  if (it == files_.end()) {
-    raiseFatal(failure::badFileNameOrNumber, std::string("cannot ") + operation +
-                                                 " file number " + std::to_string(number) +
-                                                 ": it is not open");
+std::unique_ptr<TextFile>& FileTable::openFile(int number, const char* operation) {
+  if (number >= lowestNumber && number <= highestNumber) {
+    std::unique_ptr<TextFile>& slot = files_[static_cast<std::size_t>(number)];
+    if (slot) [[likely]] return slot;
   }
-  return *it->second;
+  raiseNotOpen(number, operation);
 }
 
 std::int32_t FileTable::fileSize(int number) {
   interrupts_.check();
-  TextFile& file = openFile(number, "take the size of");
-  return dropIfReleased(files_, number, [&] { return file.size(); });
+  auto& file = openFile(number, "take the size of");
+  return dropIfReleased(file, [&] { return file->size(); });
 }
 
 void FileTable::readLine(int number, PooledText& line) {
   interrupts_.check();
-  TextFile& file = openFile(number, "read a line from");
-  dropIfReleased(files_, number, [&] { file.readLine(line); });
+  auto& file = openFile(number, "read a line from");
+  dropIfReleased(file, [&] { file->readLine(line); });
 }
 
 bool FileTable::atEnd(int number) {
   interrupts_.check();
-  TextFile& file = openFile(number, "test the end of");
-  return dropIfReleased(files_, number, [&] { return file.atEnd(); });
+  auto& file = openFile(number, "test the end of");
+  return dropIfReleased(file, [&] { return file->atEnd(); });
 }
 
 void FileTable::writeLine(int number, std::string_view text) {
   interrupts_.check();
-  TextFile& file = openFile(number, "write to");
-  dropIfReleased(files_, number, [&] {
-    file.write(text);
-    file.write("\r\n");
-  });
+  auto& file = openFile(number, "write to");
+  dropIfReleased(file, [&] { file->writeLine(text); });
 }
 
 void FileTable::writeText(int number, std::string_view text) {
   interrupts_.check();
-  TextFile& file = openFile(number, "write to");
-  dropIfReleased(files_, number, [&] { file.write(text); });
+  auto& file = openFile(number, "write to");
+  dropIfReleased(file, [&] { file->write(text); });
 }
 
 void FileTable::closeFile(int number) {
-  const auto it = files_.find(number);
-  if (it == files_.end()) return;
-  const std::unique_ptr<TextFile> file = std::move(it->second);
-  files_.erase(it);
-  file->close();
+  if (number < lowestNumber || number > highestNumber) return;
+  const std::unique_ptr<TextFile> file = std::move(files_[static_cast<std::size_t>(number)]);
+  if (file) file->close();
 }
 
 void FileTable::closeAll() {
   std::optional<FatalError> firstFailure;
-  while (!files_.empty()) {
+  for (std::size_t number = lowestNumber; number < files_.size(); ++number) {
     try {
-      closeFile(files_.begin()->first);
+      closeFile(static_cast<int>(number));
     } catch (const FatalError& error) {
       if (!firstFailure) firstFailure = error;
     }

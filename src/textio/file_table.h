@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,13 +63,18 @@ class FileTable {
   void removeFile(const std::string& name);
 
  private:
+  /// Numbers 1 to 255 index the table directly; slot 0 stays empty.
+  using Files = std::array<std::unique_ptr<TextFile>, 256>;
+
   void open(int number, const std::string& name, FileKind kind);
-  TextFile& openFile(int number, const char* operation);
+  /// The slot of the open file `number`; failure 52 when it is not open.
+  std::unique_ptr<TextFile>& openFile(int number, const char* operation);
 
   FileSystem& fileSystem_;
   StringPool& pool_;
   const Interrupts& interrupts_;
-  std::map<int, std::unique_ptr<TextFile>> files_;
+  // Every line read and written looks its file up here, so the lookup is an index, not a search.
+  Files files_;
 };
 
 }  // namespace tarvek

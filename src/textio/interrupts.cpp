@@ -4,8 +4,6 @@
 
 namespace tarvek {
 
-void Interrupts::check() const {
-  if (pending()) throw BreakRequest();
-}
+void Interrupts::raiseBreak() { throw BreakRequest(); }
 
 }  // namespace tarvek

@@ -12,13 +12,18 @@ class Interrupts {
   /// `flag` is set asynchronously by the platform's signal handlers.
   explicit Interrupts(volatile std::sig_atomic_t& flag) noexcept : flag_(&flag) {}
 
-  /// Throws `BreakRequest` when a break is pending.
-  void check() const;
+  /// Throws `BreakRequest` when a break is pending. Made before every file and console step,
+  /// so it stays inline and costs one load when no break is pending.
+  void check() const {
+    if (pending()) [[unlikely]] raiseBreak();
+  }
   /// Notes a break, to be acted on by the next check.
   void requestBreak() noexcept { *flag_ = 1; }
   bool pending() const noexcept { return *flag_ != 0; }
 
  private:
+  [[noreturn]] static void raiseBreak();
+
   volatile std::sig_atomic_t* flag_;
 };
 

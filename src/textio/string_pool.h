@@ -23,31 +23,74 @@ class StringPool {
   }
 
   /// Takes `bytes` more; raises failure 14 when they do not fit, leaving the charge unchanged.
-  void take(std::size_t bytes);
+  void take(std::size_t bytes) {
+    if (bytes > capacity - used_) [[unlikely]] refuse();
+    used_ += bytes;
+  }
   /// Gives back `bytes` taken earlier.
-  void give(std::size_t bytes) noexcept;
+  void give(std::size_t bytes) noexcept { used_ -= bytes; }
   /// The bytes taken and not given back.
   std::size_t used() const noexcept { return used_; }
 
  private:
+  [[noreturn]] static void refuse();
+
   std::size_t used_ = 0;
+};
+
+/// The pool space of one held text, kept at the footprint of the text's present length.
+class TextCharge {
+ public:
+  explicit TextCharge(StringPool& pool) noexcept : pool_(&pool) {}
+  TextCharge(const TextCharge&) = delete;
+  TextCharge& operator=(const TextCharge&) = delete;
+  ~TextCharge() { pool_->give(charged_); }
+
+  /// Charges for a text of `length` bytes instead; raises failure 14 (and keeps the old charge)
+  /// when it does not fit.
+  void recharge(std::size_t length) {
+    const std::size_t needed = StringPool::footprint(length);
+    if (needed > charged_) {
+      pool_->take(needed - charged_);
+    } else {
+      pool_->give(charged_ - needed);
+    }
+    charged_ = needed;
+  }
+  /// Gives the whole charge back.
+  void release() noexcept {
+    pool_->give(charged_);
+    charged_ = 0;
+  }
+
+ private:
+  StringPool* pool_;
+  std::size_t charged_ = 0;
 };
 
 /// A text the run holds, charged to a `StringPool` for as long as it lives at its present size.
 class PooledText {
  public:
-  explicit PooledText(StringPool& pool) noexcept : pool_(&pool) {}
-  PooledText(StringPool& pool, std::string_view initial);
-  PooledText(const PooledText&) = delete;
-  PooledText& operator=(const PooledText&) = delete;
-  ~PooledText();
+  explicit PooledText(StringPool& pool) noexcept : charge_(pool) {}
+  PooledText(StringPool& pool, std::string_view initial) : charge_(pool) { assign(initial); }
+
+  // Every line read and every field captured goes through these, so they stay inline.
 
   /// Replaces the text; raises failure 14 (and keeps the old text) when the new one does not fit.
-  void assign(std::string_view text);
+  void assign(std::string_view text) {
+    charge_.recharge(text.size());
+    text_.assign(text);
+  }
   /// Appends bytes; raises failure 14 (and keeps the old text) when they do not fit.
-  void append(std::string_view bytes);
+  void append(std::string_view bytes) {
+    charge_.recharge(text_.size() + bytes.size());
+    text_.append(bytes);
+  }
   /// Empties the text and gives its space back.
-  void clear() noexcept;
+  void clear() noexcept {
+    charge_.release();
+    text_.clear();
+  }
 
   const std::string& str() const noexcept { return text_; }
   std::string_view view() const noexcept { return text_; }
@@ -56,11 +99,29 @@ class PooledText {
   std::size_t size() const noexcept { return text_.size(); }
 
  private:
-  void recharge(std::size_t newLength);
-
-  StringPool* pool_;
+  TextCharge charge_;
   std::string text_;
-  std::size_t charged_ = 0;
+};
+
+/// A text the run holds as a copy of another one that outlives it, charged to the pool exactly
+/// as a `PooledText` copy would be, without copying the bytes.
+class PooledView {
+ public:
+  explicit PooledView(StringPool& pool) noexcept : charge_(pool) {}
+
+  /// Replaces the text; raises failure 14 (and keeps the old text) when the new one does not fit.
+  void assign(std::string_view text) {
+    charge_.recharge(text.size());
+    text_ = text;
+  }
+
+  std::string_view view() const noexcept { return text_; }
+  operator std::string_view() const noexcept { return text_; }
+  bool empty() const noexcept { return text_.empty(); }
+
+ private:
+  TextCharge charge_;
+  std::string_view text_;
 };
 
 /// A fixed charge on the pool for as long as the object lives (an open file's buffer).

@@ -37,18 +37,6 @@ Text charFromCode(int code) {
   return Text(1, static_cast<char>(code));
 }
 
-std::string_view trimLeft(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : s.substr(first);
-}
-
-std::string_view trimRight(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
-
-std::string_view trimBoth(std::string_view s) { return trimLeft(trimRight(s)); }
-
 Text lowerAscii(std::string_view s) {
   Text result(s);
   for (char& c : result) {

@@ -26,12 +26,22 @@ int textLength(std::string_view s);
 /// The one-byte text holding byte `code`; raises failure 5 for a code outside 0 to 255.
 Text charFromCode(int code);
 
+// The trims stay inline: every line of a dossier is trimmed.
+
 /// `s` without its leading blanks (0x20 only: a tab or any other byte stops the trim).
-std::string_view trimLeft(std::string_view s);
+inline std::string_view trimLeft(std::string_view s) {
+  std::size_t first = 0;
+  while (first < s.size() && s[first] == ' ') ++first;
+  return s.substr(first);
+}
 /// `s` without its trailing blanks.
-std::string_view trimRight(std::string_view s);
+inline std::string_view trimRight(std::string_view s) {
+  std::size_t end = s.size();
+  while (end > 0 && s[end - 1] == ' ') --end;
+  return s.substr(0, end);
+}
 /// `s` without blanks at either end.
-std::string_view trimBoth(std::string_view s);
+inline std::string_view trimBoth(std::string_view s) { return trimLeft(trimRight(s)); }
 
 /// `s` with A to Z turned into a to z; every other byte, those from 0x80 up included, unchanged.
 Text lowerAscii(std::string_view s);

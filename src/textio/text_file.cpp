@@ -1,6 +1,7 @@
 #include "textio/text_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -15,19 +16,33 @@ namespace {
 constexpr char nul = '\0';
 constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
-constexpr char endOfText = '\x1A';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
 
-constexpr std::array<bool, 256> specialBytes = [] {
-  std::array<bool, 256> table{};
-  for (char c : {nul, lineFeed, carriageReturn, endOfText}) {
-    table[static_cast<unsigned char>(c)] = true;
-  }
-  return table;
-}();
+constexpr std::uint64_t eachByte = 0x0101010101010101;
 
-bool isSpecial(char byte) { return specialBytes[static_cast<unsigned char>(byte)]; }
+/// The bytes of `word` that are 0 get their top bit set, the others none; no byte's result
+/// depends on its neighbours.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t low7 = eachByte * 0x7F;
+  return ~(((word & low7) + low7) | word) & (eachByte * 0x80);
+}
+
+/// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
+/// follows. Eight bytes are tested at a time, so the buffer reaches 7 bytes past that NUL.
+std::size_t nextLineBreaker(const char* block, std::size_t from) {
+  for (std::size_t i = from;; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, block + i, sizeof word);
+    const std::uint64_t hits = zeroBytes(word) | zeroBytes(word ^ (eachByte * lineFeed)) |
+                               zeroBytes(word ^ (eachByte * carriageReturn)) |
+                               zeroBytes(word ^ (eachByte * TextFile::endOfText));
+    if (hits == 0) continue;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits)
+                                                               : std::countl_zero(hits);
+    return i + static_cast<std::size_t>(bit) / 8;
+  }
+}
 
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 
@@ -37,6 +52,7 @@ TextFile::TextFile(FileSystem& fileSystem, StringPool& pool, FileKind kind, std:
     : fileSystem_(fileSystem),
       bufferCharge_(pool, kind == FileKind::probe ? probeBufferSize : blockSize),
       kind_(kind),
+      writable_(writes(kind)),
       fileName_(std::move(name)) {
   const OpenedHandle opened = openHandle(fileSystem_, kind_, fileName_);
   handle_ = opened.handle;
@@ -94,23 +110,22 @@ std::int32_t TextFile::size() {
   return static_cast<std::int32_t>(end);
 }
 
-bool TextFile::hasNextByte() {
-  if (!moreData_) return false;
-  if (nextByte_ == filled_) {
-    const std::int64_t got = fileSystem_.read(handle_, buffer_.data(), blockSize);
-    if (got < 0) failTransfer("read", static_cast<int>(-got));
-    filled_ = static_cast<std::size_t>(got);
-    nextByte_ = 0;
-    if (filled_ == 0) {
-      moreData_ = false;
-      return false;
-    }
-  }
-  if (buffer_[nextByte_] == endOfText) {
+bool TextFile::readNextBlock() {
+  const std::int64_t got = fileSystem_.read(handle_, buffer_.data(), blockSize);
+  if (got < 0) failTransfer("read", static_cast<int>(-got));
+  filled_ = static_cast<std::size_t>(got);
+  buffer_[filled_] = nul;
+  nextByte_ = 0;
+  if (filled_ == 0) {
     moreData_ = false;
     return false;
   }
-  return true;
+  return buffer_[nextByte_] != endOfText || endText();
+}
+
+bool TextFile::endText() {
+  moreData_ = false;
+  return false;
 }
 
 void TextFile::appendRun(PooledText& line, std::size_t from, std::size_t to) const {
@@ -139,7 +154,8 @@ void TextFile::readLine(PooledText& line) {
     if (afterLineFeed && buffer_[i] == carriageReturn) ++i;
     afterLineFeed = false;
     for (;;) {
-      while (i < filled_ && !isSpecial(buffer_[i])) ++i;
+      // The NUL behind the block stops the search at its end.
+      i = nextLineBreaker(buffer_.data(), i);
       if (i == filled_ || buffer_[i] != lineFeed) break;
       ++i;
       if (i == filled_) {
@@ -171,8 +187,8 @@ bool TextFile::atEnd() {
   return !hasNextByte();
 }
 
-void TextFile::write(std::string_view bytes) {
-  if (!writes(kind_)) failMisuse(failure::badFileMode, "write to");
+void TextFile::writeAcrossBlocks(std::string_view bytes) {
+  if (!writable_) failMisuse(failure::badFileMode, "write to");
   while (!bytes.empty()) {
     if (pendingBytes_ == blockSize) writeOut();
     const std::size_t count = std::min(blockSize - pendingBytes_, bytes.size());

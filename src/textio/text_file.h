@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ class TextFile {
   static constexpr std::size_t probeBufferSize = 128;
   /// The longest line `readLine` gives: one less than the longest text.
   static constexpr std::size_t maxLineLength = 32766;
+  /// Ctrl-Z: the end of a file's text, wherever it stands.
+  static constexpr char endOfText = '\x1A';
 
   /// Opens `name` as `kind` (see `openHandle`), charges the buffer to `pool` first, and for
   /// append finds the append position. Raises the mapped failure; nothing stays open then.
@@ -47,8 +50,28 @@ class TextFile {
   /// Whether no byte is left to read; consumes nothing (input only, else 54).
   bool atEnd();
   /// Places `bytes` into the buffer, writing it out whenever a byte meets it full (output and
-  /// append only, else 54).
-  void write(std::string_view bytes);
+  /// append only, else 54). Bytes that fit the block take the inline path: a copy, no call.
+  void write(std::string_view bytes) {
+    if (writable_ && bytes.size() <= blockSize - pendingBytes_) [[likely]] {
+      std::memcpy(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
+      pendingBytes_ += bytes.size();
+      return;
+    }
+    writeAcrossBlocks(bytes);
+  }
+  /// Writes `text`, then CR LF, as two `write`s would.
+  void writeLine(std::string_view text) {
+    if (writable_ && text.size() + 2 <= blockSize - pendingBytes_) [[likely]] {
+      char* at = buffer_.data() + pendingBytes_;
+      std::memcpy(at, text.data(), text.size());
+      at[text.size()] = '\r';
+      at[text.size() + 1] = '\n';
+      pendingBytes_ += text.size() + 2;
+      return;
+    }
+    write(text);
+    write("\r\n");
+  }
   /// Writes out what is pending (cutting first while `emptyPending`) and closes the handle.
   void close();
 
@@ -56,7 +79,16 @@ class TextFile {
   void moveToAppendPosition(FileSystem::Access access);
   /// True when there is a next byte at `nextByte_`; reads the next block when the buffer is
   /// used up. Ends the data for good at the file's end or a Ctrl-Z.
-  bool hasNextByte();
+  bool hasNextByte() {
+    if (!moreData_) return false;
+    if (nextByte_ == filled_) return readNextBlock();
+    return buffer_[nextByte_] != endOfText || endText();
+  }
+  /// Reads the next block into the empty buffer; false, and the data ended, at the file's end.
+  bool readNextBlock();
+  /// Ends the data at the Ctrl-Z at `nextByte_`; always false.
+  bool endText();
+  void writeAcrossBlocks(std::string_view bytes);
   void appendRun(PooledText& line, std::size_t from, std::size_t to) const;
   void writeOut();
   std::int64_t seek(std::int64_t offset, FileSystem::Origin origin, const char* action);
@@ -67,9 +99,12 @@ class TextFile {
   FileSystem& fileSystem_;
   PoolCharge bufferCharge_;
   FileKind kind_;
+  bool writable_;
   std::string fileName_;
   int handle_ = -1;
-  std::array<char, blockSize> buffer_;
+  // A read block is followed by a NUL that ends the search for a line's end, and the search
+  // reads whole words of 8 bytes: hence the room behind the block.
+  std::array<char, blockSize + 8> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;
