@@ -24,6 +24,7 @@
 #include "support/fault_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/run_invariants.h"
+#include "textio/fatal_error.h"
 #include "textio/process_launcher.h"
 
 namespace {
@@ -122,10 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string dossier(reinterpret_cast<const char*>(data) + 4 + answerLength,
                             size - 4 - answerLength);
 
+  // The answer line is the file's first line, and it ends at an LF as well.
   const std::vector<std::string> answerLines = readLines(answer);
-  const RunModel model{"adresse", [&](const std::string&) {
-                         return answerLines.empty() ? std::string() : answerLines[0];
-                       }};
+  const std::string answerLine =
+      answerLines.empty() ? std::string() : answerLines[0].substr(0, answerLines[0].find('\n'));
+  const RunModel model{"adresse", [&](const std::string&) { return answerLine; }};
 
   const ObservedRun first = runInMemory(dossier, answer, breakAt, {});
   if (first.exitStatus == 0) {
@@ -136,9 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool separatorMatches = !separator.starts_with(' ') && !separator.ends_with(' ');
     if (separatorMatches && outputRereadsAsWritten(first, model)) {
       const ObservedRun second = runInMemory(fileOf(first, "tarvek.out"), answer, 0, {});
-      REQUIRE(second.exitStatus == 0);
-      REQUIRE(brokenPromise(second, model).empty());
-      REQUIRE(second.asked == askedAgain(first));
+      // The copy repeats the separator line after every record; one so long that the line
+      // read, its trimmed copy and the separator itself exceed the string space ends that run
+      // with failure 14, as it would end any run.
+      if (second.exitStatus != failure::outOfStringSpace) {
+        REQUIRE(second.exitStatus == 0);
+        REQUIRE(brokenPromise(second, model).empty());
+        REQUIRE(second.asked == askedAgain(first));
+      }
     }
   }
 
