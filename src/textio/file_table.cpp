@@ -109,6 +109,12 @@ void FileTable::readLine(int number, PooledText& line) {
   dropIfReleased(file, [&] { file->readLine(line); });
 }
 
+void FileTable::readLine(int number, InputLine& line) {
+  interrupts_.check();
+  auto& file = openFile(number, "read a line from");
+  dropIfReleased(file, [&] { file->readLine(line); });
+}
+
 bool FileTable::atEnd(int number) {
   interrupts_.check();
   auto& file = openFile(number, "test the end of");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "textio/file_system.h"
+#include "textio/input_line.h"
 #include "textio/interrupts.h"
 #include "textio/string_pool.h"
 
@@ -48,6 +49,9 @@ class FileTable {
   /// is an ordinary byte, NUL bytes are dropped, Ctrl-Z ends the text. Failure 62 when no byte
   /// is left, failure 5 for a line over 32,766 bytes, failure 14 when the pool runs out.
   void readLine(int number, PooledText& line);
+  /// Reads the next line as the other `readLine` does, charged alike; the line may be a view
+  /// into the file's block, valid until the next `readLine` or `atEnd` of that file.
+  void readLine(int number, InputLine& line);
   /// True when the input file holds no further byte to read; consumes nothing.
   bool atEnd(int number);
   /// Writes `text`, then CR LF.

@@ -182,6 +182,40 @@ void TextFile::readLine(PooledText& line) {
   }
 }
 
+std::size_t TextFile::takeLineInBlock() {
+  std::size_t i = nextByte_;
+  for (;;) {
+    // The NUL behind the block stops the search at its end.
+    i = nextLineBreaker(buffer_.data(), i);
+    if (buffer_[i] != lineFeed) break;
+    ++i;
+    if (buffer_[i] == carriageReturn) ++i;
+  }
+  // A NUL (the block's end among them) or a Ctrl-Z is left to the general path.
+  if (buffer_[i] != carriageReturn) return std::string_view::npos;
+  std::size_t next = i + 1;
+  if (buffer_[next] == lineFeed) ++next;
+  // The LF, or the test for the end, might need the next block, which would overwrite the line.
+  if (next >= filled_) return std::string_view::npos;
+  const std::size_t length = i - nextByte_;
+  nextByte_ = next;
+  return length;
+}
+
+void TextFile::readLine(InputLine& line) {
+  // The first byte is not tested for a Ctrl-Z: the search stops at one there and bails out.
+  if (kind_ == FileKind::input && moreData_ && nextByte_ < filled_) [[likely]] {
+    const std::size_t start = nextByte_;
+    const std::size_t length = takeLineInBlock();
+    if (length != std::string_view::npos) [[likely]] {
+      line.refer(std::string_view(buffer_.data() + start, length));
+      return;
+    }
+  }
+  readLine(line.beginCopy());
+  line.holdCopy();
+}
+
 bool TextFile::atEnd() {
   if (kind_ != FileKind::input) failMisuse(failure::badFileMode, "test the end of");
   return !hasNextByte();

@@ -9,6 +9,7 @@
 
 #include "textio/file_system.h"
 #include "textio/file_table.h"
+#include "textio/input_line.h"
 #include "textio/string_pool.h"
 
 namespace tarvek {
@@ -47,6 +48,10 @@ class TextFile {
   std::int32_t size();
   /// The next line, without its line end (input only: 62 for output and append, 54 otherwise).
   void readLine(PooledText& line);
+  /// The next line as `readLine` gives it, held as a view into the block when it lies there
+  /// whole and its line end leaves a byte of the block to read, so no read is needed to end it
+  /// or to test for the end after it.
+  void readLine(InputLine& line);
   /// Whether no byte is left to read; consumes nothing (input only, else 54).
   bool atEnd();
   /// Places `bytes` into the buffer, writing it out whenever a byte meets it full (output and
@@ -89,6 +94,9 @@ class TextFile {
   /// Ends the data at the Ctrl-Z at `nextByte_`; always false.
   bool endText();
   void writeAcrossBlocks(std::string_view bytes);
+  /// The length of the line at `nextByte_` when `readLine(InputLine&)` can hold it as a view,
+  /// consuming it and its line end; else npos, and nothing is consumed.
+  std::size_t takeLineInBlock();
   void appendRun(PooledText& line, std::size_t from, std::size_t to) const;
   void writeOut();
   std::int64_t seek(std::int64_t offset, FileSystem::Origin origin, const char* action);
