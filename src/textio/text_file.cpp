@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textio/fatal_error.h"
 #include "textio/file_errors.h"
 #include "textio/file_opener.h"
@@ -18,6 +22,28 @@ constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
+
+#if defined(__SSE2__)
+
+/// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
+/// follows. Sixteen bytes are tested at a time, so the buffer reaches 15 bytes past that NUL.
+std::size_t nextLineBreaker(const char* block, std::size_t from) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lineFeeds = _mm_set1_epi8(lineFeed);
+  const __m128i carriageReturns = _mm_set1_epi8(carriageReturn);
+  const __m128i endsOfText = _mm_set1_epi8(TextFile::endOfText);
+  for (std::size_t i = from;; i += sizeof(__m128i)) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeeds)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
+                                  _mm_cmpeq_epi8(bytes, endsOfText)));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found));
+  }
+}
+
+#else
 
 constexpr std::uint64_t eachByte = 0x0101010101010101;
 
@@ -43,6 +69,8 @@ std::size_t nextLineBreaker(const char* block, std::size_t from) {
     return i + static_cast<std::size_t>(bit) / 8;
   }
 }
+
+#endif
 
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 

@@ -111,8 +111,8 @@ class TextFile {
   std::string fileName_;
   int handle_ = -1;
   // A read block is followed by a NUL that ends the search for a line's end, and the search
-  // reads whole words of 8 bytes: hence the room behind the block.
-  std::array<char, blockSize + 8> buffer_{};
+  // reads 16 bytes at a time: hence the room behind the block.
+  std::array<char, blockSize + 16> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;
