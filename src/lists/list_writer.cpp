@@ -18,46 +18,41 @@ std::string_view poiCoordinateSuffix(std::string_view coordinate) {
   return point && !exponent ? "0," : ",";
 }
 
-const Text& ListWriter::compose(std::initializer_list<std::string_view> pieces) {
-  line_.clear();
-  std::size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  if (length <= maxTextLength) [[likely]] {
-    for (std::string_view piece : pieces) line_.append(piece);
-  } else {
-    // Piece by piece, so the failure names the length at which the line outgrew the limit.
-    for (std::string_view piece : pieces) appendText(line_, piece);
-  }
-  return line_;
+void ListWriter::writeJoined(int number, std::initializer_list<std::string_view> pieces,
+                             bool lineEnd) {
+  // The pieces go straight into the file's buffer; only their joined length is checked.
+  checkJoinedLength(pieces);
+  files_.writePieces(number, pieces, lineEnd);
 }
 
 void ListWriter::writePositionLines(std::string_view accuracy, std::string_view latitude,
                                     std::string_view longitude, std::string_view column,
                                     std::string_view address) {
-  files_.writeLine(runFile::copy, compose({"GeoGenauigkeit: ", accuracy}));
-  files_.writeLine(runFile::copy, compose({"GeoBreite: ", latitude}));
-  files_.writeLine(runFile::copy, compose({"GeoLaenge: ", longitude}));
-  files_.writeLine(runFile::copy, compose({"Geo", column, ": ", address}));
+  writeJoined(runFile::copy, {"GeoGenauigkeit: ", accuracy}, true);
+  writeJoined(runFile::copy, {"GeoBreite: ", latitude}, true);
+  writeJoined(runFile::copy, {"GeoLaenge: ", longitude}, true);
+  writeJoined(runFile::copy, {"Geo", column, ": ", address}, true);
 }
 
 void ListWriter::writePoiLine(std::string_view longitude, std::string_view latitude,
                               std::string_view description, std::string_view address) {
   // Two pieces, as two texts, but nothing between them: one line per entry.
-  files_.writeText(runFile::poiList,
-                   compose({longitude, poiCoordinateSuffix(longitude), latitude,
-                            poiCoordinateSuffix(latitude), "\""}));
-  files_.writeLine(runFile::poiList, compose({description, address, "\""}));
+  writeJoined(runFile::poiList,
+              {longitude, poiCoordinateSuffix(longitude), latitude, poiCoordinateSuffix(latitude),
+               "\""},
+              false);
+  writeJoined(runFile::poiList, {description, address, "\""}, true);
 }
 
 void ListWriter::writeBlLine(std::string_view latitude, std::string_view longitude,
                              std::string_view description) {
-  files_.writeLine(runFile::blList, compose({"#BL ", latitude, " ", longitude, " ", description}));
+  writeJoined(runFile::blList, {"#BL ", latitude, " ", longitude, " ", description}, true);
 }
 
 void ListWriter::writeFailureLine(std::string_view description, std::string_view address,
                                   std::string_view code) {
-  files_.writeLine(runFile::failureList,
-                   compose({description, "- ", address, " (Koordinaten-Code: ", code, ")"}));
+  writeJoined(runFile::failureList,
+              {description, "- ", address, " (Koordinaten-Code: ", code, ")"}, true);
 }
 
 }  // namespace tarvek

@@ -133,6 +133,13 @@ void FileTable::writeText(int number, std::string_view text) {
   dropIfReleased(file, [&] { file->write(text); });
 }
 
+void FileTable::writePieces(int number, std::initializer_list<std::string_view> pieces,
+                            bool lineEnd) {
+  interrupts_.check();
+  auto& file = openFile(number, "write to");
+  dropIfReleased(file, [&] { file->writePieces(pieces, lineEnd); });
+}
+
 void FileTable::closeFile(int number) {
   if (number < lowestNumber || number > highestNumber) return;
   const std::unique_ptr<TextFile> file = std::move(files_[static_cast<std::size_t>(number)]);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ class FileTable {
   void writeLine(int number, std::string_view text);
   /// Writes `text` alone.
   void writeText(int number, std::string_view text);
+  /// Writes `pieces` one after the other, then CR LF when `lineEnd`: as one `writeText` or
+  /// `writeLine` of the pieces joined would, without joining them.
+  void writePieces(int number, std::initializer_list<std::string_view> pieces, bool lineEnd);
   /// Writes out what is pending and closes the file; a number that is not open is ignored.
   void closeFile(int number);
   /// Closes every open file as `closeFile` does. When one close fails, the others are still

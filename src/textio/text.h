@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ Text concat(std::string_view a, std::string_view b);
 
 /// Appends `b` to `a` under the same limit as `concat`.
 void appendText(Text& a, std::string_view b);
+
+/// Raises failure 5, as appending the pieces one by one with `appendText` would, when `pieces`
+/// joined would be longer than `maxTextLength`.
+void checkJoinedLength(std::initializer_list<std::string_view> pieces);
 
 /// The number of bytes of `s`.
 int textLength(std::string_view s);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,24 @@ class TextFile {
     }
     write(text);
     write("\r\n");
+  }
+  /// Writes `pieces` one after the other, then CR LF when `lineEnd`, as `write`s of each would.
+  /// Pieces that fit the block together take the inline path: copies, no call.
+  void writePieces(std::initializer_list<std::string_view> pieces, bool lineEnd) {
+    std::size_t length = lineEnd ? 2 : 0;
+    for (std::string_view piece : pieces) length += piece.size();
+    if (writable_ && length <= blockSize - pendingBytes_) [[likely]] {
+      char* at = buffer_.data() + pendingBytes_;
+      for (std::string_view piece : pieces) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+      }
+      if (lineEnd) std::memcpy(at, "\r\n", 2);
+      pendingBytes_ += length;
+      return;
+    }
+    for (std::string_view piece : pieces) write(piece);
+    if (lineEnd) write("\r\n");
   }
   /// Writes out what is pending (cutting first while `emptyPending`) and closes the handle.
   void close();
