@@ -91,10 +91,10 @@ TEST_F(ReadLineTest, AtEndConsumesNothing) {
   PooledText line(pool);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(files.atEnd(1));
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "a");
+  EXPECT_EQ(line.view(), "a");
   EXPECT_FALSE(files.atEnd(1));
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "b");
+  EXPECT_EQ(line.view(), "b");
   EXPECT_TRUE(files.atEnd(1));
 }
 

@@ -84,7 +84,7 @@ TEST_F(FileWritingTest, FileSizeKeepsThePositionAndCountsAnOutputFileAsCut) {
   files.readLine(1, line);
   EXPECT_EQ(files.fileSize(1), 6);
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "b");
+  EXPECT_EQ(line.view(), "b");
 }
 
 TEST_F(FileWritingTest, ProbeCreatesAMissingFileEmptyAndGivesItsSize) {
