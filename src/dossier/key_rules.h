@@ -23,29 +23,6 @@ inline std::uint64_t foldAsciiWord(std::uint64_t word) {
   return word | (upper >> 2);
 }
 
-/// Whether the trimmed `line` carries `keyText` (a key followed by ": "): its first
-/// `keyText.size()` bytes equal the key text with A to Z folded. A line shorter than the key
-/// text never carries it, so a key line without a value carries no key.
-/// Inline: every line of a dossier is tested against five keys.
-inline bool hasKey(std::string_view line, std::string_view keyText) {
-  const std::size_t n = keyText.size();
-  if (line.size() < n) return false;
-  // Eight bytes at a time, with few branches: the run's system calls leave little of the
-  // branch history that a byte loop would need.
-  std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
-    std::uint64_t lineWord;
-    std::uint64_t keyWord;
-    std::memcpy(&lineWord, line.data() + i, sizeof lineWord);
-    std::memcpy(&keyWord, keyText.data() + i, sizeof keyWord);
-    if (foldAsciiWord(lineWord) != foldAsciiWord(keyWord)) return false;
-  }
-  for (; i < n; ++i) {
-    if (foldAscii(line[i]) != foldAscii(keyText[i])) return false;
-  }
-  return true;
-}
-
 /// The position (from 0) of the first ": " of `text`; npos when it holds none. A line that
 /// carries a key has its first ": " where the key text has its own, so comparing these
 /// positions settles most key tests without looking at the key.
@@ -53,6 +30,49 @@ std::size_t firstColonBlank(std::string_view text);
 
 /// The value of a key line: everything after the first ": " of the whole line.
 std::string_view keyValue(std::string_view line);
+
+/// One key text (a key followed by ": ") that lines are tested against, folded once.
+class KeyTest {
+ public:
+  explicit KeyTest(std::string_view keyText)
+      : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)) {}
+
+  /// Whether the trimmed `line`, whose first ": " stands at `lineColon`, carries the key: its
+  /// first bytes equal the key text with A to Z folded. A line shorter than the key text never
+  /// carries it, so a key line without a value carries no key. A line carrying the key has its
+  /// first ": " where the key text has its own, so most lines fail at the first comparison.
+  /// Inline: every line of a dossier is tested against five keys.
+  bool carriedBy(std::string_view line, std::size_t lineColon) const {
+    return lineColon == colon_ && line.size() >= folded_.size() && startsWithKey(line);
+  }
+
+ private:
+  bool startsWithKey(std::string_view line) const {
+    const std::size_t n = folded_.size();
+    if (n < sizeof(std::uint64_t)) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (foldAscii(line[i]) != folded_[i]) return false;
+      }
+      return true;
+    }
+    // Eight bytes at a time, the last word ending where the key does (it may overlap the one
+    // before): few branches, as the run's system calls leave little branch history.
+    for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
+      if (!wordsMatch(line, i)) return false;
+    }
+    return wordsMatch(line, n - sizeof(std::uint64_t));
+  }
+  bool wordsMatch(std::string_view line, std::size_t at) const {
+    std::uint64_t lineWord;
+    std::uint64_t keyWord;
+    std::memcpy(&lineWord, line.data() + at, sizeof lineWord);
+    std::memcpy(&keyWord, folded_.data() + at, sizeof keyWord);
+    return foldAsciiWord(lineWord) == keyWord;
+  }
+
+  Text folded_;
+  std::size_t colon_;
+};
 
 /// The key texts a run tests every record line against, each ending in ": " and lower-cased.
 struct RecordKeys {

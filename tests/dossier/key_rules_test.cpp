@@ -27,10 +27,21 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {"Stra\x84" "e: Markt 1", "stra\x8E" "e: ", false, ""},         // no folding beyond A to Z
       {": Markt 1", ": ", true, "Markt 1"},          // the empty column
       {"a: b: c", "a: b: ", true, "b: c"},          // a key holding ": " takes the first ": "
+      {"a: b", "a: b: ", false, ""},
+      // Keys of 8 bytes and more are compared a word at a time: a difference in any byte counts.
+      {"NAME12: x", "name12: ", true, "x"},
+      {"NAME13: x", "name12: ", false, ""},
+      {"Firmenname: x", "firmenname: ", true, "x"},
+      {"Firmennamx: x", "firmenname: ", false, ""},
+      {"Girmenname: x", "firmenname: ", false, ""},
+      {"GEOGENAUIGKEIT: 9", "geogenauigkeit: ", true, "9"},
+      {"GeoGenauigkeiT: 9", "geogenauigkeit: ", true, "9"},
+      {"GeoGenauigkeix: 9", "geogenauigkeit: ", false, ""},
+      {"GeoGenauigkeit: 9", "geogenauigkeiten: ", false, ""},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::string(c.keyText));
-    EXPECT_EQ(hasKey(c.line, c.keyText), c.carries);
+    EXPECT_EQ(KeyTest(c.keyText).carriedBy(c.line, firstColonBlank(c.line)), c.carries);
     if (c.carries) {
       EXPECT_EQ(keyValue(c.line), c.value);
     }
