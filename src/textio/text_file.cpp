@@ -244,11 +244,6 @@ void TextFile::readLine(InputLine& line) {
   line.holdCopy();
 }
 
-bool TextFile::atEnd() {
-  if (kind_ != FileKind::input) failMisuse(failure::badFileMode, "test the end of");
-  return !hasNextByte();
-}
-
 void TextFile::writeAcrossBlocks(std::string_view bytes) {
   if (!writable_) failMisuse(failure::badFileMode, "write to");
   while (!bytes.empty()) {

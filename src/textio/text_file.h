@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/fatal_error.h"
 #include "textio/file_system.h"
 #include "textio/file_table.h"
 #include "textio/input_line.h"
@@ -53,8 +54,14 @@ class TextFile {
   /// whole and its line end leaves a byte of the block to read, so no read is needed to end it
   /// or to test for the end after it.
   void readLine(InputLine& line);
-  /// Whether no byte is left to read; consumes nothing (input only, else 54).
-  bool atEnd();
+  /// Whether no byte is left to read; consumes nothing (input only, else 54). Inline: it is
+  /// asked after every line read.
+  bool atEnd() {
+    if (kind_ != FileKind::input) [[unlikely]] {
+      failMisuse(failure::badFileMode, "test the end of");
+    }
+    return !hasNextByte();
+  }
   /// Places `bytes` into the buffer, writing it out whenever a byte meets it full (output and
   /// append only, else 54). Bytes that fit the block take the inline path: a copy, no call.
   void write(std::string_view bytes) {
