@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
+#include "textio/byte_words.h"
 #include "textio/text.h"
 
 namespace tarvek {
@@ -15,7 +16,6 @@ inline char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(
 /// Eight bytes folded as `foldAscii` folds one: a byte from 'A' to 'Z' gains 0x20. No byte's
 /// result depends on its neighbours, since no sum below carries out of its byte.
 inline std::uint64_t foldAsciiWord(std::uint64_t word) {
-  constexpr std::uint64_t eachByte = 0x0101010101010101;
   const std::uint64_t low7 = word & (eachByte * 0x7F);
   const std::uint64_t fromA = low7 + eachByte * (0x80 - 'A');      // top bit: low7 >= 'A'
   const std::uint64_t pastZ = low7 + eachByte * (0x80 - 'Z' - 1);  // top bit: low7 > 'Z'

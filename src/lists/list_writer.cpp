@@ -1,19 +1,51 @@
 #include "lists/list_writer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "driver/run_files.h"
+#include "textio/byte_words.h"
 
 namespace tarvek {
+
+namespace {
+
+// A byte is an exponent letter (D, E, d or e) exactly when it ORed with this gives 'e'.
+constexpr char exponentBits = 0x21;
+
+/// Bytes of `word` that are '.' and bytes that are exponent letters, as top bits.
+void markWord(std::uint64_t word, std::uint64_t& points, std::uint64_t& exponents) {
+  points |= zeroBytes(word ^ (eachByte * '.'));
+  exponents |= zeroBytes((word | (eachByte * exponentBits)) ^ (eachByte * 'e'));
+}
+
+}  // namespace
 
 std::string_view poiCoordinateSuffix(std::string_view coordinate) {
   // Appending 0 to "13" would make it 130, and to "1E5" 1E50: only a decimal fraction without
   // an exponent keeps its value.
-  // Without a branch per byte: the run's system calls leave little branch history.
   bool point = false;
   bool exponent = false;
-  for (char c : coordinate) {
-    const char lower = static_cast<char>(c | 0x20);
-    point |= c == '.';
-    exponent |= lower == 'e' || lower == 'd';
+  const std::size_t n = coordinate.size();
+  if (n < sizeof(std::uint64_t)) {
+    for (char c : coordinate) {
+      point |= c == '.';
+      exponent |= (c | exponentBits) == 'e';
+    }
+  } else {
+    // Eight bytes at a time, the last word ending with the text (it may overlap the one
+    // before): the run's system calls leave little branch history for a byte loop.
+    std::uint64_t points = 0;
+    std::uint64_t exponents = 0;
+    std::uint64_t word;
+    for (std::size_t i = 0; i + sizeof word < n; i += sizeof word) {
+      std::memcpy(&word, coordinate.data() + i, sizeof word);
+      markWord(word, points, exponents);
+    }
+    std::memcpy(&word, coordinate.data() + n - sizeof word, sizeof word);
+    markWord(word, points, exponents);
+    point = points != 0;
+    exponent = exponents != 0;
   }
   return point && !exponent ? "0," : ",";
 }

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textio/byte_words.h"
 #include "textio/fatal_error.h"
 #include "textio/file_errors.h"
 #include "textio/file_opener.h"
@@ -44,15 +45,6 @@ std::size_t nextLineBreaker(const char* block, std::size_t from) {
 }
 
 #else
-
-constexpr std::uint64_t eachByte = 0x0101010101010101;
-
-/// The bytes of `word` that are 0 get their top bit set, the others none; no byte's result
-/// depends on its neighbours.
-std::uint64_t zeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t low7 = eachByte * 0x7F;
-  return ~(((word & low7) + low7) | word) & (eachByte * 0x80);
-}
 
 /// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
 /// follows. Eight bytes are tested at a time, so the buffer reaches 7 bytes past that NUL.
