@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "textio/byte_words.h"
 
 namespace tarvek {
 
@@ -105,7 +106,7 @@ class PooledText {
     if (bytes.size() > room_.size() - at) [[unlikely]] {
       placeInLargerRoom(at, bytes);
     } else {
-      std::memmove(room_.data() + at, bytes.data(), bytes.size());
+      moveBytes(room_.data() + at, bytes.data(), bytes.size());
     }
     length_ = at + bytes.size();
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/byte_words.h"
 #include "textio/fatal_error.h"
 #include "textio/file_system.h"
 #include "textio/file_table.h"
@@ -66,7 +67,7 @@ class TextFile {
   /// append only, else 54). Bytes that fit the block take the inline path: a copy, no call.
   void write(std::string_view bytes) {
     if (writable_ && bytes.size() <= blockSize - pendingBytes_) [[likely]] {
-      std::memcpy(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
+      moveBytes(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
       pendingBytes_ += bytes.size();
       return;
     }
@@ -76,7 +77,7 @@ class TextFile {
   void writeLine(std::string_view text) {
     if (writable_ && text.size() + 2 <= blockSize - pendingBytes_) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
-      std::memcpy(at, text.data(), text.size());
+      moveBytes(at, text.data(), text.size());
       at[text.size()] = '\r';
       at[text.size() + 1] = '\n';
       pendingBytes_ += text.size() + 2;
@@ -93,7 +94,7 @@ class TextFile {
     if (writable_ && length <= blockSize - pendingBytes_) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
       for (std::string_view piece : pieces) {
-        std::memcpy(at, piece.data(), piece.size());
+        moveBytes(at, piece.data(), piece.size());
         at += piece.size();
       }
       if (lineEnd) std::memcpy(at, "\r\n", 2);
