@@ -48,6 +48,21 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
   }
 }
 
+TEST(KeyRules, TheFirstColonBlankIsFoundWhereverItStands) {
+  EXPECT_EQ(firstColonBlank(""), std::string_view::npos);
+  EXPECT_EQ(firstColonBlank(":"), std::string_view::npos);
+  EXPECT_EQ(firstColonBlank(": "), 0u);
+  EXPECT_EQ(firstColonBlank("a:b:c: d: "), 5u);
+  for (std::size_t at = 0; at < 40; ++at) {
+    SCOPED_TRACE(at);
+    std::string text = std::string(at, 'x') + ":x: ";
+    text[at / 2] = ':';  // a colon without a blank before it changes nothing
+    EXPECT_EQ(firstColonBlank(text), at + 2);
+    EXPECT_EQ(firstColonBlank(text + "y: z"), at + 2);
+    EXPECT_EQ(firstColonBlank(text.substr(0, at + 3)), std::string_view::npos);
+  }
+}
+
 TEST(KeyRules, TheKeyTextsComeFromTheSettings) {
   RunSettings settings;
   settings.column = "adresse";
