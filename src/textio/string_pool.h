@@ -31,6 +31,14 @@ class StringPool {
   }
   /// Gives back `bytes` taken earlier.
   void give(std::size_t bytes) noexcept { used_ -= bytes; }
+  /// Replaces a charge of `held` bytes taken earlier by one of `bytes`: as giving the one back
+  /// and taking the other would, but in one step. Raises failure 14 when they do not fit,
+  /// leaving the charge unchanged.
+  void retake(std::size_t held, std::size_t bytes) {
+    const std::size_t others = used_ - held;
+    if (bytes > capacity - others) [[unlikely]] refuse();
+    used_ = others + bytes;
+  }
   /// The bytes taken and not given back.
   std::size_t used() const noexcept { return used_; }
 
@@ -52,11 +60,7 @@ class TextCharge {
   /// when it does not fit.
   void recharge(std::size_t length) {
     const std::size_t needed = StringPool::footprint(length);
-    if (needed > charged_) {
-      pool_->take(needed - charged_);
-    } else {
-      pool_->give(charged_ - needed);
-    }
+    pool_->retake(charged_, needed);
     charged_ = needed;
   }
   /// Gives the whole charge back.

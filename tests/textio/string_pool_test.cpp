@@ -31,6 +31,23 @@ TEST(StringPool, TextsGiveTheirSpaceBackWhenTheyShrinkOrDie) {
   EXPECT_EQ(pool.used(), 0u);
 }
 
+TEST(StringPool, ARetakeFitsWhenTheNewChargeFitsBesideTheOthers) {
+  StringPool pool;
+  pool.take(StringPool::capacity - 100);
+  pool.take(60);
+  pool.retake(60, 100);
+  EXPECT_EQ(pool.used(), StringPool::capacity);
+  try {
+    pool.retake(100, 101);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), failure::outOfStringSpace);
+  }
+  EXPECT_EQ(pool.used(), StringPool::capacity);
+  pool.retake(100, 0);
+  EXPECT_EQ(pool.used(), StringPool::capacity - 100);
+}
+
 TEST(StringPool, ATextKeepsItsBytesAsItGrowsAndMayTakeAPartOfItself) {
   StringPool pool;
   PooledText text(pool, "0123456789abcde");
