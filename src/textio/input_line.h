@@ -15,9 +15,11 @@ class InputLine {
   explicit InputLine(StringPool& pool) noexcept : viewCharge_(pool), copy_(pool) {}
 
   /// Holds `inBlock` in place of the previous line; raises failure 14 (the line is empty then)
-  /// when it does not fit.
+  /// when it does not fit beside the texts held elsewhere.
   void refer(std::string_view inBlock) {
-    drop();
+    // The view's charge goes straight from the old line's footprint to the new one's.
+    if (!copy_.empty()) copy_.clear();
+    text_ = {};
     viewCharge_.recharge(inBlock.size());
     text_ = inBlock;
   }
