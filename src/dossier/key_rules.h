@@ -23,9 +23,7 @@ inline std::uint64_t foldAsciiWord(std::uint64_t word) {
   return word | (upper >> 2);
 }
 
-/// The position (from 0) of the first ": " of `text`; npos when it holds none. A line that
-/// carries a key has its first ": " where the key text has its own, so comparing these
-/// positions settles most key tests without looking at the key.
+/// The position (from 0) of the first ": " of `text`; npos when it holds none.
 std::size_t firstColonBlank(std::string_view text);
 
 /// The value of a key line: everything after the first ": " of the whole line.
@@ -35,16 +33,21 @@ std::string_view keyValue(std::string_view line);
 class KeyTest {
  public:
   explicit KeyTest(std::string_view keyText)
-      : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)) {}
+      : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)),
+        shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()) {}
 
-  /// Whether the trimmed `line`, whose first ": " stands at `lineColon`, carries the key: its
-  /// first bytes equal the key text with A to Z folded. A line shorter than the key text never
-  /// carries it, so a key line without a value carries no key. A line carrying the key has its
-  /// first ": " where the key text has its own, so most lines fail at the first comparison.
+  /// Whether the trimmed `line` carries the key: its first bytes equal the key text with A to Z
+  /// folded. A line shorter than the key text never carries it, so a key line without a value
+  /// carries no key; nor does any line carry a key text without ": " (the empty one).
+  /// Most lines fail at the key's own ": ", looked for at its place alone: folding leaves ':'
+  /// and ' ' as they are, so a line that carries the key has its first ": " there.
   /// Inline: every line of a dossier is tested against five keys.
-  bool carriedBy(std::string_view line, std::size_t lineColon) const {
-    return lineColon == colon_ && line.size() >= folded_.size() && startsWithKey(line);
+  bool carriedBy(std::string_view line) const {
+    return line.size() >= shortestLine_ && line[colon_] == ':' && line[colon_ + 1] == ' ' &&
+           startsWithKey(line);
   }
+  /// The value of a `line` that carries the key: everything after its first ": ".
+  std::string_view valueIn(std::string_view line) const { return line.substr(colon_ + 2); }
 
  private:
   bool startsWithKey(std::string_view line) const {
@@ -72,6 +75,7 @@ class KeyTest {
 
   Text folded_;
   std::size_t colon_;
+  std::size_t shortestLine_;
 };
 
 /// The key texts a run tests every record line against, each ending in ": " and lower-cased.

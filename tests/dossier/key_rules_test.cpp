@@ -38,12 +38,17 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {"GeoGenauigkeiT: 9", "geogenauigkeit: ", true, "9"},
       {"GeoGenauigkeix: 9", "geogenauigkeit: ", false, ""},
       {"GeoGenauigkeit: 9", "geogenauigkeiten: ", false, ""},
+      {"Adresse: Markt 1", "", false, ""},          // the empty key text is carried by none
+      {"", "", false, ""},
+      {"Ad: resse: Markt 1", "adresse: ", false, ""},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::string(c.keyText));
-    EXPECT_EQ(KeyTest(c.keyText).carriedBy(c.line, firstColonBlank(c.line)), c.carries);
+    const KeyTest key(c.keyText);
+    EXPECT_EQ(key.carriedBy(c.line), c.carries);
     if (c.carries) {
       EXPECT_EQ(keyValue(c.line), c.value);
+      EXPECT_EQ(key.valueIn(c.line), c.value);
     }
   }
 }
