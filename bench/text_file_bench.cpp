@@ -5,6 +5,7 @@
 #include "memory_file_system.h"
 #include "sample_records.h"
 #include "textio/file_table.h"
+#include "textio/input_line.h"
 #include "textio/interrupts.h"
 #include "textio/string_pool.h"
 
@@ -22,7 +23,7 @@ void readLine(benchmark::State& state) {
   for (auto _ : state) {
     FileTable files(fileSystem, pool, interrupts);
     files.openInput(1, "tarvek.ein");
-    PooledText line(pool);
+    InputLine line(pool);
     do {
       files.readLine(1, line);
       benchmark::DoNotOptimize(line.view().data());

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::size_t comma = line.find(',');
-  if (answer.status.str() != line.substr(0, comma)) std::abort();
+  if (answer.status.view() != line.substr(0, comma)) std::abort();
   if (answer.status.view() != "200") {
     if (outcome != GeoOutcome::NotFound || !answer.accuracy.empty() ||
         !answer.latitude.empty() || !answer.longitude.empty()) {
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string rest = comma == std::string::npos ? "" : line.substr(comma + 1);
-  if (answer.remainder.str() != rest) std::abort();
+  if (answer.remainder.view() != rest) std::abort();
   // Put together again, the three fields give the remainder back.
   const auto commas = std::count(rest.begin(), rest.end(), ',');
-  std::string joined = answer.accuracy.str();
-  if (commas >= 1) joined += "," + answer.latitude.str();
-  if (commas >= 2) joined += "," + answer.longitude.str();
-  if (joined != rest || answer.accuracy.str().find(',') != std::string::npos ||
-      answer.latitude.str().find(',') != std::string::npos) {
+  std::string joined(answer.accuracy.view());
+  if (commas >= 1) joined.append(",").append(answer.latitude.view());
+  if (commas >= 2) joined.append(",").append(answer.longitude.view());
+  if (joined != rest || answer.accuracy.view().find(',') != std::string_view::npos ||
+      answer.latitude.view().find(',') != std::string_view::npos) {
     std::abort();
   }
   const bool accepted = textToNumber(answer.accuracy) > accuracyLimit;

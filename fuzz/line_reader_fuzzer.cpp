@@ -4,40 +4,53 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/memory_file_system.h"
 #include "support/run_invariants.h"
 #include "textio/fatal_error.h"
 #include "textio/file_table.h"
+#include "textio/input_line.h"
 #include "textio/text_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+/// Reads every line of `bytes` into a `Line` (a `PooledText` or an `InputLine`) and aborts
+/// unless the lines are `expected`, or the reading stopped at a line too long to hold.
+template <typename Line>
+void checkLines(const std::string& bytes, const std::vector<std::string>& expected) {
   using namespace tarvek;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
   testsupport::MemoryFileSystem fileSystem;
   fileSystem.files["in"] = bytes;
   StringPool pool;
   volatile std::sig_atomic_t breakFlag = 0;
   const Interrupts interrupts(breakFlag);
-  const std::vector<std::string> expected = testsupport::readLines(bytes);
-
   std::vector<std::string> lines;
   try {
     FileTable files(fileSystem, pool, interrupts);
     files.openInput(1, "in");
-    PooledText line(pool);
+    Line line(pool);
     while (!files.atEnd(1)) {
       files.readLine(1, line);
-      lines.push_back(line.str());
+      lines.emplace_back(std::string_view(line));
     }
   } catch (const FatalError& error) {
     // Only a line too long to hold may stop the reading.
     bool tooLong = false;
     for (const std::string& line : expected) tooLong |= line.size() > TextFile::maxLineLength;
     if (error.number() != failure::illegalFunctionCall || !tooLong) std::abort();
-    return 0;
+    return;
   }
   if (lines != expected || fileSystem.openHandles() != 0 || pool.used() != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> expected = tarvek::testsupport::readLines(bytes);
+  checkLines<tarvek::PooledText>(bytes, expected);
+  checkLines<tarvek::InputLine>(bytes, expected);
   return 0;
 }

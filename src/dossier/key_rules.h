@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
+#include "textio/byte_words.h"
 #include "textio/text.h"
 
 namespace tarvek {
@@ -15,7 +16,6 @@ inline char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(
 /// Eight bytes folded as `foldAscii` folds one: a byte from 'A' to 'Z' gains 0x20. No byte's
 /// result depends on its neighbours, since no sum below carries out of its byte.
 inline std::uint64_t foldAsciiWord(std::uint64_t word) {
-  constexpr std::uint64_t eachByte = 0x0101010101010101;
   const std::uint64_t low7 = word & (eachByte * 0x7F);
   const std::uint64_t fromA = low7 + eachByte * (0x80 - 'A');      // top bit: low7 >= 'A'
   const std::uint64_t pastZ = low7 + eachByte * (0x80 - 'Z' - 1);  // top bit: low7 > 'Z'
@@ -23,36 +23,60 @@ inline std::uint64_t foldAsciiWord(std::uint64_t word) {
   return word | (upper >> 2);
 }
 
-/// Whether the trimmed `line` carries `keyText` (a key followed by ": "): its first
-/// `keyText.size()` bytes equal the key text with A to Z folded. A line shorter than the key
-/// text never carries it, so a key line without a value carries no key.
-/// Inline: every line of a dossier is tested against five keys.
-inline bool hasKey(std::string_view line, std::string_view keyText) {
-  const std::size_t n = keyText.size();
-  if (line.size() < n) return false;
-  // Eight bytes at a time, with few branches: the run's system calls leave little of the
-  // branch history that a byte loop would need.
-  std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t)) {
-    std::uint64_t lineWord;
-    std::uint64_t keyWord;
-    std::memcpy(&lineWord, line.data() + i, sizeof lineWord);
-    std::memcpy(&keyWord, keyText.data() + i, sizeof keyWord);
-    if (foldAsciiWord(lineWord) != foldAsciiWord(keyWord)) return false;
-  }
-  for (; i < n; ++i) {
-    if (foldAscii(line[i]) != foldAscii(keyText[i])) return false;
-  }
-  return true;
-}
-
-/// The position (from 0) of the first ": " of `text`; npos when it holds none. A line that
-/// carries a key has its first ": " where the key text has its own, so comparing these
-/// positions settles most key tests without looking at the key.
+/// The position (from 0) of the first ": " of `text`; npos when it holds none.
 std::size_t firstColonBlank(std::string_view text);
 
 /// The value of a key line: everything after the first ": " of the whole line.
 std::string_view keyValue(std::string_view line);
+
+/// One key text (a key followed by ": ") that lines are tested against, folded once.
+class KeyTest {
+ public:
+  explicit KeyTest(std::string_view keyText)
+      : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)),
+        shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()) {}
+
+  /// Whether the trimmed `line` carries the key: its first bytes equal the key text with A to Z
+  /// folded. A line shorter than the key text never carries it, so a key line without a value
+  /// carries no key; nor does any line carry a key text without ": " (the empty one).
+  /// Most lines fail at the key's own ": ", looked for at its place alone: folding leaves ':'
+  /// and ' ' as they are, so a line that carries the key has its first ": " there.
+  /// Inline: every line of a dossier is tested against five keys.
+  bool carriedBy(std::string_view line) const {
+    return line.size() >= shortestLine_ && line[colon_] == ':' && line[colon_ + 1] == ' ' &&
+           startsWithKey(line);
+  }
+  /// The value of a `line` that carries the key: everything after its first ": ".
+  std::string_view valueIn(std::string_view line) const { return line.substr(colon_ + 2); }
+
+ private:
+  bool startsWithKey(std::string_view line) const {
+    const std::size_t n = folded_.size();
+    if (n < sizeof(std::uint64_t)) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (foldAscii(line[i]) != folded_[i]) return false;
+      }
+      return true;
+    }
+    // Eight bytes at a time, the last word ending where the key does (it may overlap the one
+    // before): few branches, as the run's system calls leave little branch history.
+    for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
+      if (!wordsMatch(line, i)) return false;
+    }
+    return wordsMatch(line, n - sizeof(std::uint64_t));
+  }
+  bool wordsMatch(std::string_view line, std::size_t at) const {
+    std::uint64_t lineWord;
+    std::uint64_t keyWord;
+    std::memcpy(&lineWord, line.data() + at, sizeof lineWord);
+    std::memcpy(&keyWord, folded_.data() + at, sizeof keyWord);
+    return foldAsciiWord(lineWord) == keyWord;
+  }
+
+  Text folded_;
+  std::size_t colon_;
+  std::size_t shortestLine_;
+};
 
 /// The key texts a run tests every record line against, each ending in ": " and lower-cased.
 struct RecordKeys {

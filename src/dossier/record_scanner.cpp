@@ -18,21 +18,19 @@ void RecordScanner::scanLine(std::string_view line, bool atEnd) {
 
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
   files_.writeLine(runFile::copy, trimmed);
-  // Every key text ends in ": ", so a line without one carries none.
-  const std::size_t colon = firstColonBlank(trimmed);
-  if (colon == std::string_view::npos) return;
-  const std::string_view value = trimmed.substr(colon + 2);
   // Every key is tested on every line, so one line may set two values; the last line wins.
-  if (longitude_.carriedBy(trimmed, colon)) fields_.storedLongitude.assign(value);
-  if (latitude_.carriedBy(trimmed, colon)) fields_.storedLatitude.assign(value);
-  if (!keys_.description.empty() && description_.carriedBy(trimmed, colon)) {
+  if (longitude_.carriedBy(trimmed)) fields_.storedLongitude.assign(longitude_.valueIn(trimmed));
+  if (latitude_.carriedBy(trimmed)) fields_.storedLatitude.assign(latitude_.valueIn(trimmed));
+  if (description_.carriedBy(trimmed)) {
     // In two steps, so no joined copy is made: the second charge is the larger one, so it fails
     // exactly when the joined text would.
-    fields_.description.assign(trimBoth(value));
+    fields_.description.assign(trimBoth(description_.valueIn(trimmed)));
     fields_.description.append(" ");
   }
-  if (address_.carriedBy(trimmed, colon)) fields_.address.assign(trimBoth(value));
-  if (geocodedAddress_.carriedBy(trimmed, colon)) fields_.geocodedAddress.assign(trimBoth(value));
+  if (address_.carriedBy(trimmed)) fields_.address.assign(trimBoth(address_.valueIn(trimmed)));
+  if (geocodedAddress_.carriedBy(trimmed)) {
+    fields_.geocodedAddress.assign(trimBoth(geocodedAddress_.valueIn(trimmed)));
+  }
 }
 
 void RecordScanner::endRecord() {

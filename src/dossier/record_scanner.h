@@ -34,18 +34,6 @@ class RecordScanner {
   void scanLine(std::string_view line, bool atEnd);
 
  private:
-  /// One key the lines are tested against, with the place of its first ": ".
-  struct KeyTest {
-    explicit KeyTest(std::string_view keyText)
-        : text(keyText), colon(firstColonBlank(keyText)) {}
-    /// Whether `line`, whose first ": " stands at `lineColon`, carries the key.
-    bool carriedBy(std::string_view line, std::size_t lineColon) const {
-      return lineColon == colon && hasKey(line, text);
-    }
-    std::string_view text;
-    std::size_t colon;
-  };
-
   void copyAndCapture(std::string_view trimmed);
   void endRecord();
 

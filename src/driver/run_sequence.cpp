@@ -4,6 +4,7 @@
 #include "driver/run_counters.h"
 #include "driver/run_files.h"
 #include "geocode/geocode_record.h"
+#include "textio/input_line.h"
 #include "textio/number_text.h"
 #include "textio/text.h"
 
@@ -79,7 +80,7 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   Geocoder geocoder(settings, counters, files, console, services.launcher, services.interrupts,
                     services.pool);
   RecordScanner scanner(settings, separatorLine, files, geocoder, services.pool);
-  PooledText line(services.pool);
+  InputLine line(services.pool);
   bool atEnd = false;
   while (!atEnd) {
     files.readLine(runFile::dossier, line);

@@ -1,63 +1,90 @@
 #include "lists/list_writer.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "driver/run_files.h"
+#include "textio/byte_words.h"
 
 namespace tarvek {
+
+namespace {
+
+// A byte is an exponent letter (D, E, d or e) exactly when it ORed with this gives 'e'.
+constexpr char exponentBits = 0x21;
+
+/// Bytes of `word` that are '.' and bytes that are exponent letters, as top bits.
+void markWord(std::uint64_t word, std::uint64_t& points, std::uint64_t& exponents) {
+  points |= zeroBytes(word ^ (eachByte * '.'));
+  exponents |= zeroBytes((word | (eachByte * exponentBits)) ^ (eachByte * 'e'));
+}
+
+}  // namespace
 
 std::string_view poiCoordinateSuffix(std::string_view coordinate) {
   // Appending 0 to "13" would make it 130, and to "1E5" 1E50: only a decimal fraction without
   // an exponent keeps its value.
-  // Without a branch per byte: the run's system calls leave little branch history.
   bool point = false;
   bool exponent = false;
-  for (char c : coordinate) {
-    const char lower = static_cast<char>(c | 0x20);
-    point |= c == '.';
-    exponent |= lower == 'e' || lower == 'd';
+  const std::size_t n = coordinate.size();
+  if (n < sizeof(std::uint64_t)) {
+    for (char c : coordinate) {
+      point |= c == '.';
+      exponent |= (c | exponentBits) == 'e';
+    }
+  } else {
+    // Eight bytes at a time, the last word ending with the text (it may overlap the one
+    // before): the run's system calls leave little branch history for a byte loop.
+    std::uint64_t points = 0;
+    std::uint64_t exponents = 0;
+    std::uint64_t word;
+    for (std::size_t i = 0; i + sizeof word < n; i += sizeof word) {
+      std::memcpy(&word, coordinate.data() + i, sizeof word);
+      markWord(word, points, exponents);
+    }
+    std::memcpy(&word, coordinate.data() + n - sizeof word, sizeof word);
+    markWord(word, points, exponents);
+    point = points != 0;
+    exponent = exponents != 0;
   }
   return point && !exponent ? "0," : ",";
 }
 
-const Text& ListWriter::compose(std::initializer_list<std::string_view> pieces) {
-  line_.clear();
-  std::size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  if (length <= maxTextLength) [[likely]] {
-    for (std::string_view piece : pieces) line_.append(piece);
-  } else {
-    // Piece by piece, so the failure names the length at which the line outgrew the limit.
-    for (std::string_view piece : pieces) appendText(line_, piece);
-  }
-  return line_;
+void ListWriter::writeJoined(int number, std::initializer_list<std::string_view> pieces,
+                             bool lineEnd) {
+  // The pieces go straight into the file's buffer; only their joined length is checked.
+  checkJoinedLength(pieces);
+  files_.writePieces(number, pieces, lineEnd);
 }
 
 void ListWriter::writePositionLines(std::string_view accuracy, std::string_view latitude,
                                     std::string_view longitude, std::string_view column,
                                     std::string_view address) {
-  files_.writeLine(runFile::copy, compose({"GeoGenauigkeit: ", accuracy}));
-  files_.writeLine(runFile::copy, compose({"GeoBreite: ", latitude}));
-  files_.writeLine(runFile::copy, compose({"GeoLaenge: ", longitude}));
-  files_.writeLine(runFile::copy, compose({"Geo", column, ": ", address}));
+  writeJoined(runFile::copy, {"GeoGenauigkeit: ", accuracy}, true);
+  writeJoined(runFile::copy, {"GeoBreite: ", latitude}, true);
+  writeJoined(runFile::copy, {"GeoLaenge: ", longitude}, true);
+  writeJoined(runFile::copy, {"Geo", column, ": ", address}, true);
 }
 
 void ListWriter::writePoiLine(std::string_view longitude, std::string_view latitude,
                               std::string_view description, std::string_view address) {
   // Two pieces, as two texts, but nothing between them: one line per entry.
-  files_.writeText(runFile::poiList,
-                   compose({longitude, poiCoordinateSuffix(longitude), latitude,
-                            poiCoordinateSuffix(latitude), "\""}));
-  files_.writeLine(runFile::poiList, compose({description, address, "\""}));
+  writeJoined(runFile::poiList,
+              {longitude, poiCoordinateSuffix(longitude), latitude, poiCoordinateSuffix(latitude),
+               "\""},
+              false);
+  writeJoined(runFile::poiList, {description, address, "\""}, true);
 }
 
 void ListWriter::writeBlLine(std::string_view latitude, std::string_view longitude,
                              std::string_view description) {
-  files_.writeLine(runFile::blList, compose({"#BL ", latitude, " ", longitude, " ", description}));
+  writeJoined(runFile::blList, {"#BL ", latitude, " ", longitude, " ", description}, true);
 }
 
 void ListWriter::writeFailureLine(std::string_view description, std::string_view address,
                                   std::string_view code) {
-  files_.writeLine(runFile::failureList,
-                   compose({description, "- ", address, " (Koordinaten-Code: ", code, ")"}));
+  writeJoined(runFile::failureList,
+              {description, "- ", address, " (Koordinaten-Code: ", code, ")"}, true);
 }
 
 }  // namespace tarvek

@@ -8,9 +8,9 @@
 
 namespace tarvek {
 
-/// Composes the lines the geocoding step adds to the copy and the three lists, and writes
-/// them. Texts go out unchanged: no trimming, no escaping, no number formatting. A composed
-/// line longer than the longest text ends the run with failure 5.
+/// Writes the lines the geocoding step adds to the copy and the three lists, piece by piece.
+/// Texts go out unchanged: no trimming, no escaping, no number formatting. A line longer than
+/// the longest text ends the run with failure 5 before any of it is written.
 class ListWriter {
  public:
   explicit ListWriter(FileTable& files) : files_(files) {}
@@ -30,10 +30,10 @@ class ListWriter {
                         std::string_view code);
 
  private:
-  const Text& compose(std::initializer_list<std::string_view> pieces);
+  /// Writes `pieces` to file `number` as one text, then CR LF when `lineEnd`.
+  void writeJoined(int number, std::initializer_list<std::string_view> pieces, bool lineEnd);
 
   FileTable& files_;
-  Text line_;
 };
 
 /// What the POI list writes after a coordinate: "0," when a digit 0 appended leaves the value

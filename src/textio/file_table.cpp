@@ -109,6 +109,12 @@ void FileTable::readLine(int number, PooledText& line) {
   dropIfReleased(file, [&] { file->readLine(line); });
 }
 
+void FileTable::readLine(int number, InputLine& line) {
+  interrupts_.check();
+  auto& file = openFile(number, "read a line from");
+  dropIfReleased(file, [&] { file->readLine(line); });
+}
+
 bool FileTable::atEnd(int number) {
   interrupts_.check();
   auto& file = openFile(number, "test the end of");
@@ -125,6 +131,13 @@ void FileTable::writeText(int number, std::string_view text) {
   interrupts_.check();
   auto& file = openFile(number, "write to");
   dropIfReleased(file, [&] { file->write(text); });
+}
+
+void FileTable::writePieces(int number, std::initializer_list<std::string_view> pieces,
+                            bool lineEnd) {
+  interrupts_.check();
+  auto& file = openFile(number, "write to");
+  dropIfReleased(file, [&] { file->writePieces(pieces, lineEnd); });
 }
 
 void FileTable::closeFile(int number) {

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "textio/file_system.h"
+#include "textio/input_line.h"
 #include "textio/interrupts.h"
 #include "textio/string_pool.h"
 
@@ -48,12 +50,18 @@ class FileTable {
   /// is an ordinary byte, NUL bytes are dropped, Ctrl-Z ends the text. Failure 62 when no byte
   /// is left, failure 5 for a line over 32,766 bytes, failure 14 when the pool runs out.
   void readLine(int number, PooledText& line);
+  /// Reads the next line as the other `readLine` does, charged alike; the line may be a view
+  /// into the file's block, valid until the next `readLine` or `atEnd` of that file.
+  void readLine(int number, InputLine& line);
   /// True when the input file holds no further byte to read; consumes nothing.
   bool atEnd(int number);
   /// Writes `text`, then CR LF.
   void writeLine(int number, std::string_view text);
   /// Writes `text` alone.
   void writeText(int number, std::string_view text);
+  /// Writes `pieces` one after the other, then CR LF when `lineEnd`: as one `writeText` or
+  /// `writeLine` of the pieces joined would, without joining them.
+  void writePieces(int number, std::initializer_list<std::string_view> pieces, bool lineEnd);
   /// Writes out what is pending and closes the file; a number that is not open is ignored.
   void closeFile(int number);
   /// Closes every open file as `closeFile` does. When one close fails, the others are still

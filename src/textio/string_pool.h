@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/byte_words.h"
+
 namespace tarvek {
 
 /// The run's string space. The texts the run holds (the settings, the separator line, the line
@@ -29,6 +31,14 @@ class StringPool {
   }
   /// Gives back `bytes` taken earlier.
   void give(std::size_t bytes) noexcept { used_ -= bytes; }
+  /// Replaces a charge of `held` bytes taken earlier by one of `bytes`: as giving the one back
+  /// and taking the other would, but in one step. Raises failure 14 when they do not fit,
+  /// leaving the charge unchanged.
+  void retake(std::size_t held, std::size_t bytes) {
+    const std::size_t others = used_ - held;
+    if (bytes > capacity - others) [[unlikely]] refuse();
+    used_ = others + bytes;
+  }
   /// The bytes taken and not given back.
   std::size_t used() const noexcept { return used_; }
 
@@ -50,11 +60,7 @@ class TextCharge {
   /// when it does not fit.
   void recharge(std::size_t length) {
     const std::size_t needed = StringPool::footprint(length);
-    if (needed > charged_) {
-      pool_->take(needed - charged_);
-    } else {
-      pool_->give(charged_ - needed);
-    }
+    pool_->retake(charged_, needed);
     charged_ = needed;
   }
   /// Gives the whole charge back.
@@ -77,30 +83,44 @@ class PooledText {
   // Every line read and every field captured goes through these, so they stay inline.
 
   /// Replaces the text; raises failure 14 (and keeps the old text) when the new one does not fit.
+  /// `text` may be a part of this very text.
   void assign(std::string_view text) {
     charge_.recharge(text.size());
-    text_.assign(text);
+    place(0, text);
   }
   /// Appends bytes; raises failure 14 (and keeps the old text) when they do not fit.
   void append(std::string_view bytes) {
-    charge_.recharge(text_.size() + bytes.size());
-    text_.append(bytes);
+    charge_.recharge(length_ + bytes.size());
+    place(length_, bytes);
   }
   /// Empties the text and gives its space back.
   void clear() noexcept {
     charge_.release();
-    text_.clear();
+    length_ = 0;
   }
 
-  const std::string& str() const noexcept { return text_; }
-  std::string_view view() const noexcept { return text_; }
-  operator std::string_view() const noexcept { return text_; }
-  bool empty() const noexcept { return text_.empty(); }
-  std::size_t size() const noexcept { return text_.size(); }
+  std::string_view view() const noexcept { return {room_.data(), length_}; }
+  operator std::string_view() const noexcept { return view(); }
+  bool empty() const noexcept { return length_ == 0; }
+  std::size_t size() const noexcept { return length_; }
 
  private:
+  /// Puts `bytes` at `at`, growing the room when they do not fit it; the text then ends there.
+  void place(std::size_t at, std::string_view bytes) {
+    if (bytes.size() > room_.size() - at) [[unlikely]] {
+      placeInLargerRoom(at, bytes);
+    } else {
+      moveBytes(room_.data() + at, bytes.data(), bytes.size());
+    }
+    length_ = at + bytes.size();
+  }
+  void placeInLargerRoom(std::size_t at, std::string_view bytes);
+
   TextCharge charge_;
-  std::string text_;
+  // A room that only grows, with the text's length kept apart: a field is assigned for every
+  // record, and std::string's assign takes a general path that costs several times the copy.
+  std::string room_ = std::string(15, '\0');
+  std::size_t length_ = 0;
 };
 
 /// A text the run holds as a copy of another one that outlives it, charged to the pool exactly

@@ -27,6 +27,15 @@ void appendText(Text& a, std::string_view b) {
   a.append(b);
 }
 
+void raiseJoinedTooLong(std::initializer_list<std::string_view> pieces) {
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) {
+    length += piece.size();
+    if (length > maxTextLength) raiseTooLong(length);
+  }
+  raiseTooLong(length);
+}
+
 int textLength(std::string_view s) { return static_cast<int>(s.size()); }
 
 Text charFromCode(int code) {

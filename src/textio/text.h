@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,18 @@ Text concat(std::string_view a, std::string_view b);
 
 /// Appends `b` to `a` under the same limit as `concat`.
 void appendText(Text& a, std::string_view b);
+
+/// Raises failure 5 for `pieces` too long joined, naming the length at which they outgrow the
+/// limit.
+[[noreturn]] void raiseJoinedTooLong(std::initializer_list<std::string_view> pieces);
+
+/// Raises failure 5, as appending the pieces one by one with `appendText` would, when `pieces`
+/// joined would be longer than `maxTextLength`. Inline: every list line is checked.
+inline void checkJoinedLength(std::initializer_list<std::string_view> pieces) {
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  if (length > maxTextLength) [[unlikely]] raiseJoinedTooLong(pieces);
+}
 
 /// The number of bytes of `s`.
 int textLength(std::string_view s);

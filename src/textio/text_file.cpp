@@ -6,6 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "textio/byte_words.h"
 #include "textio/fatal_error.h"
 #include "textio/file_errors.h"
 #include "textio/file_opener.h"
@@ -19,14 +24,27 @@ constexpr char carriageReturn = '\r';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
 
-constexpr std::uint64_t eachByte = 0x0101010101010101;
+#if defined(__SSE2__)
 
-/// The bytes of `word` that are 0 get their top bit set, the others none; no byte's result
-/// depends on its neighbours.
-std::uint64_t zeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t low7 = eachByte * 0x7F;
-  return ~(((word & low7) + low7) | word) & (eachByte * 0x80);
+/// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
+/// follows. Sixteen bytes are tested at a time, so the buffer reaches 15 bytes past that NUL.
+std::size_t nextLineBreaker(const char* block, std::size_t from) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lineFeeds = _mm_set1_epi8(lineFeed);
+  const __m128i carriageReturns = _mm_set1_epi8(carriageReturn);
+  const __m128i endsOfText = _mm_set1_epi8(TextFile::endOfText);
+  for (std::size_t i = from;; i += sizeof(__m128i)) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeeds)),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
+                                  _mm_cmpeq_epi8(bytes, endsOfText)));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found));
+  }
 }
+
+#else
 
 /// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
 /// follows. Eight bytes are tested at a time, so the buffer reaches 7 bytes past that NUL.
@@ -43,6 +61,8 @@ std::size_t nextLineBreaker(const char* block, std::size_t from) {
     return i + static_cast<std::size_t>(bit) / 8;
   }
 }
+
+#endif
 
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 
@@ -182,9 +202,38 @@ void TextFile::readLine(PooledText& line) {
   }
 }
 
-bool TextFile::atEnd() {
-  if (kind_ != FileKind::input) failMisuse(failure::badFileMode, "test the end of");
-  return !hasNextByte();
+std::size_t TextFile::takeLineInBlock() {
+  std::size_t i = nextByte_;
+  for (;;) {
+    // The NUL behind the block stops the search at its end.
+    i = nextLineBreaker(buffer_.data(), i);
+    if (buffer_[i] != lineFeed) break;
+    ++i;
+    if (buffer_[i] == carriageReturn) ++i;
+  }
+  // A NUL (the block's end among them) or a Ctrl-Z is left to the general path.
+  if (buffer_[i] != carriageReturn) return std::string_view::npos;
+  std::size_t next = i + 1;
+  if (buffer_[next] == lineFeed) ++next;
+  // The LF, or the test for the end, might need the next block, which would overwrite the line.
+  if (next >= filled_) return std::string_view::npos;
+  const std::size_t length = i - nextByte_;
+  nextByte_ = next;
+  return length;
+}
+
+void TextFile::readLine(InputLine& line) {
+  // The first byte is not tested for a Ctrl-Z: the search stops at one there and bails out.
+  if (kind_ == FileKind::input && moreData_ && nextByte_ < filled_) [[likely]] {
+    const std::size_t start = nextByte_;
+    const std::size_t length = takeLineInBlock();
+    if (length != std::string_view::npos) [[likely]] {
+      line.refer(std::string_view(buffer_.data() + start, length));
+      return;
+    }
+  }
+  readLine(line.beginCopy());
+  line.holdCopy();
 }
 
 void TextFile::writeAcrossBlocks(std::string_view bytes) {

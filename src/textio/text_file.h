@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "textio/byte_words.h"
+#include "textio/fatal_error.h"
 #include "textio/file_system.h"
 #include "textio/file_table.h"
+#include "textio/input_line.h"
 #include "textio/string_pool.h"
 
 namespace tarvek {
@@ -47,13 +51,23 @@ class TextFile {
   std::int32_t size();
   /// The next line, without its line end (input only: 62 for output and append, 54 otherwise).
   void readLine(PooledText& line);
-  /// Whether no byte is left to read; consumes nothing (input only, else 54).
-  bool atEnd();
+  /// The next line as `readLine` gives it, held as a view into the block when it lies there
+  /// whole and its line end leaves a byte of the block to read, so no read is needed to end it
+  /// or to test for the end after it.
+  void readLine(InputLine& line);
+  /// Whether no byte is left to read; consumes nothing (input only, else 54). Inline: it is
+  /// asked after every line read.
+  bool atEnd() {
+    if (kind_ != FileKind::input) [[unlikely]] {
+      failMisuse(failure::badFileMode, "test the end of");
+    }
+    return !hasNextByte();
+  }
   /// Places `bytes` into the buffer, writing it out whenever a byte meets it full (output and
   /// append only, else 54). Bytes that fit the block take the inline path: a copy, no call.
   void write(std::string_view bytes) {
     if (writable_ && bytes.size() <= blockSize - pendingBytes_) [[likely]] {
-      std::memcpy(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
+      moveBytes(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
       pendingBytes_ += bytes.size();
       return;
     }
@@ -63,7 +77,7 @@ class TextFile {
   void writeLine(std::string_view text) {
     if (writable_ && text.size() + 2 <= blockSize - pendingBytes_) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
-      std::memcpy(at, text.data(), text.size());
+      moveBytes(at, text.data(), text.size());
       at[text.size()] = '\r';
       at[text.size() + 1] = '\n';
       pendingBytes_ += text.size() + 2;
@@ -71,6 +85,24 @@ class TextFile {
     }
     write(text);
     write("\r\n");
+  }
+  /// Writes `pieces` one after the other, then CR LF when `lineEnd`, as `write`s of each would.
+  /// Pieces that fit the block together take the inline path: copies, no call.
+  void writePieces(std::initializer_list<std::string_view> pieces, bool lineEnd) {
+    std::size_t length = lineEnd ? 2 : 0;
+    for (std::string_view piece : pieces) length += piece.size();
+    if (writable_ && length <= blockSize - pendingBytes_) [[likely]] {
+      char* at = buffer_.data() + pendingBytes_;
+      for (std::string_view piece : pieces) {
+        moveBytes(at, piece.data(), piece.size());
+        at += piece.size();
+      }
+      if (lineEnd) std::memcpy(at, "\r\n", 2);
+      pendingBytes_ += length;
+      return;
+    }
+    for (std::string_view piece : pieces) write(piece);
+    if (lineEnd) write("\r\n");
   }
   /// Writes out what is pending (cutting first while `emptyPending`) and closes the handle.
   void close();
@@ -89,6 +121,9 @@ class TextFile {
   /// Ends the data at the Ctrl-Z at `nextByte_`; always false.
   bool endText();
   void writeAcrossBlocks(std::string_view bytes);
+  /// The length of the line at `nextByte_` when `readLine(InputLine&)` can hold it as a view,
+  /// consuming it and its line end; else npos, and nothing is consumed.
+  std::size_t takeLineInBlock();
   void appendRun(PooledText& line, std::size_t from, std::size_t to) const;
   void writeOut();
   std::int64_t seek(std::int64_t offset, FileSystem::Origin origin, const char* action);
@@ -103,8 +138,8 @@ class TextFile {
   std::string fileName_;
   int handle_ = -1;
   // A read block is followed by a NUL that ends the search for a line's end, and the search
-  // reads whole words of 8 bytes: hence the room behind the block.
-  std::array<char, blockSize + 8> buffer_{};
+  // reads 16 bytes at a time: hence the room behind the block.
+  std::array<char, blockSize + 16> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;

@@ -27,13 +27,44 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {"Stra\x84" "e: Markt 1", "stra\x8E" "e: ", false, ""},         // no folding beyond A to Z
       {": Markt 1", ": ", true, "Markt 1"},          // the empty column
       {"a: b: c", "a: b: ", true, "b: c"},          // a key holding ": " takes the first ": "
+      {"a: b", "a: b: ", false, ""},
+      // Keys of 8 bytes and more are compared a word at a time: a difference in any byte counts.
+      {"NAME12: x", "name12: ", true, "x"},
+      {"NAME13: x", "name12: ", false, ""},
+      {"Firmenname: x", "firmenname: ", true, "x"},
+      {"Firmennamx: x", "firmenname: ", false, ""},
+      {"Girmenname: x", "firmenname: ", false, ""},
+      {"GEOGENAUIGKEIT: 9", "geogenauigkeit: ", true, "9"},
+      {"GeoGenauigkeiT: 9", "geogenauigkeit: ", true, "9"},
+      {"GeoGenauigkeix: 9", "geogenauigkeit: ", false, ""},
+      {"GeoGenauigkeit: 9", "geogenauigkeiten: ", false, ""},
+      {"Adresse: Markt 1", "", false, ""},          // the empty key text is carried by none
+      {"", "", false, ""},
+      {"Ad: resse: Markt 1", "adresse: ", false, ""},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::string(c.keyText));
-    EXPECT_EQ(hasKey(c.line, c.keyText), c.carries);
+    const KeyTest key(c.keyText);
+    EXPECT_EQ(key.carriedBy(c.line), c.carries);
     if (c.carries) {
       EXPECT_EQ(keyValue(c.line), c.value);
+      EXPECT_EQ(key.valueIn(c.line), c.value);
     }
+  }
+}
+
+TEST(KeyRules, TheFirstColonBlankIsFoundWhereverItStands) {
+  EXPECT_EQ(firstColonBlank(""), std::string_view::npos);
+  EXPECT_EQ(firstColonBlank(":"), std::string_view::npos);
+  EXPECT_EQ(firstColonBlank(": "), 0u);
+  EXPECT_EQ(firstColonBlank("a:b:c: d: "), 5u);
+  for (std::size_t at = 0; at < 40; ++at) {
+    SCOPED_TRACE(at);
+    std::string text = std::string(at, 'x') + ":x: ";
+    text[at / 2] = ':';  // a colon without a blank before it changes nothing
+    EXPECT_EQ(firstColonBlank(text), at + 2);
+    EXPECT_EQ(firstColonBlank(text + "y: z"), at + 2);
+    EXPECT_EQ(firstColonBlank(text.substr(0, at + 3)), std::string_view::npos);
   }
 }
 

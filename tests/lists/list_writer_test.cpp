@@ -46,7 +46,11 @@ TEST_F(ListWriterTest, PoiLinesPutLongitudeFirstAndQuoteDescriptionAndAddress) {
 TEST_F(ListWriterTest, APoiCoordinateGetsItsZeroOnlyWhereTheValueStaysTheSame) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"52.52", "0,"}, {"13", ","}, {"-7", ","}, {"1.5E3", ","}, {"1.5e3", ","},
-      {"2.5D1", ","}, {"2.5d1", ","}, {"", ","}, {".5", "0,"}};
+      {"2.5D1", ","}, {"2.5d1", ","}, {"", ","}, {".5", "0,"},
+      // Longer texts are tested a word at a time: a "." or a letter anywhere counts.
+      {"52.520000", "0,"}, {"5252000.0", "0,"}, {".2520000", "0,"}, {"52520000", ","},
+      {"1234567.8E", ","}, {"D1234567.8", ","}, {"12345678.9e1234567", ","},
+      {"-123456789012345", ","}, {"-12345678901234.5", "0,"}, {"1.5c3-f_", "0,"}};
   for (const auto& [coordinate, suffix] : cases) {
     EXPECT_EQ(poiCoordinateSuffix(coordinate), suffix) << coordinate;
   }

@@ -42,14 +42,47 @@ TEST_F(ReadLineTest, SplitsLinesAtCrAndStopsAtCtrlZ) {
       {"CR ends a block, LF begins the next", x511 + "\r\nb", {x511, "b"}},
       {"Ctrl-Z begins the second block", x512 + "\x1A" "more", {x512}},
       {"NUL ends a block", x511 + "\0"s + "z\r\n", {x511 + "z"}},
+      {"CR LF ends a block", std::string(510, 'x') + "\r\nb\r\n", {std::string(510, 'x'), "b"}},
+      {"LF ends a block after a line end", "a\r" + x511.substr(2) + "\nb\r\n",
+       {"a", x511.substr(2) + "\nb"}},
+      {"a line whole in the second block", x511 + "\r" + "ab\r\ncd\r\n", {x511, "ab", "cd"}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     dir.writeFile("in.txt", c.bytes);
     files.openInput(1, "in.txt");
-    EXPECT_EQ(readAllLines(1), c.lines);
-    files.closeFile(1);
+    files.openInput(2, "in.txt");
+    EXPECT_EQ(readAllLines<PooledText>(1), c.lines);
+    EXPECT_EQ(readAllLines<InputLine>(2), c.lines);
+    files.closeAll();
   }
+}
+
+TEST_F(ReadLineTest, ALineHeldInTheBlockIsChargedAsACopyWouldBe) {
+  dir.writeFile("in.txt", "abc\r\n" + std::string(600, 'y') + "\r\nz\r\n");
+  files.openInput(1, "in.txt");
+  InputLine line(pool);
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "abc");
+  EXPECT_EQ(pool.used(), 512u + StringPool::footprint(3));
+  files.readLine(1, line);
+  EXPECT_EQ(line.size(), 600u);
+  EXPECT_EQ(pool.used(), 512u + StringPool::footprint(600));
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "z");
+  EXPECT_EQ(pool.used(), 512u + StringPool::footprint(1));
+}
+
+TEST_F(ReadLineTest, ALineHeldInTheBlockEndsTheRunWithFailure14WhenThePoolRunsOut) {
+  // Leaves room for the buffer and a 6-byte footprint.
+  PooledText heldElsewhere(pool, std::string(StringPool::capacity - 512 - 8, 'h'));
+  dir.writeFile("in.txt", "abc\r\nabcde\r\n");
+  files.openInput(1, "in.txt");
+  InputLine line(pool);
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "abc");
+  expectFailure(failure::outOfStringSpace, [&] { files.readLine(1, line); });
+  EXPECT_EQ(line.size(), 0u);
 }
 
 TEST_F(ReadLineTest, AtEndConsumesNothing) {
@@ -58,10 +91,10 @@ TEST_F(ReadLineTest, AtEndConsumesNothing) {
   PooledText line(pool);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(files.atEnd(1));
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "a");
+  EXPECT_EQ(line.view(), "a");
   EXPECT_FALSE(files.atEnd(1));
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "b");
+  EXPECT_EQ(line.view(), "b");
   EXPECT_TRUE(files.atEnd(1));
 }
 

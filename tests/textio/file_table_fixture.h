@@ -3,6 +3,8 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,14 +36,16 @@ class FileTableTest : public ::testing::Test {
   }
 
   /// Every line `readLine` gives until `atEnd`, which must give the same answer when asked
-  /// twice; then a further read must fail with 62.
+  /// twice; then a further read must fail with 62. `Line` is the holder the lines are read
+  /// into: a `PooledText` or an `InputLine`.
+  template <typename Line>
   std::vector<std::string> readAllLines(int number) {
     std::vector<std::string> lines;
-    PooledText line(pool);
+    Line line(pool);
     while (!files.atEnd(number)) {
       EXPECT_FALSE(files.atEnd(number));
       files.readLine(number, line);
-      lines.push_back(line.str());
+      lines.emplace_back(std::string_view(line));
     }
     EXPECT_TRUE(files.atEnd(number));
     expectFailure(failure::inputPastEnd, [&] { files.readLine(number, line); });

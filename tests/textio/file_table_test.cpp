@@ -48,7 +48,7 @@ TEST_F(FileTableRulesTest, OperationsNeedAnOpenNumberOfTheRightKind) {
   expectFailure(failure::badFileMode, [&] { files.atEnd(3); });
   // None of these harmed the files.
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "a");
+  EXPECT_EQ(line.view(), "a");
 }
 
 TEST_F(FileTableRulesTest, ClosingFreesTheNumberAndIgnoresNumbersNotOpen) {

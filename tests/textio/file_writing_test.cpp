@@ -38,6 +38,19 @@ TEST_F(FileWritingTest, DataReachTheFileOnlyInFullBlocksAtCloseAndBeforeFileSize
   EXPECT_EQ(dir.readFile("out.txt"), std::string(512, 'a') + "b\r\nc");
 }
 
+TEST_F(FileWritingTest, PiecesGoOutAsTheirJoinedTextWouldAcrossBlocks) {
+  files.openOutput(2, "out.txt");
+  files.writeText(2, std::string(500, 'a'));
+  files.writePieces(2, {"bcd", "", std::string(10, 'e')}, false);
+  files.writePieces(2, {"f", "g"}, true);
+  EXPECT_EQ(fileSystem.writeSizes(), std::vector<std::size_t>{512});
+  files.writePieces(2, {std::string(600, 'h')}, true);
+  files.closeFile(2);
+  EXPECT_EQ(fileSystem.writeSizes(), (std::vector<std::size_t>{512, 512, 95}));
+  EXPECT_EQ(dir.readFile("out.txt"), std::string(500, 'a') + "bcd" + std::string(10, 'e') +
+                                         "fg\r\n" + std::string(600, 'h') + "\r\n");
+}
+
 TEST_F(FileWritingTest, OutputCutsAnExistingFileOnlyAtItsFirstWriteOut) {
   dir.writeFile("out.txt", std::string(1000, 'o'));
   files.openOutput(2, "out.txt");
@@ -71,7 +84,7 @@ TEST_F(FileWritingTest, FileSizeKeepsThePositionAndCountsAnOutputFileAsCut) {
   files.readLine(1, line);
   EXPECT_EQ(files.fileSize(1), 6);
   files.readLine(1, line);
-  EXPECT_EQ(line.str(), "b");
+  EXPECT_EQ(line.view(), "b");
 }
 
 TEST_F(FileWritingTest, ProbeCreatesAMissingFileEmptyAndGivesItsSize) {

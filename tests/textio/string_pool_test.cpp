@@ -31,6 +31,38 @@ TEST(StringPool, TextsGiveTheirSpaceBackWhenTheyShrinkOrDie) {
   EXPECT_EQ(pool.used(), 0u);
 }
 
+TEST(StringPool, ARetakeFitsWhenTheNewChargeFitsBesideTheOthers) {
+  StringPool pool;
+  pool.take(StringPool::capacity - 100);
+  pool.take(60);
+  pool.retake(60, 100);
+  EXPECT_EQ(pool.used(), StringPool::capacity);
+  try {
+    pool.retake(100, 101);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), failure::outOfStringSpace);
+  }
+  EXPECT_EQ(pool.used(), StringPool::capacity);
+  pool.retake(100, 0);
+  EXPECT_EQ(pool.used(), StringPool::capacity - 100);
+}
+
+TEST(StringPool, ATextKeepsItsBytesAsItGrowsAndMayTakeAPartOfItself) {
+  StringPool pool;
+  PooledText text(pool, "0123456789abcde");
+  text.append(text.view());
+  EXPECT_EQ(text.view(), "0123456789abcde0123456789abcde");
+  text.append(std::string(100, 'z'));
+  EXPECT_EQ(text.view(), "0123456789abcde0123456789abcde" + std::string(100, 'z'));
+  text.assign(text.view().substr(10, 8));
+  EXPECT_EQ(text.view(), "abcde012");
+  EXPECT_EQ(pool.used(), StringPool::footprint(8));
+  text.clear();
+  text.append("q");
+  EXPECT_EQ(text.view(), "q");
+}
+
 TEST(StringPool, ARequestThatDoesNotFitEndsTheRunWithFailure14AndKeepsTheOldText) {
   StringPool pool;
   PooledText big(pool, std::string(30000, 'x'));
@@ -41,7 +73,7 @@ TEST(StringPool, ARequestThatDoesNotFitEndsTheRunWithFailure14AndKeepsTheOldText
   } catch (const FatalError& error) {
     EXPECT_EQ(error.number(), failure::outOfStringSpace);
   }
-  EXPECT_EQ(other.str(), "keep");
+  EXPECT_EQ(other.view(), "keep");
   EXPECT_EQ(pool.used(), StringPool::footprint(30000) + StringPool::footprint(4));
 }
 

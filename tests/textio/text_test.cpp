@@ -32,6 +32,19 @@ TEST(Text, ConcatJoinsUpToTheLongestTextAndFailsBeyondIt) {
   EXPECT_EQ(textLength(grown), 32767);
 }
 
+TEST(Text, JoinedPiecesFailBeyondTheLongestTextNamingTheLengthTheyReachFirst) {
+  const std::string half(16384, 'x');
+  checkJoinedLength({half, std::string(16383, 'y'), ""});
+  try {
+    checkJoinedLength({half, "ab", half, half});
+    ADD_FAILURE() << "no failure raised";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.number(), failure::illegalFunctionCall);
+    EXPECT_NE(error.diagnostic().find("a text of 32770 bytes"), std::string::npos)
+        << error.diagnostic();
+  }
+}
+
 TEST(Text, CharFromCodeCoversTheByteRangeOnly) {
   EXPECT_EQ(charFromCode(34), "\"");
   EXPECT_EQ(charFromCode(0), std::string(1, '\0'));
