@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarvek::testsupport {
@@ -14,10 +13,10 @@ struct ProcessResult {
   std::string err;
 };
 
-/// Runs `argv` (argv[0] a path) in `directory` with exactly `environment`, feeding `input` to
-/// its standard input (then end of file), and waits for it, capturing standard output and
-/// standard error (neither is a terminal).
+/// Runs `argv` (argv[0] a path) in `directory` with exactly `environment` and standard input
+/// from /dev/null, and waits for it, capturing standard output and standard error (neither is
+/// a terminal).
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& directory,
-                         const std::vector<std::string>& environment, std::string_view input = {});
+                         const std::vector<std::string>& environment);
 
 }  // namespace tarvek::testsupport
