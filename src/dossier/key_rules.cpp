@@ -12,11 +12,6 @@ std::size_t firstColonBlank(std::string_view text) {
   }
 }
 
-std::string_view keyValue(std::string_view line) {
-  const std::size_t colon = firstColonBlank(line);
-  return restFrom(line, colon == std::string_view::npos ? 2 : static_cast<int>(colon) + 3);
-}
-
 RecordKeys::RecordKeys(const RunSettings& settings)
     : description(settings.name.empty() ? Text() : concat(settings.name, ": ")),
       address(concat(settings.column, ": ")),

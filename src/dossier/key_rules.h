@@ -26,30 +26,18 @@ inline std::uint64_t foldAsciiWord(std::uint64_t word) {
 /// The position (from 0) of the first ": " of `text`; npos when it holds none.
 std::size_t firstColonBlank(std::string_view text);
 
-/// The value of a key line: everything after the first ": " of the whole line.
-std::string_view keyValue(std::string_view line);
-
-/// One key text (a key followed by ": ") that lines are tested against, folded once.
-class KeyTest {
+/// A key text (a key followed by ": ") prepared once for testing every line of a run: folded,
+/// with the place of its first ": " noted.
+class KeyText {
  public:
-  explicit KeyTest(std::string_view keyText)
+  explicit KeyText(std::string_view keyText)
       : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)),
         shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()) {}
 
-  /// Whether the trimmed `line` carries the key: its first bytes equal the key text with A to Z
-  /// folded. A line shorter than the key text never carries it, so a key line without a value
-  /// carries no key; nor does any line carry a key text without ": " (the empty one).
-  /// Most lines fail at the key's own ": ", looked for at its place alone: folding leaves ':'
-  /// and ' ' as they are, so a line that carries the key has its first ": " there.
-  /// Inline: every line of a dossier is tested against five keys.
-  bool carriedBy(std::string_view line) const {
-    return line.size() >= shortestLine_ && line[colon_] == ':' && line[colon_ + 1] == ' ' &&
-           startsWithKey(line);
-  }
-  /// The value of a `line` that carries the key: everything after its first ": ".
-  std::string_view valueIn(std::string_view line) const { return line.substr(colon_ + 2); }
-
  private:
+  friend bool hasKey(std::string_view line, const KeyText& key);
+  friend std::string_view keyValue(std::string_view line, const KeyText& key);
+
   bool startsWithKey(std::string_view line) const {
     const std::size_t n = folded_.size();
     if (n < sizeof(std::uint64_t)) {
@@ -77,6 +65,23 @@ class KeyTest {
   std::size_t colon_;
   std::size_t shortestLine_;
 };
+
+/// Whether the trimmed `line` carries `key`: its first bytes equal the key text with A to Z
+/// folded. A line shorter than the key text never carries it, so a key line without a value
+/// carries no key; nor does any line carry a key text without ": " (the empty one).
+/// Most lines fail at the key's own ": ", looked for at its place alone: folding leaves ':' and
+/// ' ' as they are, so a line that carries the key has its first ": " there.
+/// Inline: every line of a dossier is tested against five keys.
+inline bool hasKey(std::string_view line, const KeyText& key) {
+  return line.size() >= key.shortestLine_ && line[key.colon_] == ':' &&
+         line[key.colon_ + 1] == ' ' && key.startsWithKey(line);
+}
+
+/// The value of a `line` that carries `key`: everything after the line's first ": ", which
+/// stands where the key's own first ": " does.
+inline std::string_view keyValue(std::string_view line, const KeyText& key) {
+  return line.substr(key.colon_ + 2);
+}
 
 /// The key texts a run tests every record line against, each ending in ": " and lower-cased.
 struct RecordKeys {

@@ -19,17 +19,17 @@ void RecordScanner::scanLine(std::string_view line, bool atEnd) {
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
   files_.writeLine(runFile::copy, trimmed);
   // Every key is tested on every line, so one line may set two values; the last line wins.
-  if (longitude_.carriedBy(trimmed)) fields_.storedLongitude.assign(longitude_.valueIn(trimmed));
-  if (latitude_.carriedBy(trimmed)) fields_.storedLatitude.assign(latitude_.valueIn(trimmed));
-  if (description_.carriedBy(trimmed)) {
+  if (hasKey(trimmed, longitude_)) fields_.storedLongitude.assign(keyValue(trimmed, longitude_));
+  if (hasKey(trimmed, latitude_)) fields_.storedLatitude.assign(keyValue(trimmed, latitude_));
+  if (hasKey(trimmed, description_)) {
     // In two steps, so no joined copy is made: the second charge is the larger one, so it fails
     // exactly when the joined text would.
-    fields_.description.assign(trimBoth(description_.valueIn(trimmed)));
+    fields_.description.assign(trimBoth(keyValue(trimmed, description_)));
     fields_.description.append(" ");
   }
-  if (address_.carriedBy(trimmed)) fields_.address.assign(trimBoth(address_.valueIn(trimmed)));
-  if (geocodedAddress_.carriedBy(trimmed)) {
-    fields_.geocodedAddress.assign(trimBoth(geocodedAddress_.valueIn(trimmed)));
+  if (hasKey(trimmed, address_)) fields_.address.assign(trimBoth(keyValue(trimmed, address_)));
+  if (hasKey(trimmed, geocodedAddress_)) {
+    fields_.geocodedAddress.assign(trimBoth(keyValue(trimmed, geocodedAddress_)));
   }
 }
 

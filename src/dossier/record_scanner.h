@@ -41,11 +41,11 @@ class RecordScanner {
   FileTable& files_;
   RecordSettler& settler_;
   RecordKeys keys_;
-  KeyTest longitude_{RecordKeys::longitude};
-  KeyTest latitude_{RecordKeys::latitude};
-  KeyTest description_{keys_.description};
-  KeyTest address_{keys_.address};
-  KeyTest geocodedAddress_{keys_.geocodedAddress};
+  KeyText longitude_{RecordKeys::longitude};
+  KeyText latitude_{RecordKeys::latitude};
+  KeyText description_{keys_.description};
+  KeyText address_{keys_.address};
+  KeyText geocodedAddress_{keys_.geocodedAddress};
   RecordFields fields_;
   // The trimmed line is held like any text of the run, so a huge line costs its pool space
   // twice; it is never changed, so it need not be copied.

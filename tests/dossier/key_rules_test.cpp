@@ -9,7 +9,7 @@ struct KeyCase {
   std::string_view line;
   std::string_view keyText;
   bool carries;
-  std::string_view value;  // keyValue of the line, when it carries the key
+  std::string_view value;  // the value of the line, when it carries the key
 };
 
 TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) {
@@ -44,11 +44,10 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::string(c.keyText));
-    const KeyTest key(c.keyText);
-    EXPECT_EQ(key.carriedBy(c.line), c.carries);
+    const KeyText key(c.keyText);
+    EXPECT_EQ(hasKey(c.line, key), c.carries);
     if (c.carries) {
-      EXPECT_EQ(keyValue(c.line), c.value);
-      EXPECT_EQ(key.valueIn(c.line), c.value);
+      EXPECT_EQ(keyValue(c.line, key), c.value);
     }
   }
 }
