@@ -18,7 +18,7 @@ bool runGeocoder(ProcessLauncher& launcher, Interrupts& interrupts, FileTable& f
                    " bytes is longer than " + std::to_string(maxCommandLength) + " bytes");
   }
   files.removeFile(runFile::answerName);
-  interrupts.check();
+  interrupts.checkBreak();
   const std::string program(geocoderProgram);
   const ChildOutcome outcome =
       launcher.runAndWait(program, {program, std::string(address), "/q"}, true);

@@ -58,7 +58,7 @@ void Console::discardTypedInput() { device_.discardTypedInput(); }
 void Console::writeDiagnostic(std::string_view line) { device_.writeDiagnostic(line); }
 
 void Console::showItem(std::string_view item, bool withLineEnd) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   const int length = static_cast<int>(item.size());
   emit(item, cursorColumn_ != 0 && cursorColumn_ + length > lineWidth, withLineEnd);
 }

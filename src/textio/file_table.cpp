@@ -63,7 +63,7 @@ void FileTable::openOutput(int number, const std::string& name) {
 }
 
 void FileTable::open(int number, const std::string& name, FileKind kind) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   if (number < lowestNumber || number > highestNumber) {
     raiseFatal(failure::badFileNameOrNumber,
                "file number " + std::to_string(number) + " is outside 1 to 255");
@@ -98,44 +98,44 @@ std::unique_ptr<TextFile>& FileTable::openFile(int number, const char* operation
 }
 
 std::int32_t FileTable::fileSize(int number) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "take the size of");
   return dropIfReleased(file, [&] { return file->size(); });
 }
 
 void FileTable::readLine(int number, PooledText& line) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "read a line from");
   dropIfReleased(file, [&] { file->readLine(line); });
 }
 
 void FileTable::readLine(int number, InputLine& line) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "read a line from");
   dropIfReleased(file, [&] { file->readLine(line); });
 }
 
 bool FileTable::atEnd(int number) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "test the end of");
   return dropIfReleased(file, [&] { return file->atEnd(); });
 }
 
 void FileTable::writeLine(int number, std::string_view text) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "write to");
   dropIfReleased(file, [&] { file->writeLine(text); });
 }
 
 void FileTable::writeText(int number, std::string_view text) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "write to");
   dropIfReleased(file, [&] { file->write(text); });
 }
 
 void FileTable::writePieces(int number, std::initializer_list<std::string_view> pieces,
                             bool lineEnd) {
-  interrupts_.check();
+  interrupts_.checkBreak();
   auto& file = openFile(number, "write to");
   dropIfReleased(file, [&] { file->writePieces(pieces, lineEnd); });
 }

@@ -14,7 +14,7 @@ class Interrupts {
 
   /// Throws `BreakRequest` when a break is pending. Made before every file and console step,
   /// so it stays inline and costs one load when no break is pending.
-  void check() const {
+  void checkBreak() const {
     if (pending()) [[unlikely]] raiseBreak();
   }
   /// Notes a break, to be acted on by the next check.
