@@ -57,7 +57,7 @@ DirectoryState endedAtTheFirstAnswer(const std::string& answerFile) {
           {"tarvek.out", crlf("--\nName: Rathaus\nAdresse: Markt 1\n")},
           {"tarvek.poi", ""},
           {"tarvek.bl", ""},
-          {"tarvek.non", failureHeader},
+          {"tarvek.non", failureHeaderBytes},
           {"PELSUND.SNG", answerFile}};
 }
 

@@ -62,7 +62,7 @@ TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
                             accepted + "Geoadresse: A2\n--\nAdresse: A3\n")},
         {"tarvek.poi", crlf("2.50,1.50,\"A1\"\n2.50,1.50,\"A2\"\n")},
         {"tarvek.bl", crlf("#BL 1.5 2.5 \n#BL 1.5 2.5 \n")},
-        {"tarvek.non", failureHeader},
+        {"tarvek.non", failureHeaderBytes},
     };
     if (c.answerWritten) expected["PELSUND.SNG"] = "200,8,1.5,2.5\r\n";
     EXPECT_EQ(directoryState(run.workDir()), expected);
@@ -114,7 +114,7 @@ TEST(Break, InTheMiddleOfALongRunLeavesACopyCompleteUpToTheRecordAtHand) {
     EXPECT_EQ(run.readFile("tarvek.ein"), dossier + "\r\n");
     EXPECT_EQ(run.readFile("tarvek.poi"), "");
     EXPECT_EQ(run.readFile("tarvek.bl"), "");
-    EXPECT_EQ(run.readFile("tarvek.non"), failureHeader);
+    EXPECT_EQ(run.readFile("tarvek.non"), failureHeaderBytes);
     EXPECT_FALSE(run.exists("PELSUND.SNG"));
   }
 }

@@ -94,7 +94,7 @@ TEST_F(SeamRun, AnIoErrorInTheMiddleOfTheCopyEndsTheRunAtThatLine) {
                 {"tarvek.out", copy.substr(0, 512)},
                 {"tarvek.poi", crlf("11.970,51.480,\"Rathaus Markt 1\"\n")},
                 {"tarvek.bl", crlf("#BL 51.48 11.97 Rathaus \n")},
-                {"tarvek.non", failureHeader},
+                {"tarvek.non", failureHeaderBytes},
                 {"PELSUND.SNG", "200,8,51.48,11.97\r\n"},
             }));
 }
@@ -129,7 +129,7 @@ TEST_F(SeamRun, AnAnswerThatCannotBeReadEndsTheRunAtTheFirstRecord) {
                   {"tarvek.out", crlf("--\nName: Rathaus\nAdresse: Markt 1\n")},
                   {"tarvek.poi", ""},
                   {"tarvek.bl", ""},
-                  {"tarvek.non", failureHeader},
+                  {"tarvek.non", failureHeaderBytes},
                   {"PELSUND.SNG", "200,8,51.48,11.97\r\n"},
               }));
     EXPECT_EQ(faulted.files.openHandles(), 0u);

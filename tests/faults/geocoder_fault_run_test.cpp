@@ -50,7 +50,7 @@ TEST(GeocoderFaults, AGarbageAnswerIsNotFoundUnderTheAnswerRules) {
       "GeoLaenge: 13.4\nGeoadresse: Ring 3\n--\nAdresse: Nirgendwo\n--\n--\n");
   expected["tarvek.poi"] = crlf("13.40,52.50,\"Alt Ring 3\"\n");
   expected["tarvek.bl"] = crlf("#BL 52.5 13.4 Alt \n");
-  expected["tarvek.non"] = failureHeader +
+  expected["tarvek.non"] = failureHeaderBytes +
                            crlf("Rathaus - Markt 1 (Koordinaten-Code: \xFF\xFEg\x01rbage)\n"
                                 "- Nirgendwo (Koordinaten-Code: 602,0,0,0)\n");
   EXPECT_EQ(directoryState(run.workDir()), expected);
@@ -86,7 +86,7 @@ TEST(GeocoderFaults, AnAnswerItsRulesCannotTakeEndsTheRunAtThatRecord) {
                               {"tarvek.out", crlf("--\nName: Rathaus\nAdresse: Markt 1\n")},
                               {"tarvek.poi", ""},
                               {"tarvek.bl", ""},
-                              {"tarvek.non", failureHeader},
+                              {"tarvek.non", failureHeaderBytes},
                               {"PELSUND.SNG", c.answer}}));
   }
 }

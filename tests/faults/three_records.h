@@ -11,9 +11,6 @@
 
 namespace tarvek::testsupport {
 
-inline const std::string failureHeader =
-    "These adresses could not be geolocated (not complete, wrong or wrong written):\r\n";
-
 // Accepted, reused and not found, in that order: every output file gets lines.
 inline const std::string threeRecords = crlf(
     "--\n"
@@ -52,7 +49,7 @@ inline DirectoryState completeState() {
                           "--\n")},
       {"tarvek.poi", crlf("11.970,51.480,\"Rathaus Markt 1\"\n13.40,52.50,\"Alt Ring 3\"\n")},
       {"tarvek.bl", crlf("#BL 51.48 11.97 Rathaus \n#BL 52.5 13.4 Alt \n")},
-      {"tarvek.non", failureHeader + crlf("- Nirgendwo (Koordinaten-Code: 602,0,0,0)\n")},
+      {"tarvek.non", failureHeaderBytes + crlf("- Nirgendwo (Koordinaten-Code: 602,0,0,0)\n")},
       {"PELSUND.SNG", "602,0,0,0\r\n"},
   };
 }
