@@ -26,33 +26,64 @@ inline std::uint64_t foldAsciiWord(std::uint64_t word) {
 /// The position (from 0) of the first ": " of `text`; npos when it holds none.
 std::size_t firstColonBlank(std::string_view text);
 
+/// The first eight bytes of `bytes` (fewer when it is shorter, the rest 0) as one word, in
+/// memory order.
+inline std::uint64_t headWord(std::string_view bytes) {
+  std::uint64_t word = 0;
+  if (bytes.size() >= sizeof word) [[likely]] {
+    std::memcpy(&word, bytes.data(), sizeof word);
+  } else {
+    std::memcpy(&word, bytes.data(), bytes.size());
+  }
+  return word;
+}
+
+/// A trimmed line prepared for testing against several keys: its first eight bytes are folded
+/// once, and each key then compares them as one word.
+class KeyedLine {
+ public:
+  explicit KeyedLine(std::string_view line) : line_(line), head_(foldAsciiWord(headWord(line))) {}
+
+  std::string_view view() const noexcept { return line_; }
+
+ private:
+  friend class KeyText;
+
+  std::string_view line_;
+  std::uint64_t head_;
+};
+
 /// A key text (a key followed by ": ") prepared once for testing every line of a run: folded,
-/// with the place of its first ": " noted.
+/// with its first eight bytes as a word and the place of its first ": " noted.
 class KeyText {
  public:
   explicit KeyText(std::string_view keyText)
       : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)),
-        shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()) {}
+        shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()),
+        head_(headWord(folded_)), headMask_(headWord(std::string(folded_.size(), '\xFF'))) {}
+
+  /// Whether the trimmed `line` carries the key: its first bytes equal the key text with A to
+  /// Z folded. A line shorter than the key text never carries it, so a key line without a value
+  /// carries no key; nor does any line carry a key text without ": " (the empty one). Inline:
+  /// every line of a dossier is tested against five keys, and most fail at their first word.
+  bool carriedBy(const KeyedLine& line) const {
+    if (line.line_.size() < shortestLine_ || (line.head_ & headMask_) != head_) return false;
+    const std::size_t n = folded_.size();
+    if (n <= sizeof(std::uint64_t)) return true;
+    // The rest eight bytes at a time, the last word ending where the key does (it may overlap
+    // the one before): few branches, as the run's system calls leave little branch history.
+    for (std::size_t i = sizeof(std::uint64_t); i + sizeof(std::uint64_t) < n;
+         i += sizeof(std::uint64_t)) {
+      if (!wordsMatch(line.line_, i)) return false;
+    }
+    return wordsMatch(line.line_, n - sizeof(std::uint64_t));
+  }
+
+  /// The value of a line that carries the key: everything after the line's first ": ". Folding
+  /// leaves ':' and ' ' as they are, so that stands where the key's own first ": " does.
+  std::string_view valueOf(const KeyedLine& line) const { return line.line_.substr(colon_ + 2); }
 
  private:
-  friend bool hasKey(std::string_view line, const KeyText& key);
-  friend std::string_view keyValue(std::string_view line, const KeyText& key);
-
-  bool startsWithKey(std::string_view line) const {
-    const std::size_t n = folded_.size();
-    if (n < sizeof(std::uint64_t)) {
-      for (std::size_t i = 0; i < n; ++i) {
-        if (foldAscii(line[i]) != folded_[i]) return false;
-      }
-      return true;
-    }
-    // Eight bytes at a time, the last word ending where the key does (it may overlap the one
-    // before): few branches, as the run's system calls leave little branch history.
-    for (std::size_t i = 0; i + sizeof(std::uint64_t) < n; i += sizeof(std::uint64_t)) {
-      if (!wordsMatch(line, i)) return false;
-    }
-    return wordsMatch(line, n - sizeof(std::uint64_t));
-  }
   bool wordsMatch(std::string_view line, std::size_t at) const {
     std::uint64_t lineWord;
     std::uint64_t keyWord;
@@ -64,23 +95,18 @@ class KeyText {
   Text folded_;
   std::size_t colon_;
   std::size_t shortestLine_;
+  std::uint64_t head_;
+  std::uint64_t headMask_;
 };
 
-/// Whether the trimmed `line` carries `key`: its first bytes equal the key text with A to Z
-/// folded. A line shorter than the key text never carries it, so a key line without a value
-/// carries no key; nor does any line carry a key text without ": " (the empty one).
-/// Most lines fail at the key's own ": ", looked for at its place alone: folding leaves ':' and
-/// ' ' as they are, so a line that carries the key has its first ": " there.
-/// Inline: every line of a dossier is tested against five keys.
+/// Whether the trimmed `line` carries `key` (see `KeyText::carriedBy`).
 inline bool hasKey(std::string_view line, const KeyText& key) {
-  return line.size() >= key.shortestLine_ && line[key.colon_] == ':' &&
-         line[key.colon_ + 1] == ' ' && key.startsWithKey(line);
+  return key.carriedBy(KeyedLine(line));
 }
 
-/// The value of a `line` that carries `key`: everything after the line's first ": ", which
-/// stands where the key's own first ": " does.
+/// The value of a `line` that carries `key` (see `KeyText::valueOf`).
 inline std::string_view keyValue(std::string_view line, const KeyText& key) {
-  return line.substr(key.colon_ + 2);
+  return key.valueOf(KeyedLine(line));
 }
 
 /// The key texts a run tests every record line against, each ending in ": " and lower-cased.

@@ -1,6 +1,7 @@
 #include "dossier/record_scanner.h"
 
 #include "driver/run_files.h"
+#include "textio/text.h"
 
 namespace tarvek {
 
@@ -11,7 +12,7 @@ RecordScanner::RecordScanner(const RunSettings& settings, std::string_view separ
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
   trimmed_.assign(trimBoth(line));
-  const bool isSeparator = trimmed_.view() == separatorLine_;
+  const bool isSeparator = sameBytes(trimmed_.view(), separatorLine_);
   if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
   if (isSeparator || atEnd) endRecord();
 }
@@ -19,17 +20,18 @@ void RecordScanner::scanLine(std::string_view line, bool atEnd) {
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
   files_.writeLine(runFile::copy, trimmed);
   // Every key is tested on every line, so one line may set two values; the last line wins.
-  if (hasKey(trimmed, longitude_)) fields_.storedLongitude.assign(keyValue(trimmed, longitude_));
-  if (hasKey(trimmed, latitude_)) fields_.storedLatitude.assign(keyValue(trimmed, latitude_));
-  if (hasKey(trimmed, description_)) {
+  const KeyedLine line(trimmed);
+  if (longitude_.carriedBy(line)) fields_.storedLongitude.assign(longitude_.valueOf(line));
+  if (latitude_.carriedBy(line)) fields_.storedLatitude.assign(latitude_.valueOf(line));
+  if (description_.carriedBy(line)) {
     // In two steps, so no joined copy is made: the second charge is the larger one, so it fails
     // exactly when the joined text would.
-    fields_.description.assign(trimBoth(keyValue(trimmed, description_)));
+    fields_.description.assign(trimBoth(description_.valueOf(line)));
     fields_.description.append(" ");
   }
-  if (hasKey(trimmed, address_)) fields_.address.assign(trimBoth(keyValue(trimmed, address_)));
-  if (hasKey(trimmed, geocodedAddress_)) {
-    fields_.geocodedAddress.assign(trimBoth(keyValue(trimmed, geocodedAddress_)));
+  if (address_.carriedBy(line)) fields_.address.assign(trimBoth(address_.valueOf(line)));
+  if (geocodedAddress_.carriedBy(line)) {
+    fields_.geocodedAddress.assign(trimBoth(geocodedAddress_.valueOf(line)));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "driver/run_files.h"
 #include "geocode/geocoder_call.h"
 #include "textio/fatal_error.h"
+#include "textio/text.h"
 
 namespace tarvek {
 
@@ -13,7 +14,7 @@ Geocoder::Geocoder(const RunSettings& settings, RunCounters& counters, FileTable
       launcher_(launcher), interrupts_(interrupts), pool_(pool), lists_(files) {}
 
 void Geocoder::geocodeRecord(RecordFields& record) {
-  if (record.geocodedAddress.view() == record.address.view()) {
+  if (sameBytes(record.geocodedAddress.view(), record.address.view())) {
     console_.showText(progressMark(GeoOutcome::Reused));
   } else {
     askGeocoder(record);

@@ -50,41 +50,39 @@ std::string_view poiCoordinateSuffix(std::string_view coordinate) {
   return point && !exponent ? "0," : ",";
 }
 
-void ListWriter::writeJoined(int number, std::initializer_list<std::string_view> pieces,
-                             bool lineEnd) {
+template <typename... Pieces>
+void ListWriter::writeJoined(int number, bool lineEnd, const Pieces&... pieces) {
   // The pieces go straight into the file's buffer; only their joined length is checked.
-  checkJoinedLength(pieces);
-  files_.writePieces(number, pieces, lineEnd);
+  checkJoinedLength(pieces...);
+  files_.writePieces(number, lineEnd, pieces...);
 }
 
 void ListWriter::writePositionLines(std::string_view accuracy, std::string_view latitude,
                                     std::string_view longitude, std::string_view column,
                                     std::string_view address) {
-  writeJoined(runFile::copy, {"GeoGenauigkeit: ", accuracy}, true);
-  writeJoined(runFile::copy, {"GeoBreite: ", latitude}, true);
-  writeJoined(runFile::copy, {"GeoLaenge: ", longitude}, true);
-  writeJoined(runFile::copy, {"Geo", column, ": ", address}, true);
+  writeJoined(runFile::copy, true, "GeoGenauigkeit: ", accuracy);
+  writeJoined(runFile::copy, true, "GeoBreite: ", latitude);
+  writeJoined(runFile::copy, true, "GeoLaenge: ", longitude);
+  writeJoined(runFile::copy, true, "Geo", column, ": ", address);
 }
 
 void ListWriter::writePoiLine(std::string_view longitude, std::string_view latitude,
                               std::string_view description, std::string_view address) {
   // Two pieces, as two texts, but nothing between them: one line per entry.
-  writeJoined(runFile::poiList,
-              {longitude, poiCoordinateSuffix(longitude), latitude, poiCoordinateSuffix(latitude),
-               "\""},
-              false);
-  writeJoined(runFile::poiList, {description, address, "\""}, true);
+  writeJoined(runFile::poiList, false, longitude, poiCoordinateSuffix(longitude), latitude,
+              poiCoordinateSuffix(latitude), "\"");
+  writeJoined(runFile::poiList, true, description, address, "\"");
 }
 
 void ListWriter::writeBlLine(std::string_view latitude, std::string_view longitude,
                              std::string_view description) {
-  writeJoined(runFile::blList, {"#BL ", latitude, " ", longitude, " ", description}, true);
+  writeJoined(runFile::blList, true, "#BL ", latitude, " ", longitude, " ", description);
 }
 
 void ListWriter::writeFailureLine(std::string_view description, std::string_view address,
                                   std::string_view code) {
-  writeJoined(runFile::failureList,
-              {description, "- ", address, " (Koordinaten-Code: ", code, ")"}, true);
+  writeJoined(runFile::failureList, true, description, "- ", address, " (Koordinaten-Code: ",
+              code, ")");
 }
 
 }  // namespace tarvek

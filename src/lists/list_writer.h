@@ -1,6 +1,5 @@
 #pragma once
 
-#include <initializer_list>
 #include <string_view>
 
 #include "textio/file_table.h"
@@ -31,7 +30,8 @@ class ListWriter {
 
  private:
   /// Writes `pieces` to file `number` as one text, then CR LF when `lineEnd`.
-  void writeJoined(int number, std::initializer_list<std::string_view> pieces, bool lineEnd);
+  template <typename... Pieces>
+  void writeJoined(int number, bool lineEnd, const Pieces&... pieces);
 
   FileTable& files_;
 };

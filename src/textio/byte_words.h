@@ -16,26 +16,39 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word) {
   return ~(((word & low7) + low7) | word) & (eachByte * 0x80);
 }
 
-/// Copies `count` bytes from `from` to `to`; the two may overlap. Up to 16 bytes (most pieces of
-/// a line) are copied inline, every byte loaded before any is stored, with two loads that may
-/// overlap: a library call costs more than such a copy.
+namespace detail {
+
+/// Copies a `count` of `Chunk`'s size to twice its size with two chunks that may overlap, both
+/// loaded before either is stored.
+template <typename Chunk>
+inline void moveTwoChunks(char* to, const char* from, std::size_t count) {
+  Chunk head;
+  Chunk tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
+/// Sixteen bytes, copied as one unit.
+struct Bytes16 {
+  char bytes[16];
+};
+
+}  // namespace detail
+
+/// Copies `count` bytes from `from` to `to`; the two may overlap. Up to 32 bytes (nearly every
+/// piece of a line) are copied inline, every byte loaded before any is stored, with two loads
+/// that may overlap: a library call costs more than such a copy.
 inline void moveBytes(char* to, const char* from, std::size_t count) {
-  if (count > 16) {
+  if (count > 32) {
     std::memmove(to, from, count);
+  } else if (count > 16) {
+    detail::moveTwoChunks<detail::Bytes16>(to, from, count);
   } else if (count >= 8) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+    detail::moveTwoChunks<std::uint64_t>(to, from, count);
   } else if (count >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+    detail::moveTwoChunks<std::uint32_t>(to, from, count);
   } else if (count > 0) {
     const char first = from[0];
     const char middle = from[count / 2];

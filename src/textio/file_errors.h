@@ -3,7 +3,7 @@
 #include <string>
 
 #include "textio/file_system.h"
-#include "textio/file_table.h"
+#include "textio/file_kind.h"
 
 namespace tarvek {
 

@@ -8,29 +8,10 @@
 #include "textio/text_file.h"
 
 namespace tarvek {
-namespace {
-
-constexpr int lowestNumber = 1;
-constexpr int highestNumber = 255;
-
-/// Runs `operation` on the open file in `slot`; when it fails after releasing the file, the
-/// number is freed before the failure goes on.
-template <typename Operation>
-decltype(auto) dropIfReleased(std::unique_ptr<TextFile>& slot, Operation operation) {
-  try {
-    return operation();
-  } catch (const FatalError&) {
-    if (slot && !slot->isOpen()) slot.reset();
-    throw;
-  }
-}
-
-[[noreturn]] void raiseNotOpen(int number, const char* operation) {
+void FileTable::raiseNotOpen(int number, const char* operation) {
   raiseFatal(failure::badFileNameOrNumber, std::string("cannot ") + operation + " file number " +
                                                std::to_string(number) + ": it is not open");
 }
-
-}  // namespace
 
 FileTable::FileTable(FileSystem& fileSystem, StringPool& pool, const Interrupts& interrupts)
     : fileSystem_(fileSystem), pool_(pool), interrupts_(interrupts) {}
@@ -89,14 +70,6 @@ void FileTable::open(int number, const std::string& name, FileKind kind) {
       std::make_unique<TextFile>(fileSystem_, pool_, kind, name);
 }
 
-std::unique_ptr<TextFile>& FileTable::openFile(int number, const char* operation) {
-  if (number >= lowestNumber && number <= highestNumber) {
-    std::unique_ptr<TextFile>& slot = files_[static_cast<std::size_t>(number)];
-    if (slot) [[likely]] return slot;
-  }
-  raiseNotOpen(number, operation);
-}
-
 std::int32_t FileTable::fileSize(int number) {
   interrupts_.checkBreak();
   auto& file = openFile(number, "take the size of");
@@ -109,35 +82,10 @@ void FileTable::readLine(int number, PooledText& line) {
   dropIfReleased(file, [&] { file->readLine(line); });
 }
 
-void FileTable::readLine(int number, InputLine& line) {
-  interrupts_.checkBreak();
-  auto& file = openFile(number, "read a line from");
-  dropIfReleased(file, [&] { file->readLine(line); });
-}
-
-bool FileTable::atEnd(int number) {
-  interrupts_.checkBreak();
-  auto& file = openFile(number, "test the end of");
-  return dropIfReleased(file, [&] { return file->atEnd(); });
-}
-
-void FileTable::writeLine(int number, std::string_view text) {
-  interrupts_.checkBreak();
-  auto& file = openFile(number, "write to");
-  dropIfReleased(file, [&] { file->writeLine(text); });
-}
-
 void FileTable::writeText(int number, std::string_view text) {
   interrupts_.checkBreak();
   auto& file = openFile(number, "write to");
   dropIfReleased(file, [&] { file->write(text); });
-}
-
-void FileTable::writePieces(int number, std::initializer_list<std::string_view> pieces,
-                            bool lineEnd) {
-  interrupts_.checkBreak();
-  auto& file = openFile(number, "write to");
-  dropIfReleased(file, [&] { file->writePieces(pieces, lineEnd); });
 }
 
 void FileTable::closeFile(int number) {

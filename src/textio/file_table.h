@@ -2,22 +2,19 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "textio/fatal_error.h"
+#include "textio/file_kind.h"
 #include "textio/file_system.h"
 #include "textio/input_line.h"
 #include "textio/interrupts.h"
 #include "textio/string_pool.h"
+#include "textio/text_file.h"
 
 namespace tarvek {
-
-/// How a file number was opened.
-enum class FileKind { probe, append, input, output };
-
-class TextFile;
 
 /// The run's open files, by file number 1 to 255. Files are read and written in 512-byte
 /// blocks: written data reach the file only when a block is full, at close and before
@@ -59,9 +56,11 @@ class FileTable {
   void writeLine(int number, std::string_view text);
   /// Writes `text` alone.
   void writeText(int number, std::string_view text);
-  /// Writes `pieces` one after the other, then CR LF when `lineEnd`: as one `writeText` or
-  /// `writeLine` of the pieces joined would, without joining them.
-  void writePieces(int number, std::initializer_list<std::string_view> pieces, bool lineEnd);
+  /// Writes `pieces` (string literals or texts) one after the other, then CR LF when
+  /// `lineEnd`: as one `writeText` or `writeLine` of the pieces joined would, without joining
+  /// them.
+  template <typename... Pieces>
+  void writePieces(int number, bool lineEnd, const Pieces&... pieces);
   /// Writes out what is pending and closes the file; a number that is not open is ignored.
   void closeFile(int number);
   /// Closes every open file as `closeFile` does. When one close fails, the others are still
@@ -71,12 +70,32 @@ class FileTable {
   void removeFile(const std::string& name);
 
  private:
+  static constexpr int lowestNumber = 1;
+  static constexpr int highestNumber = 255;
   /// Numbers 1 to 255 index the table directly; slot 0 stays empty.
   using Files = std::array<std::unique_ptr<TextFile>, 256>;
 
   void open(int number, const std::string& name, FileKind kind);
   /// The slot of the open file `number`; failure 52 when it is not open.
-  std::unique_ptr<TextFile>& openFile(int number, const char* operation);
+  std::unique_ptr<TextFile>& openFile(int number, const char* operation) {
+    if (number >= lowestNumber && number <= highestNumber) [[likely]] {
+      std::unique_ptr<TextFile>& slot = files_[static_cast<std::size_t>(number)];
+      if (slot) [[likely]] return slot;
+    }
+    raiseNotOpen(number, operation);
+  }
+  [[noreturn]] static void raiseNotOpen(int number, const char* operation);
+  /// Runs `operation` on the open file in `slot`; when it fails after releasing the file, the
+  /// number is freed before the failure goes on.
+  template <typename Operation>
+  static decltype(auto) dropIfReleased(std::unique_ptr<TextFile>& slot, Operation operation) {
+    try {
+      return operation();
+    } catch (const FatalError&) {
+      if (slot && !slot->isOpen()) slot.reset();
+      throw;
+    }
+  }
 
   FileSystem& fileSystem_;
   StringPool& pool_;
@@ -84,5 +103,33 @@ class FileTable {
   // Every line read and written looks its file up here, so the lookup is an index, not a search.
   Files files_;
 };
+
+// The operations every line of a dossier goes through (reading a line, testing the end, writing
+// a line or a list entry) are inline, down to the copy into the block.
+
+inline void FileTable::readLine(int number, InputLine& line) {
+  interrupts_.checkBreak();
+  auto& file = openFile(number, "read a line from");
+  dropIfReleased(file, [&] { file->readLine(line); });
+}
+
+inline bool FileTable::atEnd(int number) {
+  interrupts_.checkBreak();
+  auto& file = openFile(number, "test the end of");
+  return dropIfReleased(file, [&] { return file->atEnd(); });
+}
+
+inline void FileTable::writeLine(int number, std::string_view text) {
+  interrupts_.checkBreak();
+  auto& file = openFile(number, "write to");
+  dropIfReleased(file, [&] { file->writeLine(text); });
+}
+
+template <typename... Pieces>
+void FileTable::writePieces(int number, bool lineEnd, const Pieces&... pieces) {
+  interrupts_.checkBreak();
+  auto& file = openFile(number, "write to");
+  dropIfReleased(file, [&] { file->writePieces(lineEnd, pieces...); });
+}
 
 }  // namespace tarvek

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,12 +27,28 @@ void appendText(Text& a, std::string_view b);
 /// limit.
 [[noreturn]] void raiseJoinedTooLong(std::initializer_list<std::string_view> pieces);
 
+/// The length of a piece of a joined text: a string literal's is known when the program is
+/// built, so list lines with fixed parts cost no length test for them.
+template <std::size_t size>
+constexpr std::size_t pieceLength(const char (&)[size]) {
+  return size - 1;
+}
+inline std::size_t pieceLength(std::string_view piece) { return piece.size(); }
+
+/// The length of `pieces` joined.
+template <typename... Pieces>
+std::size_t joinedLength(const Pieces&... pieces) {
+  return (std::size_t{0} + ... + pieceLength(pieces));
+}
+
 /// Raises failure 5, as appending the pieces one by one with `appendText` would, when `pieces`
-/// joined would be longer than `maxTextLength`. Inline: every list line is checked.
-inline void checkJoinedLength(std::initializer_list<std::string_view> pieces) {
-  std::size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  if (length > maxTextLength) [[unlikely]] raiseJoinedTooLong(pieces);
+/// (string literals or texts) joined would be longer than `maxTextLength`. Inline: every list
+/// line is checked.
+template <typename... Pieces>
+void checkJoinedLength(const Pieces&... pieces) {
+  if (joinedLength(pieces...) > maxTextLength) [[unlikely]] {
+    raiseJoinedTooLong({std::string_view(pieces)...});
+  }
 }
 
 /// The number of bytes of `s`.
@@ -45,16 +63,36 @@ Text charFromCode(int code);
 inline std::string_view trimLeft(std::string_view s) {
   std::size_t first = 0;
   while (first < s.size() && s[first] == ' ') ++first;
-  return s.substr(first);
+  return {s.data() + first, s.size() - first};
 }
 /// `s` without its trailing blanks.
 inline std::string_view trimRight(std::string_view s) {
   std::size_t end = s.size();
   while (end > 0 && s[end - 1] == ' ') --end;
-  return s.substr(0, end);
+  return {s.data(), end};
 }
 /// `s` without blanks at either end.
 inline std::string_view trimBoth(std::string_view s) { return trimLeft(trimRight(s)); }
+
+/// Whether `a` and `b` hold the same bytes. Inline: every line of a dossier is compared with
+/// the separator line, and texts as short as most lines are compared a word at a time, the
+/// words overlapping where the length is no multiple of eight.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto sameWordAt = [&a, &b](std::size_t at) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a.data() + at, sizeof x);
+    std::memcpy(&y, b.data() + at, sizeof y);
+    return x == y;
+  };
+  if (n < sizeof(std::uint64_t) || n > 4 * sizeof(std::uint64_t)) {
+    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
+  }
+  if (!sameWordAt(0) || !sameWordAt(n - 8)) return false;
+  return n <= 16 || (sameWordAt(8) && sameWordAt(n - 16));
+}
 
 /// `s` with A to Z turned into a to z; every other byte, those from 0x80 up included, unchanged.
 Text lowerAscii(std::string_view s);

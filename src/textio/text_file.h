@@ -4,16 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "textio/byte_words.h"
 #include "textio/fatal_error.h"
 #include "textio/file_system.h"
-#include "textio/file_table.h"
+#include "textio/file_kind.h"
 #include "textio/input_line.h"
 #include "textio/string_pool.h"
+#include "textio/text.h"
 
 namespace tarvek {
 
@@ -86,28 +86,36 @@ class TextFile {
     write(text);
     write("\r\n");
   }
-  /// Writes `pieces` one after the other, then CR LF when `lineEnd`, as `write`s of each would.
-  /// Pieces that fit the block together take the inline path: copies, no call.
-  void writePieces(std::initializer_list<std::string_view> pieces, bool lineEnd) {
-    std::size_t length = lineEnd ? 2 : 0;
-    for (std::string_view piece : pieces) length += piece.size();
+  /// Writes `pieces` (string literals or texts) one after the other, then CR LF when `lineEnd`,
+  /// as `write`s of each would. Pieces that fit the block together take the inline path:
+  /// copies, no call, and a fixed size for each literal.
+  template <typename... Pieces>
+  void writePieces(bool lineEnd, const Pieces&... pieces) {
+    const std::size_t length = (lineEnd ? 2 : 0) + joinedLength(pieces...);
     if (writable_ && length <= blockSize - pendingBytes_) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
-      for (std::string_view piece : pieces) {
-        moveBytes(at, piece.data(), piece.size());
-        at += piece.size();
-      }
+      ((at = placePiece(at, pieces)), ...);
       if (lineEnd) std::memcpy(at, "\r\n", 2);
       pendingBytes_ += length;
       return;
     }
-    for (std::string_view piece : pieces) write(piece);
+    (write(std::string_view(pieces)), ...);
     if (lineEnd) write("\r\n");
   }
   /// Writes out what is pending (cutting first while `emptyPending`) and closes the handle.
   void close();
 
  private:
+  /// Copies `piece` to `at`; the place behind it.
+  template <std::size_t size>
+  static char* placePiece(char* at, const char (&piece)[size]) {
+    std::memcpy(at, piece, size - 1);
+    return at + size - 1;
+  }
+  static char* placePiece(char* at, std::string_view piece) {
+    moveBytes(at, piece.data(), piece.size());
+    return at + piece.size();
+  }
   void moveToAppendPosition(FileSystem::Access access);
   /// True when there is a next byte at `nextByte_`; reads the next block when the buffer is
   /// used up. Ends the data for good at the file's end or a Ctrl-Z.

@@ -28,6 +28,8 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {": Markt 1", ": ", true, "Markt 1"},          // the empty column
       {"a: b: c", "a: b: ", true, "b: c"},          // a key holding ": " takes the first ": "
       {"a: b", "a: b: ", false, ""},
+      {"A: x", "a: ", true, "x"},                   // lines and keys shorter than a word
+      {"B: x", "a: ", false, ""},
       // Keys of 8 bytes and more are compared a word at a time: a difference in any byte counts.
       {"NAME12: x", "name12: ", true, "x"},
       {"NAME13: x", "name12: ", false, ""},

@@ -21,7 +21,7 @@ TEST(ByteWords, MoveBytesCopiesEveryLengthAlsoBetweenOverlappingPlaces) {
     std::string copy(48, '.');
     moveBytes(copy.data() + 3, source.data(), count);
     EXPECT_EQ(copy, std::string(3, '.') + source.substr(0, count) + std::string(45 - count, '.'));
-    for (std::size_t shift : {1u, 5u, 9u}) {
+    for (std::size_t shift : {1u, 5u, 9u, 17u}) {
       std::string forward = source;
       moveBytes(forward.data() + shift, forward.data(), count);
       EXPECT_EQ(forward.substr(shift, count), source.substr(0, count));

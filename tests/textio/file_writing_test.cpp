@@ -41,10 +41,10 @@ TEST_F(FileWritingTest, DataReachTheFileOnlyInFullBlocksAtCloseAndBeforeFileSize
 TEST_F(FileWritingTest, PiecesGoOutAsTheirJoinedTextWouldAcrossBlocks) {
   files.openOutput(2, "out.txt");
   files.writeText(2, std::string(500, 'a'));
-  files.writePieces(2, {"bcd", "", std::string(10, 'e')}, false);
-  files.writePieces(2, {"f", "g"}, true);
+  files.writePieces(2, false, "bcd", "", std::string(10, 'e'));
+  files.writePieces(2, true, "f", std::string_view("g"));
   EXPECT_EQ(fileSystem.writeSizes(), std::vector<std::size_t>{512});
-  files.writePieces(2, {std::string(600, 'h')}, true);
+  files.writePieces(2, true, std::string(600, 'h'));
   files.closeFile(2);
   EXPECT_EQ(fileSystem.writeSizes(), (std::vector<std::size_t>{512, 512, 95}));
   EXPECT_EQ(dir.readFile("out.txt"), std::string(500, 'a') + "bcd" + std::string(10, 'e') +

@@ -34,9 +34,9 @@ TEST(Text, ConcatJoinsUpToTheLongestTextAndFailsBeyondIt) {
 
 TEST(Text, JoinedPiecesFailBeyondTheLongestTextNamingTheLengthTheyReachFirst) {
   const std::string half(16384, 'x');
-  checkJoinedLength({half, std::string(16383, 'y'), ""});
+  checkJoinedLength(half, std::string(16383, 'y'), "");
   try {
-    checkJoinedLength({half, "ab", half, half});
+    checkJoinedLength(half, "ab", half, half);
     ADD_FAILURE() << "no failure raised";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.number(), failure::illegalFunctionCall);
@@ -67,6 +67,20 @@ TEST(Text, TrimsRemoveBlanksOnly) {
     EXPECT_EQ(trimLeft(c.text), c.left) << "for \"" << c.text << "\"";
     EXPECT_EQ(trimRight(c.text), c.right) << "for \"" << c.text << "\"";
     EXPECT_EQ(trimBoth(c.text), c.both) << "for \"" << c.text << "\"";
+  }
+}
+
+TEST(Text, SameBytesFindsADifferenceInAnyByteOfAnyLength) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    const std::string text(length, '-');
+    EXPECT_TRUE(sameBytes(text, std::string(length, '-')));
+    EXPECT_FALSE(sameBytes(text, text + "-"));
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = text;
+      other[at] = '=';
+      EXPECT_FALSE(sameBytes(text, other)) << "differing at " << at;
+    }
   }
 }
 
