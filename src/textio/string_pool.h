@@ -21,7 +21,8 @@ class StringPool {
 
   /// The bytes a text of `length` bytes occupies.
   static constexpr std::size_t footprint(std::size_t length) {
-    return length == 0 ? 0 : ((length + 1) & ~std::size_t{1}) + 2;
+    // The length rounded up to even, and two bytes of length in front.
+    return length == 0 ? 0 : (length + 3) & ~std::size_t{1};
   }
 
   /// Takes `bytes` more; raises failure 14 when they do not fit, leaving the charge unchanged.
@@ -35,9 +36,10 @@ class StringPool {
   /// and taking the other would, but in one step. Raises failure 14 when they do not fit,
   /// leaving the charge unchanged.
   void retake(std::size_t held, std::size_t bytes) {
-    const std::size_t others = used_ - held;
-    if (bytes > capacity - others) [[unlikely]] refuse();
-    used_ = others + bytes;
+    // No sum can wrap: a charge is the footprint of a text, and texts are short.
+    const std::size_t next = used_ - held + bytes;
+    if (next > capacity) [[unlikely]] refuse();
+    used_ = next;
   }
   /// The bytes taken and not given back.
   std::size_t used() const noexcept { return used_; }

@@ -72,7 +72,11 @@ inline std::string_view trimRight(std::string_view s) {
   return {s.data(), end};
 }
 /// `s` without blanks at either end.
-inline std::string_view trimBoth(std::string_view s) { return trimLeft(trimRight(s)); }
+inline std::string_view trimBoth(std::string_view s) {
+  // Most lines and values have no blank at either end.
+  if (s.empty() || (s.front() != ' ' && s.back() != ' ')) return s;
+  return trimLeft(trimRight(s));
+}
 
 /// Whether `a` and `b` hold the same bytes. Inline: every line of a dossier is compared with
 /// the separator line, and texts as short as most lines are compared a word at a time, the
