@@ -26,21 +26,26 @@ constexpr std::int64_t appendScanLength = 128;
 
 #if defined(__SSE2__)
 
+/// The byte values that end a run of line text (NUL, LF, CR and Ctrl-Z), as bits of a word. All
+/// are below 0x1B, so one unsigned comparison finds every candidate.
+constexpr std::uint32_t lineBreakerBits = (1u << nul) | (1u << lineFeed) |
+                                          (1u << carriageReturn) | (1u << TextFile::endOfText);
+
 /// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
 /// follows. Sixteen bytes are tested at a time, so the buffer reaches 15 bytes past that NUL.
 std::size_t nextLineBreaker(const char* block, std::size_t from) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lineFeeds = _mm_set1_epi8(lineFeed);
-  const __m128i carriageReturns = _mm_set1_epi8(carriageReturn);
-  const __m128i endsOfText = _mm_set1_epi8(TextFile::endOfText);
+  const __m128i highestCandidate = _mm_set1_epi8(TextFile::endOfText);
   for (std::size_t i = from;; i += sizeof(__m128i)) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, lineFeeds)),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturns),
-                                  _mm_cmpeq_epi8(bytes, endsOfText)));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found));
+    // A byte is a candidate when it is its own minimum with 0x1A: it is 0x1A or below.
+    auto candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestCandidate), bytes)));
+    // Other control bytes (a tab, say) are candidates too, and are passed over.
+    while (candidates != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
+      if ((lineBreakerBits >> static_cast<unsigned char>(block[at])) & 1u) return at;
+      candidates &= candidates - 1;
+    }
   }
 }
 

@@ -19,6 +19,11 @@ class ReadLineTest : public FileTableTest {};
 TEST_F(ReadLineTest, SplitsLinesAtCrAndStopsAtCtrlZ) {
   const std::string x511(511, 'x');
   const std::string x512(512, 'x');
+  // Every byte below 0x20 but NUL, LF, CR and Ctrl-Z, in the same 16 bytes as a line end.
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) {
+    if (c != '\n' && c != '\r' && c != '\x1A') controls += c;
+  }
   const std::vector<ReadCase> cases = {
       {"CR LF line ends", "a\r\nb\r\n", {"a", "b"}},
       {"a CR alone ends a line", "a\rb", {"a", "b"}},
@@ -46,6 +51,8 @@ TEST_F(ReadLineTest, SplitsLinesAtCrAndStopsAtCtrlZ) {
       {"LF ends a block after a line end", "a\r" + x511.substr(2) + "\nb\r\n",
        {"a", x511.substr(2) + "\nb"}},
       {"a line whole in the second block", x511 + "\r" + "ab\r\ncd\r\n", {x511, "ab", "cd"}},
+      {"other control bytes are ordinary", controls + "\r\n" + controls + "\t\x1B",
+       {controls, controls + "\t\x1B"}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
