@@ -54,6 +54,18 @@ TEST_F(ListWriterTest, APoiCoordinateGetsItsZeroOnlyWhereTheValueStaysTheSame) {
   for (const auto& [coordinate, suffix] : cases) {
     EXPECT_EQ(poiCoordinateSuffix(coordinate), suffix) << coordinate;
   }
+  // Long texts are tested many bytes at a time: a "." or an exponent letter counts wherever
+  // it stands.
+  for (std::size_t length = 8; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string coordinate(length, '7');
+      coordinate[at] = '.';
+      EXPECT_EQ(poiCoordinateSuffix(coordinate), "0,") << coordinate;
+      coordinate[(at + length / 2) % length] = 'e';
+      EXPECT_EQ(poiCoordinateSuffix(coordinate), ",") << coordinate;
+    }
+    EXPECT_EQ(poiCoordinateSuffix(std::string(length, '7')), ",");
+  }
 }
 
 TEST_F(ListWriterTest, BlLinesPutLatitudeFirstAndEndInABlank) {
