@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sizes=(10000 100000 1000000)
-rounds=5
+rounds=7
 geocoder_records=2000
 micro_args=()
 smoke=no
@@ -51,21 +51,18 @@ reset_directory() {
   sync
 }
 
-# time_best ROUNDS COMMAND...: the shortest wall time of ROUNDS runs in microseconds, standard
-# output to /dev/null, each from a reset directory.
-time_best() {
-  local rounds=$1 best="" start took
-  shift
-  for ((r = 0; r < rounds; r++)); do
-    reset_directory
-    start=$(now)
-    "$@" >/dev/null
-    took=$(($(now) - start))
-    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
-  done
-  echo "$best"
+# run_timed COMMAND...: the wall time of one run in microseconds, standard output to /dev/null,
+# from a reset directory.
+run_timed() {
+  local start
+  reset_directory
+  start=$(now)
+  "$@" >/dev/null
+  echo $(($(now) - start))
 }
 
+# shorter A B: the shorter of two times; A may be empty.
+shorter() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 size_of() { stat -c %s "$1"; }
@@ -96,9 +93,14 @@ for n in "${sizes[@]}"; do
   rss_list+=("$rss")
   floor=("$tools/io_floor" tarvek.ein "$n" "$(size_of tarvek.out)" "$(size_of tarvek.bl)"
          "$(size_of tarvek.poi)" "$(size_of tarvek.non)")
-  t_tarvek=$(time_best "$rounds" "$tarvek" adresse name)
-  t_floor=$(time_best "$rounds" "${floor[@]}")
-  t_dd=$(time_best "$rounds" dd if=tarvek.ein of=dd.copy bs=512 status=none)
+  # The three take turns within each round, so a busy spell of the machine slows all of them
+  # alike; each keeps its shortest time.
+  t_tarvek="" t_floor="" t_dd=""
+  for ((r = 0; r < rounds; r++)); do
+    t_tarvek=$(shorter "$t_tarvek" "$(run_timed "$tarvek" adresse name)")
+    t_floor=$(shorter "$t_floor" "$(run_timed "${floor[@]}")")
+    t_dd=$(shorter "$t_dd" "$(run_timed dd if=tarvek.ein of=dd.copy bs=512 status=none)")
+  done
   printf '%10s %10s %10s %10s %8s %8s %6s KiB\n' "$n" "$(ms "$t_tarvek")" "$(ms "$t_floor")" \
     "$(ms "$t_dd")" "$(ratio "$t_tarvek" "$t_floor")" "$(ratio "$t_tarvek" "$t_dd")" "$rss"
   rm -f dossier tarvek.* floor.* dd.copy
@@ -119,8 +121,12 @@ dossier_size=$(size_of tarvek.ein)
 reset_directory
 PATH="$work/geocoder:$PATH" "$tarvek" adresse name >console.txt
 check_summary console.txt "$geocoder_records" 0 "$geocoder_records"
-t_geo=$(PATH="$work/geocoder:$PATH" time_best "$rounds" "$tarvek" adresse name)
-t_spawn=$(time_best "$rounds" "$tools/spawn_loop" "$work/geocoder/pelsund" "$geocoder_records")
+t_geo="" t_spawn=""
+for ((r = 0; r < rounds; r++)); do
+  t_geo=$(shorter "$t_geo" "$(PATH="$work/geocoder:$PATH" run_timed "$tarvek" adresse name)")
+  t_spawn=$(shorter "$t_spawn" "$(run_timed "$tools/spawn_loop" "$work/geocoder/pelsund" \
+    "$geocoder_records")")
+done
 geo_ratio=$(ratio "$t_geo" "$t_spawn")
 printf '%10s %10s %14s %8s\n' records tarvek-ms spawn-loop-ms /loop
 printf '%10s %10s %14s %8s\n' "$geocoder_records" "$(ms "$t_geo")" "$(ms "$t_spawn")" "$geo_ratio"
