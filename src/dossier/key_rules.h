@@ -67,7 +67,8 @@ class KeyText {
   /// carries no key; nor does any line carry a key text without ": " (the empty one). Inline:
   /// every line of a dossier is tested against five keys, and most fail at their first word.
   bool carriedBy(const KeyedLine& line) const {
-    if (line.line_.size() < shortestLine_ || (line.head_ & headMask_) != head_) return false;
+    // The first word first: it rejects nearly every line that does not carry the key.
+    if ((line.head_ & headMask_) != head_ || line.line_.size() < shortestLine_) return false;
     const std::size_t n = folded_.size();
     if (n <= sizeof(std::uint64_t)) return true;
     // The rest eight bytes at a time, the last word ending where the key does (it may overlap
