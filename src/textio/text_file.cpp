@@ -252,6 +252,14 @@ void TextFile::writeAcrossBlocks(std::string_view bytes) {
   }
 }
 
+void TextFile::writeOutFullBlock() {
+  const std::size_t behind = pendingBytes_ - blockSize;
+  pendingBytes_ = blockSize;
+  writeOut();
+  std::memmove(buffer_.data(), buffer_.data() + blockSize, behind);
+  pendingBytes_ = behind;
+}
+
 void TextFile::writeOut() {
   if (emptyPending_) {
     const int cut = fileSystem_.truncate(handle_, 0);

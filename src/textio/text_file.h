@@ -63,40 +63,40 @@ class TextFile {
     }
     return !hasNextByte();
   }
-  /// Places `bytes` into the buffer, writing it out whenever a byte meets it full (output and
-  /// append only, else 54). Bytes that fit the block take the inline path: a copy, no call.
+  /// Places `bytes` into the buffer, writing a block out whenever a byte meets it full (output
+  /// and append only, else 54). Up to a block of bytes takes the inline path: a copy, no call.
   void write(std::string_view bytes) {
-    if (writable_ && bytes.size() <= blockSize - pendingBytes_) [[likely]] {
+    if (writable_ && bytes.size() <= blockSize) [[likely]] {
       moveBytes(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
-      pendingBytes_ += bytes.size();
+      settlePlaced(bytes.size());
       return;
     }
     writeAcrossBlocks(bytes);
   }
   /// Writes `text`, then CR LF, as two `write`s would.
   void writeLine(std::string_view text) {
-    if (writable_ && text.size() + 2 <= blockSize - pendingBytes_) [[likely]] {
+    if (writable_ && text.size() + 2 <= blockSize) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
       moveBytes(at, text.data(), text.size());
       at[text.size()] = '\r';
       at[text.size() + 1] = '\n';
-      pendingBytes_ += text.size() + 2;
+      settlePlaced(text.size() + 2);
       return;
     }
     write(text);
     write("\r\n");
   }
   /// Writes `pieces` (string literals or texts) one after the other, then CR LF when `lineEnd`,
-  /// as `write`s of each would. Pieces that fit the block together take the inline path:
-  /// copies, no call, and a fixed size for each literal.
+  /// as `write`s of each would. Up to a block of them takes the inline path: copies, no call,
+  /// and a fixed size for each literal.
   template <typename... Pieces>
   void writePieces(bool lineEnd, const Pieces&... pieces) {
     const std::size_t length = (lineEnd ? 2 : 0) + joinedLength(pieces...);
-    if (writable_ && length <= blockSize - pendingBytes_) [[likely]] {
+    if (writable_ && length <= blockSize) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
       ((at = placePiece(at, pieces)), ...);
       if (lineEnd) std::memcpy(at, "\r\n", 2);
-      pendingBytes_ += length;
+      settlePlaced(length);
       return;
     }
     (write(std::string_view(pieces)), ...);
@@ -128,6 +128,14 @@ class TextFile {
   bool readNextBlock();
   /// Ends the data at the Ctrl-Z at `nextByte_`; always false.
   bool endText();
+  /// Counts `length` bytes just placed behind the pending ones. When they run past the block,
+  /// the full block is written out and what lies behind it moves to the front: the bytes reach
+  /// the file exactly as if they had been placed one block at a time.
+  void settlePlaced(std::size_t length) {
+    pendingBytes_ += length;
+    if (pendingBytes_ > blockSize) [[unlikely]] writeOutFullBlock();
+  }
+  void writeOutFullBlock();
   void writeAcrossBlocks(std::string_view bytes);
   /// The length of the line at `nextByte_` when `readLine(InputLine&)` can hold it as a view,
   /// consuming it and its line end; else npos, and nothing is consumed.
@@ -146,8 +154,9 @@ class TextFile {
   std::string fileName_;
   int handle_ = -1;
   // A read block is followed by a NUL that ends the search for a line's end, and the search
-  // reads 16 bytes at a time: hence the room behind the block.
-  std::array<char, blockSize + 16> buffer_{};
+  // reads 16 bytes at a time: hence the room behind the block. Writes place up to a block of
+  // bytes behind the pending ones before the full block goes out: hence the second block.
+  std::array<char, 2 * blockSize + 16> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;
