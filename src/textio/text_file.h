@@ -156,7 +156,7 @@ class TextFile {
   // A read block is followed by a NUL that ends the search for a line's end, and the search
   // reads 16 bytes at a time: hence the room behind the block. Writes place up to a block of
   // bytes behind the pending ones before the full block goes out: hence the second block.
-  std::array<char, 2 * blockSize + 16> buffer_{};
+  alignas(64) std::array<char, 2 * blockSize + 16> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;
