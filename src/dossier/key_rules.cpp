@@ -12,6 +12,27 @@ std::size_t firstColonBlank(std::string_view text) {
   }
 }
 
+namespace {
+
+Text caseBitsOf(std::string_view folded) {
+  Text bits(folded.size(), '\0');
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (folded[i] >= 'a' && folded[i] <= 'z') bits[i] = 'a' - 'A';
+  }
+  return bits;
+}
+
+}  // namespace
+
+KeyText::KeyText(std::string_view keyText)
+    : folded_(lowerAscii(keyText)),
+      caseBits_(caseBitsOf(folded_)),
+      colon_(firstColonBlank(keyText)),
+      shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()),
+      head_(headWord(folded_)),
+      headCase_(headWord(caseBits_)),
+      headMask_(headWord(Text(folded_.size(), '\xFF'))) {}
+
 RecordKeys::RecordKeys(const RunSettings& settings)
     : description(settings.name.empty() ? Text() : concat(settings.name, ": ")),
       address(concat(settings.column, ": ")),

@@ -5,23 +5,9 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
-#include "textio/byte_words.h"
 #include "textio/text.h"
 
 namespace tarvek {
-
-/// `c` with A to Z folded to a to z.
-inline char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-/// Eight bytes folded as `foldAscii` folds one: a byte from 'A' to 'Z' gains 0x20. No byte's
-/// result depends on its neighbours, since no sum below carries out of its byte.
-inline std::uint64_t foldAsciiWord(std::uint64_t word) {
-  const std::uint64_t low7 = word & (eachByte * 0x7F);
-  const std::uint64_t fromA = low7 + eachByte * (0x80 - 'A');      // top bit: low7 >= 'A'
-  const std::uint64_t pastZ = low7 + eachByte * (0x80 - 'Z' - 1);  // top bit: low7 > 'Z'
-  const std::uint64_t upper = fromA & ~pastZ & ~word & (eachByte * 0x80);
-  return word | (upper >> 2);
-}
 
 /// The position (from 0) of the first ": " of `text`; npos when it holds none.
 std::size_t firstColonBlank(std::string_view text);
@@ -38,11 +24,11 @@ inline std::uint64_t headWord(std::string_view bytes) {
   return word;
 }
 
-/// A trimmed line prepared for testing against several keys: its first eight bytes are folded
+/// A trimmed line prepared for testing against several keys: its first eight bytes are loaded
 /// once, and each key then compares them as one word.
 class KeyedLine {
  public:
-  explicit KeyedLine(std::string_view line) : line_(line), head_(foldAsciiWord(headWord(line))) {}
+  explicit KeyedLine(std::string_view line) : line_(line), head_(headWord(line)) {}
 
   std::string_view view() const noexcept { return line_; }
 
@@ -55,20 +41,23 @@ class KeyedLine {
 
 /// A key text (a key followed by ": ") prepared once for testing every line of a run: folded,
 /// with its first eight bytes as a word and the place of its first ": " noted.
+///
+/// A line byte c folds to the key's byte k exactly when c equals k, or k is a letter from a to
+/// z and c is its capital, that is when c with k's case bit (0x20 for a letter, else 0) added
+/// equals k. So the key keeps its case bits beside its bytes, and lines are compared a word at
+/// a time without folding them.
 class KeyText {
  public:
-  explicit KeyText(std::string_view keyText)
-      : folded_(lowerAscii(keyText)), colon_(firstColonBlank(keyText)),
-        shortestLine_(colon_ == std::string_view::npos ? std::string_view::npos : keyText.size()),
-        head_(headWord(folded_)), headMask_(headWord(std::string(folded_.size(), '\xFF'))) {}
+  explicit KeyText(std::string_view keyText);
 
   /// Whether the trimmed `line` carries the key: its first bytes equal the key text with A to
   /// Z folded. A line shorter than the key text never carries it, so a key line without a value
   /// carries no key; nor does any line carry a key text without ": " (the empty one). Inline:
   /// every line of a dossier is tested against five keys, and most fail at their first word.
   bool carriedBy(const KeyedLine& line) const {
-    // The first word first: it rejects nearly every line that does not carry the key.
-    if ((line.head_ & headMask_) != head_ || line.line_.size() < shortestLine_) return false;
+    if (((line.head_ | headCase_) & headMask_) != head_ || line.line_.size() < shortestLine_) {
+      return false;
+    }
     const std::size_t n = folded_.size();
     if (n <= sizeof(std::uint64_t)) return true;
     // The rest eight bytes at a time, the last word ending where the key does (it may overlap
@@ -87,16 +76,21 @@ class KeyText {
  private:
   bool wordsMatch(std::string_view line, std::size_t at) const {
     std::uint64_t lineWord;
+    std::uint64_t caseWord;
     std::uint64_t keyWord;
     std::memcpy(&lineWord, line.data() + at, sizeof lineWord);
+    std::memcpy(&caseWord, caseBits_.data() + at, sizeof caseWord);
     std::memcpy(&keyWord, folded_.data() + at, sizeof keyWord);
-    return foldAsciiWord(lineWord) == keyWord;
+    return (lineWord | caseWord) == keyWord;
   }
 
   Text folded_;
+  /// For each byte of `folded_`: 0x20 where it is a letter from a to z, else 0.
+  Text caseBits_;
   std::size_t colon_;
   std::size_t shortestLine_;
   std::uint64_t head_;
+  std::uint64_t headCase_;
   std::uint64_t headMask_;
 };
 

@@ -25,6 +25,9 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {"xAdresse: Markt 1", "adresse: ", false, ""},
       {"Stra\x8E" "e: Markt 1", "stra\x8E" "e: ", true, "Markt 1"},   // bytes above 0x7F as they are
       {"Stra\x84" "e: Markt 1", "stra\x8E" "e: ", false, ""},         // no folding beyond A to Z
+      {"@X: v", "`x: ", false, ""},                  // only letters meet their capitals
+      {"[a: v", "{a: ", false, ""},
+      {"GeoLaenge@[: 1", "geolaenge`{: ", false, ""},
       {": Markt 1", ": ", true, "Markt 1"},          // the empty column
       {"a: b: c", "a: b: ", true, "b: c"},          // a key holding ": " takes the first ": "
       {"a: b", "a: b: ", false, ""},
