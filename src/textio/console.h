@@ -52,7 +52,8 @@ class Console {
   void emit(std::string_view bytes, bool lineEndFirst, bool withLineEnd);
 
   ConsoleDevice& device_;
-  const Interrupts& interrupts_;
+  // A copy of the handle: the break check is made before every step, one load less.
+  const Interrupts interrupts_;
   bool redirected_;
   bool inputIsTerminal_;
   bool utf8_;

@@ -99,7 +99,8 @@ class FileTable {
 
   FileSystem& fileSystem_;
   StringPool& pool_;
-  const Interrupts& interrupts_;
+  // A copy of the handle: the break check is made before every step, one load less.
+  const Interrupts interrupts_;
   // Every line read and written looks its file up here, so the lookup is an index, not a search.
   Files files_;
 };
