@@ -18,7 +18,7 @@ inline std::uint64_t headWord(std::string_view bytes) {
   std::uint64_t word = 0;
   if (bytes.size() >= sizeof word) [[likely]] {
     std::memcpy(&word, bytes.data(), sizeof word);
-  } else {
+  } else if (!bytes.empty()) {
     std::memcpy(&word, bytes.data(), bytes.size());
   }
   return word;
@@ -29,8 +29,6 @@ inline std::uint64_t headWord(std::string_view bytes) {
 class KeyedLine {
  public:
   explicit KeyedLine(std::string_view line) : line_(line), head_(headWord(line)) {}
-
-  std::string_view view() const noexcept { return line_; }
 
  private:
   friend class KeyText;
