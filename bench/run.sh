@@ -85,11 +85,17 @@ for n in "${sizes[@]}"; do
   "$tools/make_dossier" reuse "$n" dossier
   cp dossier tarvek.ein
   dossier_size=$(size_of tarvek.ein)
-  # One run first: it warms the page cache and tells the floor how much a run writes.
-  reset_directory
-  /usr/bin/time -f %M -o rss "$tarvek" adresse name >console.txt
-  check_summary console.txt "$n" "$n" 0
-  rss=$(cat rss)
+  # Runs of their own first: they warm the page cache, tell the floor how much a run writes,
+  # and measure the peak memory. Most of that is the pages of the shared libraries a run
+  # touches, and how many of those a fault maps at once varies with what the page cache holds
+  # at that moment: the largest of three peaks is the run's own.
+  rss=0
+  for ((r = 0; r < 3; r++)); do
+    reset_directory
+    /usr/bin/time -f %M -o rss.txt "$tarvek" adresse name >console.txt
+    check_summary console.txt "$n" "$n" 0
+    if [ "$(cat rss.txt)" -gt "$rss" ]; then rss=$(cat rss.txt); fi
+  done
   rss_list+=("$rss")
   floor=("$tools/io_floor" tarvek.ein "$n" "$(size_of tarvek.out)" "$(size_of tarvek.bl)"
          "$(size_of tarvek.poi)" "$(size_of tarvek.non)")
