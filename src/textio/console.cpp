@@ -1,5 +1,7 @@
 #include "textio/console.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "textio/cp437.h"
@@ -64,32 +66,50 @@ void Console::showItem(std::string_view item, bool withLineEnd) {
 }
 
 void Console::emit(std::string_view bytes, bool lineEndFirst, bool withLineEnd) {
-  std::string cp437;
-  cp437.reserve(bytes.size() + 2 * lineEnd.size());
+  // Every byte may become a line end of two, and a line end may go before and after: an item
+  // as short as a progress mark is composed on the stack.
+  std::array<char, 64> shortItem;
+  std::string longItem;
+  char* start = shortItem.data();
+  if (const std::size_t longest = 2 * bytes.size() + 2 * lineEnd.size();
+      longest > shortItem.size()) {
+    longItem.resize(longest);
+    start = longItem.data();
+  }
+  char* out = start;
+  const auto put = [&out](std::string_view piece) {
+    std::memcpy(out, piece.data(), piece.size());
+    out += piece.size();
+  };
   if (lineEndFirst) {
-    cp437 += lineEnd;
+    put(lineEnd);
     cursorColumn_ = 0;
   }
   for (char byte : bytes) {
     if (isLineBreakByte(byte)) {
       // A CR or LF alone would leave the cursor half way; both are shown as a full line end.
-      cp437 += lineEnd;
+      put(lineEnd);
       cursorColumn_ = 0;
       continue;
     }
     // A terminal wraps a byte that would stand beyond the last column onto the next line.
     if (!redirected_ && cursorColumn_ == lineWidth) cursorColumn_ = 0;
-    cp437 += byte;
+    *out++ = byte;
     ++cursorColumn_;
   }
   if (withLineEnd) {
-    cp437 += lineEnd;
+    put(lineEnd);
     cursorColumn_ = 0;
   }
   // One write per item, with the line end that goes before it: what is shown reaches the screen
   // at once, nothing waits in a buffer, and a progress mark costs one write even where it
   // begins a new line.
-  device_.write(utf8_ ? cp437ToUtf8(cp437) : cp437);
+  const std::string_view cp437(start, static_cast<std::size_t>(out - start));
+  if (utf8_) {
+    device_.write(cp437ToUtf8(cp437));
+  } else {
+    device_.write(cp437);
+  }
 }
 
 }  // namespace tarvek
