@@ -1,10 +1,10 @@
-#include "address_clues.h"
+#include "address/address_clues.h"
 
 #include <algorithm>
 #include <map>
 #include <sstream>
 
-#include "normalise.h"
+#include "address/normalise.h"
 
 namespace pelsund {
 namespace {

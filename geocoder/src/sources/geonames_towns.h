@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "town.h"
+#include "sources/town.h"
 
 namespace pelsund {
 

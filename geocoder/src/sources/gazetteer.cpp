@@ -1,4 +1,4 @@
-#include "gazetteer.h"
+#include "sources/gazetteer.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data_error.h"
-#include "normalise.h"
+#include "address/normalise.h"
 
 namespace pelsund {
 namespace {

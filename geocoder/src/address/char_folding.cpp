@@ -1,4 +1,4 @@
-#include "char_folding.h"
+#include "address/char_folding.h"
 
 #include <iterator>
 

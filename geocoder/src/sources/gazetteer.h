@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "answer.h"
+#include "protocol/answer.h"
 
 namespace pelsund {
 

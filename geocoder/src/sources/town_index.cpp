@@ -1,8 +1,8 @@
-#include "town_index.h"
+#include "sources/town_index.h"
 
 #include <algorithm>
 
-#include "address_clues.h"
+#include "address/address_clues.h"
 
 namespace pelsund {
 

@@ -1,8 +1,8 @@
-#include "normalise.h"
+#include "address/normalise.h"
 
 #include <sstream>
 
-#include "char_folding.h"
+#include "address/char_folding.h"
 
 namespace pelsund {
 namespace {

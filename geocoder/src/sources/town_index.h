@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "town.h"
+#include "sources/town.h"
 
 namespace pelsund {
 

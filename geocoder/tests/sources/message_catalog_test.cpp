@@ -1,4 +1,4 @@
-#include "message_catalog.h"
+#include "sources/message_catalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gazetteer.h"
+#include "sources/gazetteer.h"
 
 #include <gtest/gtest.h>
 

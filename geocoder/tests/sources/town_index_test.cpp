@@ -1,4 +1,4 @@
-#include "town_index.h"
+#include "sources/town_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geonames_towns.h"
+#include "sources/geonames_towns.h"
 
 #include <dlfcn.h>
 
@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "data_error.h"
-#include "message_catalog.h"
-#include "normalise.h"
+#include "sources/message_catalog.h"
+#include "address/normalise.h"
 
 namespace pelsund {
 namespace {
