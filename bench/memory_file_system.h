@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 namespace tarvek::bench {
 

@@ -12,8 +12,8 @@
 #include "memory_file_system.h"
 #include "null_console_device.h"
 #include "sample_records.h"
-#include "textio/console.h"
-#include "textio/file_table.h"
+#include "console/console.h"
+#include "files/file_table.h"
 
 namespace tarvek::bench {
 namespace {

@@ -4,10 +4,10 @@
 
 #include "memory_file_system.h"
 #include "sample_records.h"
-#include "textio/file_table.h"
-#include "textio/input_line.h"
-#include "textio/interrupts.h"
-#include "textio/string_pool.h"
+#include "files/file_table.h"
+#include "files/input_line.h"
+#include "failure/interrupts.h"
+#include "text/string_pool.h"
 
 namespace tarvek::bench {
 namespace {

@@ -24,8 +24,8 @@
 #include "support/fault_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/run_invariants.h"
-#include "textio/fatal_error.h"
-#include "textio/process_launcher.h"
+#include "failure/fatal_error.h"
+#include "platform/process_launcher.h"
 
 namespace {
 

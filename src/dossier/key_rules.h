@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "driver/run_settings.h"
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek {
 

@@ -1,7 +1,7 @@
 #include "dossier/record_scanner.h"
 
 #include "driver/run_files.h"
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek {
 

@@ -5,8 +5,8 @@
 #include "dossier/key_rules.h"
 #include "dossier/record_fields.h"
 #include "driver/run_settings.h"
-#include "textio/file_table.h"
-#include "textio/string_pool.h"
+#include "files/file_table.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 

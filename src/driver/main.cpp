@@ -5,10 +5,10 @@
 
 #include "driver/platform.h"
 #include "driver/run_tarvek.h"
-#include "textio/posix_console_device.h"
-#include "textio/posix_file_system.h"
-#include "textio/posix_process_launcher.h"
-#include "textio/posix_signals.h"
+#include "platform/posix_console_device.h"
+#include "platform/posix_file_system.h"
+#include "platform/posix_process_launcher.h"
+#include "platform/posix_signals.h"
 
 int main(int argc, char** argv) {
   tarvek::installBreakHandlers();

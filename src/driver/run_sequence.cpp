@@ -4,9 +4,9 @@
 #include "driver/run_counters.h"
 #include "driver/run_files.h"
 #include "geocode/geocode_record.h"
-#include "textio/input_line.h"
-#include "textio/number_text.h"
-#include "textio/text.h"
+#include "files/input_line.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace tarvek {
 

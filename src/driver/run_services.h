@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "textio/console.h"
-#include "textio/file_table.h"
-#include "textio/interrupts.h"
-#include "textio/process_launcher.h"
-#include "textio/process_services.h"
-#include "textio/string_pool.h"
+#include "console/console.h"
+#include "files/file_table.h"
+#include "failure/interrupts.h"
+#include "platform/process_launcher.h"
+#include "process/process_services.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 

@@ -6,13 +6,13 @@
 #include "driver/run_sequence.h"
 #include "driver/run_services.h"
 #include "driver/start_up.h"
-#include "textio/console.h"
-#include "textio/fatal_error.h"
-#include "textio/file_table.h"
-#include "textio/interrupts.h"
-#include "textio/process_services.h"
-#include "textio/run_end.h"
-#include "textio/string_pool.h"
+#include "console/console.h"
+#include "failure/fatal_error.h"
+#include "files/file_table.h"
+#include "failure/interrupts.h"
+#include "process/process_services.h"
+#include "driver/run_end.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 

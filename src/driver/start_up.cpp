@@ -1,7 +1,7 @@
 #include "driver/start_up.h"
 
-#include "textio/fatal_error.h"
-#include "textio/text.h"
+#include "failure/fatal_error.h"
+#include "text/text.h"
 
 namespace tarvek {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driver/run_settings.h"
-#include "textio/console.h"
-#include "textio/process_services.h"
+#include "console/console.h"
+#include "process/process_services.h"
 
 namespace tarvek {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "textio/string_pool.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 

@@ -2,8 +2,8 @@
 
 #include "driver/run_files.h"
 #include "geocode/geocoder_call.h"
-#include "textio/fatal_error.h"
-#include "textio/text.h"
+#include "failure/fatal_error.h"
+#include "text/text.h"
 
 namespace tarvek {
 

@@ -6,11 +6,11 @@
 #include "driver/run_settings.h"
 #include "geocode/geo_answer.h"
 #include "lists/list_writer.h"
-#include "textio/console.h"
-#include "textio/file_table.h"
-#include "textio/interrupts.h"
-#include "textio/process_launcher.h"
-#include "textio/string_pool.h"
+#include "console/console.h"
+#include "files/file_table.h"
+#include "failure/interrupts.h"
+#include "platform/process_launcher.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "driver/run_files.h"
-#include "textio/fatal_error.h"
-#include "textio/process_services.h"
+#include "failure/fatal_error.h"
+#include "process/process_services.h"
 
 namespace tarvek {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "textio/file_table.h"
-#include "textio/interrupts.h"
-#include "textio/process_launcher.h"
+#include "files/file_table.h"
+#include "failure/interrupts.h"
+#include "platform/process_launcher.h"
 
 namespace tarvek {
 

@@ -8,7 +8,7 @@
 #endif
 
 #include "driver/run_files.h"
-#include "textio/byte_words.h"
+#include "text/byte_words.h"
 
 namespace tarvek {
 

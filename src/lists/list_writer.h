@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "textio/file_table.h"
-#include "textio/text.h"
+#include "files/file_table.h"
+#include "text/text.h"
 
 namespace tarvek {
 

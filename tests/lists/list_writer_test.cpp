@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_files.h"
-#include "textio/file_table_fixture.h"
+#include "files/file_table_fixture.h"
 
 namespace tarvek::testsupport {
 namespace {
