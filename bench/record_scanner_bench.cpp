@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "dossier/record_scanner.h"
-#include "driver/run_counters.h"
+#include "geocode/entry_counts.h"
 #include "driver/run_files.h"
 #include "driver/start_up.h"
-#include "geocode/geocode_record.h"
+#include "geocode/record_geocoder.h"
 #include "memory_file_system.h"
 #include "null_console_device.h"
 #include "sample_records.h"

@@ -1,9 +1,9 @@
 #include "driver/run_sequence.h"
 
 #include "dossier/record_scanner.h"
-#include "driver/run_counters.h"
+#include "geocode/entry_counts.h"
 #include "driver/run_files.h"
-#include "geocode/geocode_record.h"
+#include "geocode/record_geocoder.h"
 #include "files/input_line.h"
 #include "text/number_text.h"
 #include "text/text.h"

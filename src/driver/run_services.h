@@ -6,7 +6,7 @@
 #include "files/file_table.h"
 #include "failure/interrupts.h"
 #include "platform/process_launcher.h"
-#include "process/process_services.h"
+#include "process/command_runner.h"
 #include "text/string_pool.h"
 
 namespace tarvek {

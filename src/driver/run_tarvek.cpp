@@ -10,7 +10,7 @@
 #include "failure/fatal_error.h"
 #include "files/file_table.h"
 #include "failure/interrupts.h"
-#include "process/process_services.h"
+#include "process/command_runner.h"
 #include "driver/run_end.h"
 #include "text/string_pool.h"
 

@@ -6,7 +6,7 @@
 
 #include "driver/run_settings.h"
 #include "console/console.h"
-#include "process/process_services.h"
+#include "process/command_runner.h"
 
 namespace tarvek {
 

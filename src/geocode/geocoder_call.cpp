@@ -5,7 +5,7 @@
 
 #include "driver/run_files.h"
 #include "failure/fatal_error.h"
-#include "process/process_services.h"
+#include "process/command_runner.h"
 
 namespace tarvek {
 

@@ -1,4 +1,4 @@
-#include "geocode/geocode_record.h"
+#include "geocode/record_geocoder.h"
 
 #include "driver/run_files.h"
 #include "geocode/geocoder_call.h"

@@ -1,4 +1,4 @@
-#include "process/process_services.h"
+#include "process/command_runner.h"
 
 #include <gtest/gtest.h>
 

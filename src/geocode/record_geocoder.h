@@ -2,7 +2,7 @@
 
 #include "dossier/record_fields.h"
 #include "dossier/record_scanner.h"
-#include "driver/run_counters.h"
+#include "geocode/entry_counts.h"
 #include "driver/run_settings.h"
 #include "geocode/geo_answer.h"
 #include "lists/list_writer.h"
