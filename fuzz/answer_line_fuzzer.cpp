@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "geocode/geo_answer.h"
 #include "failure/fatal_error.h"
+#include "geocode/geo_answer.h"
 #include "text/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

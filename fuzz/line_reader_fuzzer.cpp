@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "support/memory_file_system.h"
-#include "support/run_invariants.h"
 #include "failure/fatal_error.h"
 #include "files/file_table.h"
 #include "files/input_line.h"
 #include "files/text_file.h"
+#include "support/memory_file_system.h"
+#include "support/run_invariants.h"
 
 namespace {
 

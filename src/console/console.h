@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/console_device.h"
 #include "failure/interrupts.h"
+#include "platform/console_device.h"
 
 namespace tarvek {
 

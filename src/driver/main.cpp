@@ -1,11 +1,7 @@
-#include <unistd.h>
-
-#include <string>
-#include <vector>
-
 #include "driver/platform.h"
 #include "driver/run_tarvek.h"
 #include "platform/posix_console_device.h"
+#include "platform/posix_environment.h"
 #include "platform/posix_file_system.h"
 #include "platform/posix_process_launcher.h"
 #include "platform/posix_signals.h"
@@ -15,9 +11,7 @@ int main(int argc, char** argv) {
 
   tarvek::Invocation invocation;
   invocation.arguments.assign(argv + 1, argv + argc);
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    invocation.environment.emplace_back(*entry);
-  }
+  invocation.environment = tarvek::processEnvironment();
 
   tarvek::PosixFileSystem fileSystem;
   tarvek::PosixConsoleDevice console;

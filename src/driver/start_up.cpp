@@ -1,5 +1,6 @@
 #include "driver/start_up.h"
 
+#include "driver/command_tail.h"
 #include "failure/fatal_error.h"
 #include "text/text.h"
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_settings.h"
 #include "console/console.h"
+#include "driver/run_settings.h"
 #include "process/command_runner.h"
 
 namespace tarvek {

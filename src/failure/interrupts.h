@@ -4,9 +4,9 @@
 
 namespace tarvek {
 
-/// The run's break flag. A signal handler (or a child that ended by SIGINT) sets it; `check`,
-/// made before every step that reads or writes a file or the console, acts on it. A step is
-/// thus never cut in half.
+/// The run's break flag. A signal handler (or a child that ended by SIGINT) sets it;
+/// `checkBreak`, made before every step that reads or writes a file or the console, acts on it.
+/// A step is thus never cut in half.
 class Interrupts {
  public:
   /// `flag` is set asynchronously by the platform's signal handlers.

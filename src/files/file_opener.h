@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/file_system.h"
 #include "files/file_kind.h"
+#include "platform/file_system.h"
 
 namespace tarvek {
 

@@ -82,12 +82,6 @@ void FileTable::readLine(int number, PooledText& line) {
   dropIfReleased(file, [&] { file->readLine(line); });
 }
 
-void FileTable::writeText(int number, std::string_view text) {
-  interrupts_.checkBreak();
-  auto& file = openFile(number, "write to");
-  dropIfReleased(file, [&] { file->write(text); });
-}
-
 void FileTable::closeFile(int number) {
   if (number < lowestNumber || number > highestNumber) return;
   const std::unique_ptr<TextFile> file = std::move(files_[static_cast<std::size_t>(number)]);

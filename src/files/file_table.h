@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "failure/fatal_error.h"
-#include "files/file_kind.h"
-#include "platform/file_system.h"
-#include "files/input_line.h"
 #include "failure/interrupts.h"
-#include "text/string_pool.h"
+#include "files/file_kind.h"
+#include "files/input_line.h"
 #include "files/text_file.h"
+#include "platform/file_system.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 
@@ -54,11 +54,8 @@ class FileTable {
   bool atEnd(int number);
   /// Writes `text`, then CR LF.
   void writeLine(int number, std::string_view text);
-  /// Writes `text` alone.
-  void writeText(int number, std::string_view text);
   /// Writes `pieces` (string literals or texts) one after the other, then CR LF when
-  /// `lineEnd`: as one `writeText` or `writeLine` of the pieces joined would, without joining
-  /// them.
+  /// `lineEnd`: as one write of the pieces joined would, without joining them.
   template <typename... Pieces>
   void writePieces(int number, bool lineEnd, const Pieces&... pieces);
   /// Writes out what is pending and closes the file; a number that is not open is ignored.

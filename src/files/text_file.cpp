@@ -10,10 +10,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "text/byte_words.h"
 #include "failure/fatal_error.h"
 #include "files/file_errors.h"
 #include "files/file_opener.h"
+#include "text/byte_words.h"
 
 namespace tarvek {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "text/byte_words.h"
 #include "failure/fatal_error.h"
-#include "platform/file_system.h"
 #include "files/file_kind.h"
 #include "files/input_line.h"
+#include "platform/file_system.h"
+#include "text/byte_words.h"
 #include "text/string_pool.h"
 #include "text/text.h"
 

@@ -1,36 +1,34 @@
 #include "geocode/record_geocoder.h"
 
-#include "driver/run_files.h"
-#include "geocode/geocoder_call.h"
 #include "failure/fatal_error.h"
-#include "text/text.h"
 
 namespace tarvek {
 
-Geocoder::Geocoder(const RunSettings& settings, RunCounters& counters, FileTable& files,
-                   Console& console, ProcessLauncher& launcher, Interrupts& interrupts,
-                   StringPool& pool)
-    : settings_(settings), counters_(counters), files_(files), console_(console),
-      launcher_(launcher), interrupts_(interrupts), pool_(pool), lists_(files) {}
+RecordGeocoder::RecordGeocoder(std::string_view column, const AnswerFile& answer,
+                               EntryCounts& counts, ListWriter& lists, FileTable& files,
+                               Console& console, ProcessLauncher& launcher,
+                               Interrupts& interrupts, StringPool& pool)
+    : column_(column), answer_(answer), counts_(counts), lists_(lists), files_(files),
+      console_(console), launcher_(launcher), interrupts_(interrupts), pool_(pool) {}
 
-void Geocoder::geocodeRecord(RecordFields& record) {
-  if (sameBytes(record.geocodedAddress.view(), record.address.view())) {
+void RecordGeocoder::geocodeRecord(RecordFields& record) {
+  if (record.geocodedAddress.view() == record.address.view()) {
     console_.showText(progressMark(GeoOutcome::Reused));
   } else {
-    askGeocoder(record);
+    geocodeAddress(record);
   }
-  counters_.totalEntries += 1;
+  counts_.totalEntries += 1;
   if (!record.storedLatitude.empty()) {
-    lists_.writePoiLine(record.storedLongitude, record.storedLatitude, record.description,
-                        record.geocodedAddress);
-    lists_.writeBlLine(record.storedLatitude, record.storedLongitude, record.description);
+    const Position stored{record.storedLatitude, record.storedLongitude};
+    lists_.writePoiLine(stored, record.description, record.geocodedAddress);
+    lists_.writeBlLine(stored, record.description);
   }
 }
 
-void Geocoder::askGeocoder(RecordFields& record) {
-  const bool started = runGeocoder(launcher_, interrupts_, files_, record.address);
+void RecordGeocoder::geocodeAddress(RecordFields& record) {
+  const bool started = runGeocoder(launcher_, interrupts_, files_, answer_.name, record.address);
   try {
-    files_.openInput(runFile::answer, runFile::answerName);
+    files_.openInput(answer_.number, answer_.name);
   } catch (const FatalError& error) {
     if (error.number() != failure::fileNotFound) throw;
     throw FatalError(error.number(), error.diagnostic() +
@@ -39,24 +37,24 @@ void Geocoder::askGeocoder(RecordFields& record) {
   }
 
   GeoAnswer answer(pool_);
-  files_.readLine(runFile::answer, answer.answerLine);
+  files_.readLine(answer_.number, answer.answerLine);
   answer.answerLine.assign(endAtLineFeed(answer.answerLine));
   cutAnswer(answer);
   const GeoOutcome outcome = classifyAnswer(answer);
   if (outcome == GeoOutcome::Accepted) {
-    lists_.writePositionLines(answer.accuracy, answer.latitude, answer.longitude,
-                              settings_.column, record.address);
-    counters_.newEntries += 1;
+    lists_.writePositionLines(answer.accuracy, {answer.latitude, answer.longitude}, column_,
+                              record.address);
+    counts_.newEntries += 1;
   } else {
     // A too inaccurate answer is listed without its status, any other with the whole line.
     lists_.writeFailureLine(record.description, record.address,
                             outcome == GeoOutcome::Inaccurate ? answer.remainder.view()
                                                               : answer.answerLine.view());
-    counters_.notFoundEntries += 1;
+    counts_.notFoundEntries += 1;
   }
   console_.showText(progressMark(outcome));
 
-  files_.closeFile(runFile::answer);
+  files_.closeFile(answer_.number);
   record.storedLatitude.assign(answer.latitude);
   record.storedLongitude.assign(answer.longitude);
   record.geocodedAddress.assign(record.address);

@@ -6,16 +6,11 @@
 
 #include "failure/interrupts.h"
 #include "platform/process_launcher.h"
-#include "text/text.h"
 
 namespace tarvek {
 
 /// The longest command `runCommand` takes.
 inline constexpr std::size_t maxCommandLength = 124;
-
-/// The command tail: the arguments joined with one blank between them, leading blanks skipped,
-/// cut before the first CR or NUL, and a to z raised to A to Z (no other byte changes).
-Text commandTail(const std::vector<std::string>& arguments);
 
 /// The command interpreter named by the first environment entry that begins exactly with
 /// "COMSPEC=", else "/bin/sh".

@@ -38,14 +38,6 @@ void raiseJoinedTooLong(std::initializer_list<std::string_view> pieces) {
 
 int textLength(std::string_view s) { return static_cast<int>(s.size()); }
 
-Text charFromCode(int code) {
-  if (code < 0 || code > 255) {
-    raiseFatal(failure::illegalFunctionCall,
-               "character code " + std::to_string(code) + " is outside 0 to 255");
-  }
-  return Text(1, static_cast<char>(code));
-}
-
 Text lowerAscii(std::string_view s) {
   Text result(s);
   for (char& c : result) {

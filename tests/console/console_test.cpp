@@ -5,8 +5,8 @@
 #include <csignal>
 #include <string>
 
-#include "support/fake_console_device.h"
 #include "failure/fatal_error.h"
+#include "support/fake_console_device.h"
 
 namespace tarvek {
 namespace {

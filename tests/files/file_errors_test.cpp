@@ -109,9 +109,9 @@ TEST_F(FileErrorsTest, AFailedWriteClosesTheFileDropsItsPendingBytesAndFreesTheN
     SCOPED_TRACE(c.error);
     files.openOutput(2, "out.txt");
     files.openOutput(3, "other.txt");
-    files.writeText(3, "other");
+    files.writePieces(3, false, "other");
     fileSystem.failCall(Call::write, 1, c.error, "out.txt");
-    expectFailure(c.number, [&] { files.writeText(2, std::string(600, 'a')); });
+    expectFailure(c.number, [&] { files.writePieces(2, false, std::string(600, 'a')); });
     const auto writesBefore = fileSystem.writeSizes().size();
     expectFailure(failure::badFileNameOrNumber, [&] { files.fileSize(2); });
     files.closeAll();
@@ -126,7 +126,7 @@ TEST_F(FileErrorsTest, AShortWriteIsAFullDisk) {
   files.openOutput(2, "tarvek.out");
   fileSystem.fillDiskAfter(100);
   const std::string why =
-      expectFailure(failure::diskFull, [&] { files.writeText(2, std::string(600, 'a')); });
+      expectFailure(failure::diskFull, [&] { files.writePieces(2, false, std::string(600, 'a')); });
   EXPECT_EQ(why, "tarvek.out: cannot write: No space left on device");
   EXPECT_EQ(dir.readFile("tarvek.out"), std::string(100, 'a'));
   files.openOutput(2, "tarvek.out");
@@ -154,7 +154,7 @@ TEST_F(FileErrorsTest, FailedReadsSeeksCutsAndClosesReleaseTheFile) {
   EXPECT_EQ(dir.readFile("old.txt"), "old");
 
   files.openOutput(3, "new.txt");
-  files.writeText(3, "kept");
+  files.writePieces(3, false, "kept");
   fileSystem.failCall(Call::close, 1, EIO);
   expectFailure(failure::deviceIoError, [&] { files.closeFile(3); });
   EXPECT_EQ(dir.readFile("new.txt"), "kept");

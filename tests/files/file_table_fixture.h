@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "failure/fatal_error.h"
+#include "failure/interrupts.h"
+#include "files/file_table.h"
+#include "platform/posix_file_system.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
-#include "failure/fatal_error.h"
-#include "files/file_table.h"
-#include "failure/interrupts.h"
-#include "platform/posix_file_system.h"
 #include "text/string_pool.h"
 
 namespace tarvek::testsupport {

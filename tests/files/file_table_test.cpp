@@ -39,7 +39,7 @@ TEST_F(FileTableRulesTest, OperationsNeedAnOpenNumberOfTheRightKind) {
   expectFailure(failure::badFileNameOrNumber, [&] { files.readLine(9, line); });
   expectFailure(failure::badFileNameOrNumber, [&] { files.atEnd(9); });
   expectFailure(failure::badFileNameOrNumber, [&] { files.writeLine(9, "x"); });
-  expectFailure(failure::badFileNameOrNumber, [&] { files.writeText(0, "x"); });
+  expectFailure(failure::badFileNameOrNumber, [&] { files.writePieces(0, false, "x"); });
   expectFailure(failure::badFileNameOrNumber, [&] { files.fileSize(9); });
   expectFailure(failure::inputPastEnd, [&] { files.readLine(2, line); });
   expectFailure(failure::inputPastEnd, [&] { files.readLine(3, line); });
@@ -54,7 +54,7 @@ TEST_F(FileTableRulesTest, OperationsNeedAnOpenNumberOfTheRightKind) {
 TEST_F(FileTableRulesTest, ClosingFreesTheNumberAndIgnoresNumbersNotOpen) {
   files.closeFile(7);
   files.openOutput(7, "a.txt");
-  files.writeText(7, "a");
+  files.writePieces(7, false, "a");
   files.closeFile(7);
   files.closeFile(7);
   files.openInput(7, "a.txt");
@@ -65,7 +65,7 @@ TEST_F(FileTableRulesTest, CloseAllClosesEveryFileAndThenRaisesTheFirstFailure) 
   files.openOutput(1, "a.txt");
   files.openOutput(2, "b.txt");
   files.openOutput(3, "c.txt");
-  for (int number : {1, 2, 3}) files.writeText(number, "data");
+  for (int number : {1, 2, 3}) files.writePieces(number, false, "data");
   fileSystem.failCall(Call::close, 1, EIO, "a.txt");
   fileSystem.failCall(Call::close, 1, EROFS, "b.txt");
   expectFailure(failure::deviceIoError, [&] { files.closeAll(); });
@@ -86,11 +86,11 @@ TEST_F(FileTableRulesTest, TheTableWritesOutAndClosesWhatIsLeftWhenItGoes) {
 
 TEST_F(FileTableRulesTest, ABreakStopsEveryOperationButTheClosesAndRemove) {
   files.openOutput(1, "out.txt");
-  files.writeText(1, "kept");
+  files.writePieces(1, false, "kept");
   interrupts.requestBreak();
   PooledText line(pool);
   EXPECT_THROW(files.openInput(2, "out.txt"), BreakRequest);
-  EXPECT_THROW(files.writeText(1, "x"), BreakRequest);
+  EXPECT_THROW(files.writePieces(1, false, "x"), BreakRequest);
   EXPECT_THROW(files.fileSize(1), BreakRequest);
   EXPECT_THROW(files.readLine(1, line), BreakRequest);
   EXPECT_THROW(files.atEnd(1), BreakRequest);

@@ -11,10 +11,10 @@ class FileWritingTest : public FileTableTest {};
 
 TEST_F(FileWritingTest, WritesBytesUnchangedAndContinuesLinesAcrossWrites) {
   files.openOutput(2, "out.txt");
-  files.writeText(2, "a");
+  files.writePieces(2, false, "a");
   files.writeLine(2, "b");
   files.writeLine(2, "");
-  files.writeText(2, std::string("l\nc\rz\x1An\0", 9));
+  files.writePieces(2, false, std::string("l\nc\rz\x1An\0", 9));
   files.writeLine(2, std::string(1500, 'w'));
   files.closeFile(2);
   EXPECT_EQ(dir.readFile("out.txt"), "ab\r\n\r\n" + std::string("l\nc\rz\x1An\0", 9) +
@@ -23,7 +23,7 @@ TEST_F(FileWritingTest, WritesBytesUnchangedAndContinuesLinesAcrossWrites) {
 
 TEST_F(FileWritingTest, DataReachTheFileOnlyInFullBlocksAtCloseAndBeforeFileSize) {
   files.openOutput(2, "out.txt");
-  files.writeText(2, std::string(512, 'a'));
+  files.writePieces(2, false, std::string(512, 'a'));
   EXPECT_EQ(fileSystem.calls(Call::write), 0);
   EXPECT_EQ(dir.readFile("out.txt"), "");
   files.writeLine(2, "b");
@@ -32,7 +32,7 @@ TEST_F(FileWritingTest, DataReachTheFileOnlyInFullBlocksAtCloseAndBeforeFileSize
 
   EXPECT_EQ(files.fileSize(2), 515);
   EXPECT_EQ(dir.readFile("out.txt").size(), 515u);
-  files.writeText(2, "c");
+  files.writePieces(2, false, "c");
   files.closeFile(2);
   EXPECT_EQ(fileSystem.writeSizes(), (std::vector<std::size_t>{512, 3, 1}));
   EXPECT_EQ(dir.readFile("out.txt"), std::string(512, 'a') + "b\r\nc");
@@ -40,7 +40,7 @@ TEST_F(FileWritingTest, DataReachTheFileOnlyInFullBlocksAtCloseAndBeforeFileSize
 
 TEST_F(FileWritingTest, PiecesGoOutAsTheirJoinedTextWouldAcrossBlocks) {
   files.openOutput(2, "out.txt");
-  files.writeText(2, std::string(500, 'a'));
+  files.writePieces(2, false, std::string(500, 'a'));
   files.writePieces(2, false, "bcd", "", std::string(10, 'e'));
   files.writePieces(2, true, "f", std::string_view("g"));
   EXPECT_EQ(fileSystem.writeSizes(), std::vector<std::size_t>{512});
@@ -54,9 +54,9 @@ TEST_F(FileWritingTest, PiecesGoOutAsTheirJoinedTextWouldAcrossBlocks) {
 TEST_F(FileWritingTest, OutputCutsAnExistingFileOnlyAtItsFirstWriteOut) {
   dir.writeFile("out.txt", std::string(1000, 'o'));
   files.openOutput(2, "out.txt");
-  files.writeText(2, "new");
+  files.writePieces(2, false, "new");
   EXPECT_EQ(dir.readFile("out.txt"), std::string(1000, 'o'));
-  files.writeText(2, std::string(510, 'n'));
+  files.writePieces(2, false, std::string(510, 'n'));
   EXPECT_EQ(dir.readFile("out.txt"), "new" + std::string(509, 'n'));
   files.closeFile(2);
   EXPECT_EQ(dir.readFile("out.txt"), "new" + std::string(510, 'n'));
@@ -72,9 +72,9 @@ TEST_F(FileWritingTest, FileSizeKeepsThePositionAndCountsAnOutputFileAsCut) {
   dir.writeFile("old.txt", "old content");
   files.openOutput(2, "old.txt");
   EXPECT_EQ(files.fileSize(2), 0);
-  files.writeText(2, "abc");
+  files.writePieces(2, false, "abc");
   EXPECT_EQ(files.fileSize(2), 3);
-  files.writeText(2, "d");
+  files.writePieces(2, false, "d");
   files.closeFile(2);
   EXPECT_EQ(dir.readFile("old.txt"), "abcd");
 

@@ -45,14 +45,6 @@ TEST(Text, JoinedPiecesFailBeyondTheLongestTextNamingTheLengthTheyReachFirst) {
   }
 }
 
-TEST(Text, CharFromCodeCoversTheByteRangeOnly) {
-  EXPECT_EQ(charFromCode(34), "\"");
-  EXPECT_EQ(charFromCode(0), std::string(1, '\0'));
-  EXPECT_EQ(charFromCode(255), "\xFF");
-  EXPECT_EQ(failureOf([] { charFromCode(-1); }), failure::illegalFunctionCall);
-  EXPECT_EQ(failureOf([] { charFromCode(256); }), failure::illegalFunctionCall);
-}
-
 TEST(Text, TrimsRemoveBlanksOnly) {
   const struct {
     std::string_view text, left, right, both;
@@ -67,20 +59,6 @@ TEST(Text, TrimsRemoveBlanksOnly) {
     EXPECT_EQ(trimLeft(c.text), c.left) << "for \"" << c.text << "\"";
     EXPECT_EQ(trimRight(c.text), c.right) << "for \"" << c.text << "\"";
     EXPECT_EQ(trimBoth(c.text), c.both) << "for \"" << c.text << "\"";
-  }
-}
-
-TEST(Text, SameBytesFindsADifferenceInAnyByteOfAnyLength) {
-  for (std::size_t length = 0; length <= 40; ++length) {
-    SCOPED_TRACE(length);
-    const std::string text(length, '-');
-    EXPECT_TRUE(sameBytes(text, std::string(length, '-')));
-    EXPECT_FALSE(sameBytes(text, text + "-"));
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string other = text;
-      other[at] = '=';
-      EXPECT_FALSE(sameBytes(text, other)) << "differing at " << at;
-    }
   }
 }
 
