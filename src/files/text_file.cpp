@@ -1,19 +1,14 @@
 #include "files/text_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "failure/fatal_error.h"
 #include "files/file_errors.h"
 #include "files/file_opener.h"
-#include "text/byte_words.h"
+#include "files/line_breaker.h"
 
 namespace tarvek {
 namespace {
@@ -24,50 +19,6 @@ constexpr char carriageReturn = '\r';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
 
-#if defined(__SSE2__)
-
-/// The byte values that end a run of line text (NUL, LF, CR and Ctrl-Z), as bits of a word. All
-/// are below 0x1B, so one unsigned comparison finds every candidate.
-constexpr std::uint32_t lineBreakerBits = (1u << nul) | (1u << lineFeed) |
-                                          (1u << carriageReturn) | (1u << TextFile::endOfText);
-
-/// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
-/// follows. Sixteen bytes are tested at a time, so the buffer reaches 15 bytes past that NUL.
-std::size_t nextLineBreaker(const char* block, std::size_t from) {
-  const __m128i highestCandidate = _mm_set1_epi8(TextFile::endOfText);
-  for (std::size_t i = from;; i += sizeof(__m128i)) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-    // A byte is a candidate when it is its own minimum with 0x1A: it is 0x1A or below.
-    auto candidates = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestCandidate), bytes)));
-    // Other control bytes (a tab, say) are candidates too, and are passed over.
-    while (candidates != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(candidates));
-      if ((lineBreakerBits >> static_cast<unsigned char>(block[at])) & 1u) return at;
-      candidates &= candidates - 1;
-    }
-  }
-}
-
-#else
-
-/// The index of the first NUL, LF, CR or Ctrl-Z at or after `from` in a block that a NUL
-/// follows. Eight bytes are tested at a time, so the buffer reaches 7 bytes past that NUL.
-std::size_t nextLineBreaker(const char* block, std::size_t from) {
-  for (std::size_t i = from;; i += sizeof(std::uint64_t)) {
-    std::uint64_t word;
-    std::memcpy(&word, block + i, sizeof word);
-    const std::uint64_t hits = zeroBytes(word) | zeroBytes(word ^ (eachByte * lineFeed)) |
-                               zeroBytes(word ^ (eachByte * carriageReturn)) |
-                               zeroBytes(word ^ (eachByte * TextFile::endOfText));
-    if (hits == 0) continue;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(hits)
-                                                               : std::countl_zero(hits);
-    return i + static_cast<std::size_t>(bit) / 8;
-  }
-}
-
-#endif
 
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 

@@ -10,8 +10,8 @@
 #include "failure/fatal_error.h"
 #include "files/file_kind.h"
 #include "files/input_line.h"
+#include "files/line_breaker.h"
 #include "platform/file_system.h"
-#include "text/byte_words.h"
 #include "text/string_pool.h"
 #include "text/text.h"
 
@@ -69,7 +69,7 @@ class TextFile {
   /// and append only, else 54). Up to a block of bytes takes the inline path: a copy, no call.
   void write(std::string_view bytes) {
     if (writable_ && bytes.size() <= blockSize) [[likely]] {
-      moveBytes(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
+      std::memcpy(buffer_.data() + pendingBytes_, bytes.data(), bytes.size());
       settlePlaced(bytes.size());
       return;
     }
@@ -79,7 +79,7 @@ class TextFile {
   void writeLine(std::string_view text) {
     if (writable_ && text.size() + 2 <= blockSize) [[likely]] {
       char* at = buffer_.data() + pendingBytes_;
-      moveBytes(at, text.data(), text.size());
+      std::memcpy(at, text.data(), text.size());
       at[text.size()] = '\r';
       at[text.size() + 1] = '\n';
       settlePlaced(text.size() + 2);
@@ -115,7 +115,7 @@ class TextFile {
     return at + size - 1;
   }
   static char* placePiece(char* at, std::string_view piece) {
-    moveBytes(at, piece.data(), piece.size());
+    std::memcpy(at, piece.data(), piece.size());
     return at + piece.size();
   }
   void moveToAppendPosition(FileSystem::Access access);
@@ -156,9 +156,9 @@ class TextFile {
   std::string fileName_;
   int handle_ = -1;
   // A read block is followed by a NUL that ends the search for a line's end, and the search
-  // reads 16 bytes at a time: hence the room behind the block. Writes place up to a block of
-  // bytes behind the pending ones before the full block goes out: hence the second block.
-  alignas(64) std::array<char, 2 * blockSize + 16> buffer_{};
+  // may read past it: hence the room behind the block. Writes place up to a block of bytes
+  // behind the pending ones before the full block goes out: hence the second block.
+  alignas(64) std::array<char, 2 * blockSize + 1 + lineBreakerOverread> buffer_{};
   std::size_t filled_ = 0;
   std::size_t nextByte_ = 0;
   bool moreData_ = true;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
-
-#include "text/byte_words.h"
 
 namespace tarvek {
 
@@ -112,7 +111,7 @@ class PooledText {
     if (bytes.size() > room_.size() - at) [[unlikely]] {
       placeInLargerRoom(at, bytes);
     } else {
-      moveBytes(room_.data() + at, bytes.data(), bytes.size());
+      std::memmove(room_.data() + at, bytes.data(), bytes.size());
     }
     length_ = at + bytes.size();
   }

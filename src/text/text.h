@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -54,9 +52,6 @@ void checkJoinedLength(const Pieces&... pieces) {
 /// The number of bytes of `s`.
 int textLength(std::string_view s);
 
-/// The one-byte text holding byte `code`; raises failure 5 for a code outside 0 to 255.
-Text charFromCode(int code);
-
 // The trims stay inline: every line of a dossier is trimmed.
 
 /// `s` without its leading blanks (0x20 only: a tab or any other byte stops the trim).
@@ -76,26 +71,6 @@ inline std::string_view trimBoth(std::string_view s) {
   // Most lines and values have no blank at either end.
   if (s.empty() || (s.front() != ' ' && s.back() != ' ')) return s;
   return trimLeft(trimRight(s));
-}
-
-/// Whether `a` and `b` hold the same bytes. Inline: every line of a dossier is compared with
-/// the separator line, and texts as short as most lines are compared a word at a time, the
-/// words overlapping where the length is no multiple of eight.
-inline bool sameBytes(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const auto sameWordAt = [&a, &b](std::size_t at) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a.data() + at, sizeof x);
-    std::memcpy(&y, b.data() + at, sizeof y);
-    return x == y;
-  };
-  if (n < sizeof(std::uint64_t) || n > 4 * sizeof(std::uint64_t)) {
-    return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
-  }
-  if (!sameWordAt(0) || !sameWordAt(n - 8)) return false;
-  return n <= 16 || (sameWordAt(8) && sameWordAt(n - 16));
 }
 
 /// `s` with A to Z turned into a to z; every other byte, those from 0x80 up included, unchanged.
