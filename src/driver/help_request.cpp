@@ -10,6 +10,7 @@ namespace {
 /// The help text, one console line each.
 constexpr std::string_view helpLines[] = {
     "Usage: tarvek COLUMN [NAME]",
+    "       tarvek --addresses COLUMN",
     "       tarvek --help | --version",
     "",
     "Adds geographic positions to the dossier tarvek.ein in the current directory.",
@@ -36,6 +37,8 @@ constexpr std::string_view helpLines[] = {
     "       o geocoded before (the stored position is reused).",
     "",
     "Options:",
+    "  --addresses COLUMN  print the addresses a run would send to pelsund, one a",
+    "                      line (the dossier's bytes, LF line ends); touches no file",
     "  -h, --help          show this help",
     "  --version           show the version",
     "",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "driver/address_listing.h"
 #include "driver/help_request.h"
 #include "driver/run_end.h"
 #include "driver/run_files.h"
@@ -27,6 +28,7 @@ int runTarvek(const Invocation& invocation, Platform& platform) {
   RunProgress progress;
   RunServices services{console,     files, commands, platform.processes,
                        interrupts,  pool,  progress, invocation.workingDirectory};
+  if (isAddressListing(invocation.arguments)) return listAddresses(invocation.arguments, services);
 
   const int status = [&] {
     try {

@@ -148,7 +148,7 @@ TEST(LinuxHabits, TheHelpTextIsALinuxUsersAndTheRunWithoutColumnKeepsItsUsage) {
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: tarvek COLUMN [NAME]\r\n")) << help.out;
   for (const char* piece : {"Geoadresse", "PELSUND.SNG", "COMSPEC", "PATH", "Exit status:",
-"See tarvek(1) and pelsund(1).\r\n"}) {
+                            "--addresses COLUMN", "See tarvek(1) and pelsund(1).\r\n"}) {
     EXPECT_NE(help.out.find(piece), std::string::npos) << piece;
   }
   for (const char* misspelt : {"tarvek.exe", "adress ", "decription", "Using:"}) {
@@ -161,6 +161,76 @@ TEST(LinuxHabits, TheHelpTextIsALinuxUsersAndTheRunWithoutColumnKeepsItsUsage) {
   const ProcessResult usage = run.run({});
   EXPECT_EQ(usage.exitStatus, 2);
   EXPECT_NE(usage.out.find("Using:\r\ntarvek.exe column [name]\r\n"), std::string::npos);
+}
+
+TEST(AddressListing, PrintsWhatARunWouldSendAndTouchesNothing) {
+  const std::string dossier = crlf(
+      "--\n"
+      "Name: Neu\nAdresse: Markt 1, M\xFC" "nster\n--\n"
+      "Name: Alt\nAdresse: Ring 3\nGeoadresse: Ring 3\nGeoBreite: 52.5\nGeoLaenge: 13.4\n--\n"
+      "Name: Umgezogen\nAdresse: Weg 5\nGeoadresse: Weg 4\nGeoBreite: 52.5\n--\n"
+      "Name: Ohne\n--\n"
+      "  ADRESSE:   Platz 7  \n"  // the last record, without a separator after it
+      "Name: Letzter");
+  TarvekRun run;
+  run.writeFile("tarvek.ein", dossier);
+  const DirectoryState before = directoryState(run.workDir());
+  const ProcessResult listed = run.run({"--addresses", "Adresse"}, withoutInterpreter(run));
+  EXPECT_EQ(listed.exitStatus, 0);
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out, "Markt 1, M\xFC" "nster\nWeg 5\nPlatz 7\n");
+  EXPECT_EQ(directoryState(run.workDir()), before);
+  EXPECT_TRUE(run.geocoderCalls().empty());
+
+  // A run over the same dossier asks for exactly these.
+  ASSERT_EQ(run.run({"Adresse"}).exitStatus, 0);
+  std::string asked;
+  for (const std::vector<std::string>& call : run.geocoderCalls()) asked += call.front() + "\n";
+  EXPECT_EQ(asked, listed.out);
+}
+
+TEST(AddressListing, AnAddressHoldingALineFeedIsLeftOutWithAWord) {
+  TarvekRun run;
+  run.writeFile("tarvek.ein", "--\r\nAdresse: Markt\n1\r\n--\r\nAdresse: Ring 2\r\n");
+  const ProcessResult result = run.run({"--addresses", "Adresse"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "Ring 2\n");
+  EXPECT_EQ(result.err, "tarvek: an address that holds a line feed is left out\n");
+}
+
+TEST(AddressListing, FailuresAreOneLineOnStandardError) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* dossier;  // nullptr: none
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no column", {"--addresses"}, "--\r\nAdresse: A\r\n", 2,
+       "tarvek: --addresses takes one COLUMN; see tarvek --help\n"},
+      {"two columns", {"--addresses", "a", "b"}, "--\r\nAdresse: A\r\n", 2,
+       "tarvek: --addresses takes one COLUMN; see tarvek --help\n"},
+      {"no dossier, none created", {"--addresses", "Adresse"}, nullptr, 53,
+       "tarvek: tarvek.ein: cannot open for reading: No such file or directory\n"},
+      {"LF line ends", {"--addresses", "Adresse"}, "--\nAdresse: A\n", 1,
+       "tarvek: tarvek.ein: the lines end in LF alone, and Tarvek reads CR LF line ends; "
+       "convert it with  sed -i 's/$/\\r/' tarvek.ein  (or unix2dos tarvek.ein)\n"},
+      {"a misspelt key", {"--addresses", "Address"}, "--\r\nAdresse: A\r\n", 0,
+       "tarvek: tarvek.ein: no record holds the key \"address\" (keys match without regard to "
+       "case); the records' keys include Adresse\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TarvekRun run;
+    if (c.dossier != nullptr) run.writeFile("tarvek.ein", c.dossier);
+    const DirectoryState before = directoryState(run.workDir());
+    const ProcessResult result = run.run(c.arguments, withoutInterpreter(run));
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(directoryState(run.workDir()), before);
+  }
 }
 
 }  // namespace
