@@ -20,8 +20,9 @@ namespace tarvek {
 /// One open file of the file table: its handle and its block buffer.
 ///
 /// String space: the buffer is charged to the pool for as long as the file is open as the one
-/// block it holds for the file (512 bytes, 128 for a probe, whose buffer no operation uses);
-/// the room it has beyond that only serves the search and the writes below. A line being read
+/// block it holds for the file (512 bytes, 128 for a probe, whose buffer holds no text: only
+/// the look at its line ends reads through it); the room it has beyond that only serves the
+/// search, that look and the writes below. A line being read
 /// is charged as it grows, one buffer run at a time, so the pool always holds the line's
 /// present length and a line too long for the space left ends the run with failure 14 before
 /// it is complete.
