@@ -100,7 +100,8 @@ int runSequence(const RunSettings& settings, RunServices& services) {
                         files, geocoder, services.pool);
   scanDossier(files, runFile::dossier, scanner, services.pool, services.progress);
   services.progress.inputDone();
-  // The copy first, as `closeAll` would: a list that fails to close then leaves it complete.
+  // The copy is closed on its own first, as `closeAll` would close it: a list that fails to
+  // close then leaves a complete copy, which the end of the run need not warn about.
   files.closeFile(runFile::copy);
   services.progress.copyCompleted();
   files.closeAll();
