@@ -1,0 +1,182 @@
+#include "dossier_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "dossier/key_rules.h"
+#include "dossier/record_boundary.h"
+#include "textio/cp437.h"
+#include "textio/fatal_error.h"
+#include "textio/input_line.h"
+#include "textio/posix_file_system.h"
+#include "textio/string_pool.h"
+#include "textio/text.h"
+#include "textio/text_file.h"
+
+namespace tarvek::exporter {
+namespace {
+
+constexpr std::string_view accuracyKey = "geogenauigkeit: ";
+
+/// A value of a position line and where it stands.
+struct PositionLine {
+  std::string value;
+  std::size_t line = 0;
+};
+
+std::string shown(std::string_view cp437) { return "\"" + cp437ToUtf8(cp437) + "\""; }
+
+/// Builds one record from its trimmed lines, with the key rules the record scanner applies.
+class RecordBuilder {
+ public:
+  RecordBuilder(const std::string& path, const ExportKeys& keys, Encoding encoding)
+      : path_(path), keys_(RunSettings{lowerAscii(keys.column), 0, lowerAscii(keys.name), 0}),
+        encoding_(encoding) {}
+
+  void take(std::string_view trimmed, std::size_t lineNumber) {
+    const KeyedLine line(trimmed);
+    const std::size_t colon = firstColonBlank(trimmed);
+    if (colon == std::string_view::npos || colon == 0) return;  // no key: a comment, say
+    if (record_.firstLine == 0) record_.firstLine = lineNumber;
+    bool ownPlace = false;
+    const auto capture = [&](const KeyText& key, auto&& store) {
+      if (key.carriedBy(line)) {
+        store(key.valueOf(line));
+        ownPlace = true;
+      }
+    };
+    capture(name_, [&](std::string_view v) { captured_.name = trimBoth(v); });
+    capture(address_, [&](std::string_view v) { captured_.address = trimBoth(v); });
+    capture(geocodedAddress_, [&](std::string_view v) { captured_.geocodedAddress = trimBoth(v); });
+    capture(latitude_, [&](std::string_view v) { captured_.latitude = {Text(v), lineNumber}; });
+    capture(longitude_, [&](std::string_view v) { captured_.longitude = {Text(v), lineNumber}; });
+    capture(accuracy_, [&](std::string_view v) { captured_.accuracy = {Text(v), lineNumber}; });
+    if (ownPlace) return;
+    const std::string_view key = trimmed.substr(0, colon);
+    const std::string folded = lowerAscii(key);
+    const std::string value = text(trimBoth(trimmed.substr(colon + 2)));
+    for (OtherKey& other : record_.others) {
+      if (other.folded == folded) {
+        other.value = value;
+        return;
+      }
+    }
+    record_.others.push_back({folded, text(key), value});
+  }
+
+  /// Hands the record on, if it holds a key line, and starts the next one.
+  void finish(RecordSink& sink) {
+    if (record_.firstLine != 0) settle(sink);
+    record_ = ExportRecord();
+    captured_ = Captured();
+  }
+
+ private:
+  /// The values of the keys with a place of their own, as the record's lines give them.
+  struct Captured {
+    std::string name;
+    std::string address;
+    std::optional<std::string> geocodedAddress;
+    std::optional<PositionLine> latitude;
+    std::optional<PositionLine> longitude;
+    std::optional<PositionLine> accuracy;
+  };
+
+  void settle(RecordSink& sink) {
+    record_.name = text(captured_.name);
+    record_.address = text(captured_.address);
+    // A position counts for the address it was found for; the address may have changed since.
+    if (captured_.geocodedAddress && !captured_.address.empty() && *captured_.geocodedAddress == captured_.address) {
+      if (!captured_.latitude || !captured_.longitude) {
+        sink.skip(record_.firstLine, captured_.latitude ? "it has a GeoBreite but no GeoLaenge line"
+                                                     : "it has no GeoBreite line");
+        return;
+      }
+      const auto latitude = degrees(*captured_.latitude, "GeoBreite", 90);
+      const auto longitude = degrees(*captured_.longitude, "GeoLaenge", 180);
+      if (!latitude || !longitude) {
+        sink.skip(record_.firstLine, (latitude ? "GeoLaenge " + shown(captured_.longitude->value)
+                                               : "GeoBreite " + shown(captured_.latitude->value)) +
+                                         " is not a number");
+        return;
+      }
+      if (captured_.accuracy) {
+        const std::string_view digits = trimBoth(captured_.accuracy->value);
+        int accuracy = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), accuracy);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+            accuracy < 0) {
+          sink.skip(record_.firstLine,
+                    "GeoGenauigkeit " + shown(captured_.accuracy->value) + " is not a whole number");
+          return;
+        }
+        record_.accuracy = accuracy;
+      }
+      record_.position = Position{*latitude, *longitude};
+    }
+    sink.take(record_);
+  }
+
+  /// The value of a position line in degrees; none when it is no number. Raises `ExportError`
+  /// for a number beyond `limit` either way.
+  std::optional<double> degrees(const PositionLine& line, std::string_view key, double limit) const {
+    const std::string_view digits = trimBoth(line.value);
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                                              std::chars_format::fixed);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        !std::isfinite(value)) {
+      return std::nullopt;
+    }
+    if (std::fabs(value) > limit) {
+      throw ExportError(path_ + ":" + std::to_string(line.line) + ": " + std::string(key) + " " +
+                        shown(digits) + " is out of range (-" + coordinateText(limit) + " to " +
+                        coordinateText(limit) + ")");
+    }
+    return value;
+  }
+
+  std::string text(std::string_view cp437) const {
+    return encoding_ == Encoding::utf8 ? cp437ToUtf8(cp437) : std::string(cp437);
+  }
+
+  const std::string& path_;
+  RecordKeys keys_;
+  Encoding encoding_;
+  KeyText name_{keys_.description};
+  KeyText address_{keys_.address};
+  KeyText geocodedAddress_{keys_.geocodedAddress};
+  KeyText latitude_{RecordKeys::latitude};
+  KeyText longitude_{RecordKeys::longitude};
+  KeyText accuracy_{accuracyKey};
+  ExportRecord record_;
+  Captured captured_;
+};
+
+}  // namespace
+
+void readDossier(const std::string& path, const ExportKeys& keys, Encoding encoding,
+                 RecordSink& sink) {
+  PosixFileSystem fileSystem;
+  StringPool pool;
+  try {
+    TextFile file(fileSystem, pool, FileKind::input, path);
+    if (file.atEnd()) return;
+    InputLine line(pool);
+    file.readLine(line);
+    // The separator line is kept as read, untrimmed.
+    const std::string separator(line.view());
+    RecordBuilder builder(path, keys, encoding);
+    for (std::size_t number = 2; !file.atEnd(); ++number) {
+      file.readLine(line);
+      const LineRole role = roleOfLine(line.view(), separator, file.atEnd());
+      if (role.inRecord) builder.take(role.trimmed, number);
+      if (role.endsRecord) builder.finish(sink);
+    }
+  } catch (const FatalError& failure) {
+    throw ExportError(failure.diagnostic());
+  }
+}
+
+}  // namespace tarvek::exporter
