@@ -26,15 +26,9 @@
   document.getElementById('title').textContent = data.title;
   document.title = data.title + ' - Tarvek map';
 
-  const map = L.map('map', {worldCopyJump: true, zoomSnap: 0.5});
-  L.geoJSON(topojson.feature(world, world.objects.land), {
-    interactive: false,
-    style: {stroke: false, fillColor: '#f6f3ea', fillOpacity: 1},
-  }).addTo(map);
-  L.geoJSON(topojson.mesh(world, world.objects.countries, function (a, b) { return a !== b; }), {
-    interactive: false,
-    style: {color: '#a39b88', weight: 0.8, fill: false},
-  }).addTo(map);
+  // The outlines are drawn half a view beyond each edge, so that neither a pan nor a window that
+  // settles its size late shows where they were cut.
+  const map = L.map('map', {worldCopyJump: true, zoomSnap: 0.5, renderer: L.svg({padding: 0.5})});
 
   const placed = data.features.filter(function (f) { return f.geometry !== null; });
   const unplaced = data.features.filter(function (f) { return f.geometry === null; });
@@ -72,7 +66,7 @@
     }).bindPopup(popupFor(feature));
   });
 
-  // The view fits the points before they are drawn.
+  // The view fits the points before anything is drawn, so the outlines are drawn for it.
   if (points.length === 1) {
     map.setView(points[0].getLatLng(), 13);
   } else if (points.length > 1) {
@@ -80,6 +74,14 @@
   } else {
     map.setView([30, 10], 2);
   }
+  L.geoJSON(topojson.feature(world, world.objects.land), {
+    interactive: false,
+    style: {stroke: false, fillColor: '#f6f3ea', fillOpacity: 1},
+  }).addTo(map);
+  L.geoJSON(topojson.mesh(world, world.objects.countries, function (a, b) { return a !== b; }), {
+    interactive: false,
+    style: {color: '#a39b88', weight: 0.8, fill: false},
+  }).addTo(map);
   points.forEach(function (point) { point.addTo(map); });
 
   const legend = document.getElementById('legend');
