@@ -39,7 +39,8 @@
     box.appendChild(element('div', p.name || '(no name)', 'popup-name'));
     box.appendChild(element('div', p.address));
     const accuracy = p.accuracy === null ? 'unknown' : String(p.accuracy);
-    box.appendChild(element('div', 'Accuracy ' + accuracy + ' (' + classNamed[feature.class].label + ')'));
+    const precision = classNamed[feature.class].label;
+    box.appendChild(element('div', 'Accuracy ' + accuracy + ' (' + precision + ')'));
     const keys = Object.keys(p).filter(function (k) {
       return k !== 'name' && k !== 'address' && k !== 'accuracy';
     });

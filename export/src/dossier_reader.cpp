@@ -25,13 +25,23 @@ struct PositionLine {
   std::size_t line = 0;
 };
 
+/// A dossier's text as a diagnostic quotes it.
 std::string shown(std::string_view cp437) { return "\"" + cp437ToUtf8(cp437) + "\""; }
+
+/// Whether all of `text` is a number that `std::from_chars` reads into `value`.
+template <typename Number, typename... Format>
+bool readsWhole(std::string_view text, Number& value, Format... format) {
+  const char* end = text.data() + text.size();
+  const auto read = std::from_chars(text.data(), end, value, format...);
+  return !text.empty() && read.ec == std::errc() && read.ptr == end;
+}
 
 /// Builds one record from its trimmed lines, with the key rules the record scanner applies.
 class RecordBuilder {
  public:
   RecordBuilder(const std::string& path, const ExportKeys& keys, Encoding encoding)
-      : path_(path), keys_(RunSettings{lowerAscii(keys.column), 0, lowerAscii(keys.name), 0}),
+      : path_(path),
+        keys_(RunSettings{lowerAscii(keys.column), 0, lowerAscii(keys.name), 0}),
         encoding_(encoding) {}
 
   void take(std::string_view trimmed, std::size_t lineNumber) {
@@ -87,46 +97,46 @@ class RecordBuilder {
     record_.name = text(captured_.name);
     record_.address = text(captured_.address);
     // A position counts for the address it was found for; the address may have changed since.
-    if (captured_.geocodedAddress && !captured_.address.empty() && *captured_.geocodedAddress == captured_.address) {
-      if (!captured_.latitude || !captured_.longitude) {
-        sink.skip(record_.firstLine, captured_.latitude ? "it has a GeoBreite but no GeoLaenge line"
-                                                     : "it has no GeoBreite line");
+    const bool positioned = captured_.geocodedAddress && !captured_.address.empty() &&
+                            sameBytes(*captured_.geocodedAddress, captured_.address);
+    if (positioned) {
+      if (const auto fault = placeRecord()) {
+        sink.skip(record_.firstLine, *fault);
         return;
       }
-      const auto latitude = degrees(*captured_.latitude, "GeoBreite", 90);
-      const auto longitude = degrees(*captured_.longitude, "GeoLaenge", 180);
-      if (!latitude || !longitude) {
-        sink.skip(record_.firstLine, (latitude ? "GeoLaenge " + shown(captured_.longitude->value)
-                                               : "GeoBreite " + shown(captured_.latitude->value)) +
-                                         " is not a number");
-        return;
-      }
-      if (captured_.accuracy) {
-        const std::string_view digits = trimBoth(captured_.accuracy->value);
-        int accuracy = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), accuracy);
-        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-            accuracy < 0) {
-          sink.skip(record_.firstLine,
-                    "GeoGenauigkeit " + shown(captured_.accuracy->value) + " is not a whole number");
-          return;
-        }
-        record_.accuracy = accuracy;
-      }
-      record_.position = Position{*latitude, *longitude};
     }
     sink.take(record_);
   }
 
-  /// The value of a position line in degrees; none when it is no number. Raises `ExportError`
-  /// for a number beyond `limit` either way.
-  std::optional<double> degrees(const PositionLine& line, std::string_view key, double limit) const {
+  /// Sets the record's position and accuracy from its lines; what keeps them from being read,
+  /// if anything.
+  std::optional<std::string> placeRecord() {
+    if (!captured_.latitude || !captured_.longitude) {
+      return captured_.latitude ? "it has a GeoBreite but no GeoLaenge line"
+                                : "it has no GeoBreite line";
+    }
+    const auto latitude = degrees(*captured_.latitude, "GeoBreite", 90);
+    if (!latitude) return "GeoBreite " + shown(captured_.latitude->value) + " is not a number";
+    const auto longitude = degrees(*captured_.longitude, "GeoLaenge", 180);
+    if (!longitude) return "GeoLaenge " + shown(captured_.longitude->value) + " is not a number";
+    if (captured_.accuracy) {
+      int accuracy = 0;
+      if (!readsWhole(trimBoth(captured_.accuracy->value), accuracy) || accuracy < 0) {
+        return "GeoGenauigkeit " + shown(captured_.accuracy->value) + " is not a whole number";
+      }
+      record_.accuracy = accuracy;
+    }
+    record_.position = Position{*latitude, *longitude};
+    return std::nullopt;
+  }
+
+  /// The value of a position line in degrees; none when it is no plain decimal number. Raises
+  /// `ExportError` for a number beyond `limit` either way.
+  std::optional<double> degrees(const PositionLine& line, std::string_view key,
+                                double limit) const {
     const std::string_view digits = trimBoth(line.value);
     double value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                              std::chars_format::fixed);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-        !std::isfinite(value)) {
+    if (!readsWhole(digits, value, std::chars_format::fixed) || !std::isfinite(value)) {
       return std::nullopt;
     }
     if (std::fabs(value) > limit) {

@@ -48,7 +48,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     // The options with a value take it as the next argument or after "=".
     std::string_view option = argument;
     std::optional<std::string_view> value;
-    if (const auto equals = argument.find('='); argument.starts_with("--") && equals != argument.npos) {
+    if (const auto equals = argument.find('=');
+        argument.starts_with("--") && equals != argument.npos) {
       option = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
@@ -56,7 +57,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
                             option == "--encoding" || option == "-o" || option == "--output";
     if (!takesValue) throw UsageError("unknown option " + quoted(argument));
     if (!value) {
-      if (i + 1 == arguments.size()) throw UsageError("option " + quoted(option) + " needs a value");
+      if (i + 1 == arguments.size())
+        throw UsageError("option " + quoted(option) + " needs a value");
       value = arguments[++i];
     }
     if (option == "--format") {
@@ -82,8 +84,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   if (operands.size() > 1) throw UsageError("more than one dossier given");
   if (!operands.empty()) options.dossier = operands.front();
   if (options.encoding == Encoding::cp437 && options.format != Format::csv) {
-    throw UsageError("--encoding cp437 applies to CSV only: GeoJSON, GPX, KML and the map page "
-                     "are UTF-8 by their formats");
+    throw UsageError(
+        "--encoding cp437 applies to CSV only: GeoJSON, GPX, KML and the map page "
+        "are UTF-8 by their formats");
   }
   return line;
 }

@@ -11,7 +11,8 @@ namespace {
 /// Hands the records the output holds to its writer.
 class WritingSink : public RecordSink {
  public:
-  WritingSink(RecordWriter& writer, bool unplacedToo) : writer_(writer), unplacedToo_(unplacedToo) {}
+  WritingSink(RecordWriter& writer, bool unplacedToo)
+      : writer_(writer), unplacedToo_(unplacedToo) {}
 
   void take(const ExportRecord& record) override {
     if (record.position || unplacedToo_) writer_.write(record);

@@ -1,5 +1,4 @@
 #include <pugixml.hpp>
-
 #include <string>
 
 #include "record_writer.h"
@@ -21,10 +20,9 @@ class KmlWriter : public RecordWriter {
     pugi::xml_document document;
     document.append_child("name").text() = xmlText(title_).c_str();
     // The map page's colours, as KML writes them: alpha, blue, green, red.
-    for (const auto& [precision, colour] : {std::pair{Precision::address, "ff327d2e"},
-                                            std::pair{Precision::street, "ff006cef"},
-                                            std::pair{Precision::coarse, "ff2828c6"},
-                                            std::pair{Precision::unknown, "ff757575"}}) {
+    for (const auto& [precision, colour] :
+         {std::pair{Precision::address, "ff327d2e"}, std::pair{Precision::street, "ff006cef"},
+          std::pair{Precision::coarse, "ff2828c6"}, std::pair{Precision::unknown, "ff757575"}}) {
       pugi::xml_node style = document.append_child("Style");
       style.append_attribute("id") = std::string(precisionName(precision)).c_str();
       style.append_child("IconStyle").append_child("color").text() = colour;
@@ -48,7 +46,8 @@ class KmlWriter : public RecordWriter {
       item.append_child("value").text() = xmlText(value).c_str();
     };
     add("accuracy", record.accuracy ? std::to_string(*record.accuracy) : "");
-    for (const OtherKey& other : record.others) add(survey_.propertyName(other.folded), other.value);
+    for (const OtherKey& other : record.others)
+      add(survey_.propertyName(other.folded), other.value);
     placemark.append_child("Point").append_child("coordinates").text() =
         (coordinateText(record.position->longitude) + "," +
          coordinateText(record.position->latitude))

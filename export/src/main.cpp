@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
       case CommandLine::Action::help: std::cout << usageText(); return 0;
-      case CommandLine::Action::version: std::cout << "tarvek-export " TARVEK_VERSION "\n"; return 0;
+      case CommandLine::Action::version:
+        std::cout << "tarvek-export " TARVEK_VERSION "\n";
+        return 0;
       case CommandLine::Action::run: break;
     }
     runExport(line.options, std::cerr);

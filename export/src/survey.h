@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>

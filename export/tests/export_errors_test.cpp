@@ -62,19 +62,22 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
 
 TEST(ExportErrors, AMalformedRecordIsSkippedWithANoteAndTheRestExported) {
   TempDir dir;
-  dir.writeFile("tarvek.out", dossierWithPosition("50,98", "11.3") +
-                                  "Name: B\r\nAdresse: Markt 2\r\nGeoBreite: 50.1\r\nGeoLaenge: 11.2\r\n"
-                                  "Geoadresse: Markt 2\r\nGeoGenauigkeit: hoch\r\n----\r\n"
-                                  "Name: C\r\nAdresse: Markt 3\r\nGeoBreite: 50.2\r\n"
-                                  "Geoadresse: Markt 3\r\n----\r\n"
-                                  "Name: D\r\nAdresse: Markt 4\r\nGeoBreite: 50.3\r\nGeoLaenge: 11.4\r\n"
-                                  "Geoadresse: Markt 4\r\n----\r\n");
+  const std::string records[] = {
+      "Name: B\r\nAdresse: Markt 2\r\nGeoBreite: 50.1\r\nGeoLaenge: 11.2\r\n"
+      "Geoadresse: Markt 2\r\nGeoGenauigkeit: hoch\r\n----\r\n",
+      "Name: C\r\nAdresse: Markt 3\r\nGeoBreite: 50.2\r\nGeoadresse: Markt 3\r\n----\r\n",
+      "Name: D\r\nAdresse: Markt 4\r\nGeoBreite: 50.3\r\nGeoLaenge: 11.4\r\n"
+      "Geoadresse: Markt 4\r\n----\r\n"};
+  dir.writeFile("tarvek.out",
+                dossierWithPosition("50,98", "11.3") + records[0] + records[1] + records[2]);
   const auto result = runExport(dir, {});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err,
             "tarvek-export: tarvek.out:2: record skipped: GeoBreite \"50,98\" is not a number\n"
-            "tarvek-export: tarvek.out:9: record skipped: GeoGenauigkeit \"hoch\" is not a whole number\n"
-            "tarvek-export: tarvek.out:16: record skipped: it has a GeoBreite but no GeoLaenge line\n");
+            "tarvek-export: tarvek.out:9: record skipped: "
+            "GeoGenauigkeit \"hoch\" is not a whole number\n"
+            "tarvek-export: tarvek.out:16: record skipped: "
+            "it has a GeoBreite but no GeoLaenge line\n");
   const auto features = nlohmann::json::parse(result.out)["features"];
   ASSERT_EQ(features.size(), 1u);
   EXPECT_EQ(features[0]["properties"]["name"], "D");

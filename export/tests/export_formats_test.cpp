@@ -37,7 +37,8 @@ TEST_F(ExportFormats, GeoJsonHoldsPointsLongitudeFirstWithEveryKeyAsAProperty) {
   const json& features = collection["features"];
   ASSERT_EQ(features.size(), 2u);
 
-  EXPECT_EQ(features[0]["geometry"], json::parse(R"({"type":"Point","coordinates":[11.57598,48.13734]})"));
+  EXPECT_EQ(features[0]["geometry"],
+            json::parse(R"({"type":"Point","coordinates":[11.57598,48.13734]})"));
   EXPECT_EQ(features[0]["properties"],
             json({{"name", firstName},
                   {"address", "Marienplatz 8, 80331 M\u00fcnchen"},
@@ -112,8 +113,9 @@ TEST_F(ExportFormats, KmlPlacemarksCarryTheKeysAsExtendedDataAndNoControlBytes) 
   for (const pugi::xml_node item : second.child("ExtendedData").children("Data")) {
     data.emplace_back(item.attribute("name").value(), item.child("value").text().get());
   }
-  EXPECT_EQ(data, (std::vector<std::pair<std::string, std::string>>{
-                      {"accuracy", "6"}, {"Telefon", "03643\uFFFD 545400"}, {"Kategorie", "Verlag"}}));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"accuracy", "6"}, {"Telefon", "03643\uFFFD 545400"}, {"Kategorie", "Verlag"}};
+  EXPECT_EQ(data, expected);
 }
 
 /// How GDAL opens one output format.
@@ -125,12 +127,15 @@ struct GdalCase {
 };
 
 TEST_F(ExportFormats, EveryFormatLoadsInGdalWithItsPointsAndNames) {
-  if (!std::filesystem::exists("/usr/bin/ogr2ogr")) GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+  if (!std::filesystem::exists("/usr/bin/ogr2ogr")) {
+    GTEST_SKIP() << "GDAL (gdal-bin) is not installed";
+  }
   const std::vector<GdalCase> cases = {
       {"geojson", "", "name", {}},
       {"gpx", "waypoints", "name", {}},
       {"kml", "", "Name", {}},
-      {"csv", "", "name", {"-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"}},
+      {"csv", "", "name",
+       {"-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"}},
   };
   for (const GdalCase& c : cases) {
     SCOPED_TRACE(c.format);
@@ -139,7 +144,8 @@ TEST_F(ExportFormats, EveryFormatLoadsInGdalWithItsPointsAndNames) {
     std::vector<std::string> ogr2ogr = {"/usr/bin/ogr2ogr", "-f", "GeoJSON", "/vsistdout/", file};
     ogr2ogr.insert(ogr2ogr.end(), c.openOptions.begin(), c.openOptions.end());
     if (*c.layer != '\0') ogr2ogr.push_back(c.layer);
-    const auto read = testsupport::runProcess(ogr2ogr, dir_.path().string(), {"PATH=/usr/bin:/bin"});
+    const auto read =
+        testsupport::runProcess(ogr2ogr, dir_.path().string(), {"PATH=/usr/bin:/bin"});
     ASSERT_EQ(read.exitStatus, 0) << read.err;
     const json features = json::parse(read.out)["features"];
     ASSERT_EQ(features.size(), 2u) << read.out;
