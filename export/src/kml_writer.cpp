@@ -28,7 +28,9 @@ class KmlWriter : public RecordWriter {
       style.append_child("IconStyle").append_child("color").text() = colour;
     }
     out_ << "<Document>\n";
-    document.print(out_, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
+    for (const pugi::xml_node node : document.children()) {
+      node.print(out_, "  ", pugi::format_indent, pugi::encoding_utf8, 1);
+    }
   }
 
   void write(const ExportRecord& record) override {

@@ -79,6 +79,38 @@ TEST_F(ExportFormats, CsvQuotesByTheRfcAndWritesCp437WhenAsked) {
   EXPECT_NE(cp437.find("\"J\x94rg \"\"Jo\"\" Wei\xE1m\x81ller\""), std::string::npos) << cp437;
 }
 
+TEST(ExportRecordRules, ReadsTheDossierAsTarvekDoes) {
+  TempDir dir;
+  // Blanks around lines and values, keys in any letter case, a line without ": ", a separator
+  // line with blanks around it, and a last line without its line end.
+  dir.writeFile("kunden.out",
+                "----\r\n"
+                "   Firma: Weber & S\x94hne   \r\n"
+                "ANSCHRIFT: Markt 1, 99423 Weimar\r\n"
+                "Notiz:ohne Blank\r\n"
+                "geoanschrift:  Markt 1, 99423 Weimar \r\n"
+                "GEOBREITE:  50.9803\r\n"
+                "geolaenge: 11.32903\r\n"
+                "   ----   \r\n"
+                "Firma: Zweite\r\n"
+                "Anschrift: Frauenplan 1, 99423 Weimar\r\n"
+                "Geoanschrift: Frauenplan 1, 99423 Weimar\r\n"
+                "GeoBreite: 50.9796\r\n"
+                "GeoLaenge: 11.3286");
+  const auto result =
+      runExport(dir, {"--column", "Anschrift", "--name", "Firma", "kunden.out"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const json features = json::parse(result.out)["features"];
+  ASSERT_EQ(features.size(), 2u);
+  EXPECT_EQ(features[0]["properties"],
+            json({{"name", "Weber & S\u00f6hne"},
+                  {"address", "Markt 1, 99423 Weimar"},
+                  {"accuracy", nullptr}}));
+  EXPECT_EQ(features[0]["geometry"]["coordinates"], json::parse("[11.32903, 50.9803]"));
+  EXPECT_EQ(features[1]["properties"]["name"], "Zweite");
+  EXPECT_EQ(features[1]["geometry"]["coordinates"], json::parse("[11.3286, 50.9796]"));
+}
+
 /// The `<name>` texts under each `element` of an XML document, with a check that it parses.
 std::vector<std::string> namesIn(const std::string& xml, const char* element,
                                  pugi::xml_document& document) {
