@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dossier_reader.h"
 #include "export_options.h"
 #include "export_run.h"
 
@@ -24,9 +23,8 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const UsageError& error) {
     std::cerr << "tarvek-export: " << error.what() << "\nTry 'tarvek-export --help'.\n";
-  } catch (const ExportError& error) {
-    std::cerr << "tarvek-export: " << error.what() << "\n";
   } catch (const std::exception& error) {
+    // An ExportError says what failed and why; anything else (memory, say) says what it can.
     std::cerr << "tarvek-export: " << error.what() << "\n";
   }
   return 1;

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,15 @@ namespace {
 
 OutputTarget::OutputTarget(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
-  std::vector<char> part(path_.begin(), path_.end());
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path_, error);
+  const std::string replaced = error ? path_ : target.string();
+  if (!error && !std::filesystem::is_regular_file(target, error)) {
+    file_.open(path_, std::ios::binary | std::ios::trunc);
+    if (!file_) fail(path_, "open for writing", errno);
+    return;
+  }
+  std::vector<char> part(replaced.begin(), replaced.end());
   for (const char c : std::string_view(".XXXXXX")) part.push_back(c);
   part.push_back('\0');
   const int handle = mkstemp(part.data());
@@ -39,6 +49,7 @@ OutputTarget::OutputTarget(std::string path) : path_(std::move(path)) {
   if (!modeSet) fail(partPath_, "set the mode of", modeError);
   file_.open(partPath_, std::ios::binary | std::ios::trunc);
   if (!file_) fail(partPath_, "open for writing", errno);
+  replaced_ = replaced;
 }
 
 OutputTarget::~OutputTarget() {
@@ -56,7 +67,9 @@ void OutputTarget::commit() {
   errno = 0;
   file_.close();
   if (!file_) fail(path_, "write", errno != 0 ? errno : EIO);
-  if (std::rename(partPath_.c_str(), path_.c_str()) != 0) fail(path_, "replace", errno);
+  if (!partPath_.empty() && std::rename(partPath_.c_str(), replaced_.c_str()) != 0) {
+    fail(path_, "replace", errno);
+  }
   committed_ = true;
 }
 

@@ -10,8 +10,9 @@ namespace tarvek::exporter {
 /// export is written, so a failed export never leaves a half-written file in its place.
 class OutputTarget {
  public:
-  /// Standard output for an empty `path`; else a new file beside `path`, renamed to it by
-  /// `commit`. Raises `ExportError` when that file cannot be made.
+  /// Standard output for an empty `path`; else a new file beside `path` (beside the file a
+  /// symbolic link names), renamed to it by `commit`. Something that is no regular file (a
+  /// device, a pipe) is written directly. Raises `ExportError` when the output cannot be opened.
   explicit OutputTarget(std::string path);
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
@@ -25,7 +26,10 @@ class OutputTarget {
 
  private:
   std::string path_;
+  /// The new file, empty while writing to standard output or directly to `path_`.
   std::string partPath_;
+  /// The file the new one replaces: `path_`, or the file it links to.
+  std::string replaced_;
   std::ofstream file_;
   bool committed_ = false;
 };

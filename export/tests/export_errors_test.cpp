@@ -60,6 +60,19 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
   }
 }
 
+TEST(ExportErrors, AnOutputThatCannotBeWrittenEndsWithStatusOne) {
+  TempDir dir;
+  dir.writeFile("tarvek.out", smallDossier);
+  // A device is written in place, not replaced; this one is always full.
+  const auto full = runExport(dir, {"-o", "/dev/full"});
+  EXPECT_EQ(full.exitStatus, 1);
+  EXPECT_EQ(full.err, "tarvek-export: /dev/full: cannot write: No space left on device\n");
+  const auto noFolder = runExport(dir, {"-o", "gone/map.html"});
+  EXPECT_EQ(noFolder.exitStatus, 1);
+  EXPECT_EQ(noFolder.err,
+            "tarvek-export: gone/map.html: cannot create: No such file or directory\n");
+}
+
 TEST(ExportErrors, AMalformedRecordIsSkippedWithANoteAndTheRestExported) {
   TempDir dir;
   const std::string records[] = {
