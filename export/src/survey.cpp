@@ -26,7 +26,6 @@ void Survey::take(const ExportRecord& record) {
 }
 
 void Survey::skip(std::size_t firstLine, std::string_view reason) {
-  ++skipped_;
   notes_ << "tarvek-export: " << dossier_ << ":" << firstLine << ": record skipped: " << reason
          << "\n";
 }

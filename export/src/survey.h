@@ -31,7 +31,6 @@ class Survey : public RecordSink {
   const std::string& propertyName(const std::string& folded) const;
   std::size_t withPosition() const noexcept { return withPosition_; }
   std::size_t withoutPosition() const noexcept { return withoutPosition_; }
-  std::size_t skipped() const noexcept { return skipped_; }
 
  private:
   std::string dossier_;
@@ -42,7 +41,6 @@ class Survey : public RecordSink {
   std::set<std::string, std::less<>> takenNames_;
   std::size_t withPosition_ = 0;
   std::size_t withoutPosition_ = 0;
-  std::size_t skipped_ = 0;
 };
 
 }  // namespace tarvek::exporter
