@@ -6,13 +6,13 @@
 
 #include "dossier/key_rules.h"
 #include "dossier/record_boundary.h"
-#include "textio/cp437.h"
-#include "textio/fatal_error.h"
-#include "textio/input_line.h"
-#include "textio/posix_file_system.h"
-#include "textio/string_pool.h"
-#include "textio/text.h"
-#include "textio/text_file.h"
+#include "text/cp437.h"
+#include "failure/fatal_error.h"
+#include "files/input_line.h"
+#include "platform/posix_file_system.h"
+#include "text/string_pool.h"
+#include "text/text.h"
+#include "files/text_file.h"
 
 namespace tarvek::exporter {
 namespace {
@@ -41,7 +41,7 @@ class RecordBuilder {
  public:
   RecordBuilder(const std::string& path, const ExportKeys& keys, Encoding encoding)
       : path_(path),
-        keys_(RunSettings{lowerAscii(keys.column), 0, lowerAscii(keys.name), 0}),
+        keys_(lowerAscii(keys.column), lowerAscii(keys.name)),
         encoding_(encoding) {}
 
   void take(std::string_view trimmed, std::size_t lineNumber) {
@@ -98,7 +98,7 @@ class RecordBuilder {
     record_.address = text(captured_.address);
     // A position counts for the address it was found for; the address may have changed since.
     const bool positioned = captured_.geocodedAddress && !captured_.address.empty() &&
-                            sameBytes(*captured_.geocodedAddress, captured_.address);
+                            *captured_.geocodedAddress == captured_.address;
     if (positioned) {
       if (const auto fault = placeRecord()) {
         sink.skip(record_.firstLine, *fault);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek::exporter {
 

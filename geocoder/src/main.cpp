@@ -1,36 +1,24 @@
 // pelsund: an offline geocoder. Called as "pelsund ADDRESS /q", it leaves its answer line in
-// PELSUND.SNG in the current directory.
-#include <cerrno>
+// PELSUND.SNG in the current directory; "pelsund lookup ADDRESS" explains an answer to a person.
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "locator.h"
-#include "request.h"
+#include "commands/lookup_command.h"
+#include "commands/protocol_call.h"
 
 namespace {
 
-constexpr const char* answerFile = "PELSUND.SNG";
-
 constexpr const char* usage =
     "Usage: pelsund ADDRESS /q\n"
+    "       pelsund lookup ADDRESS\n"
     "Finds the position of ADDRESS and writes the answer line\n"
     "\"status,accuracy,latitude,longitude\" to PELSUND.SNG in the current directory.\n"
     "Statuses: 200 found, 601 empty address, 602 address unknown, 500 failure.\n"
+    "\"lookup\" shows the answer, the source it came from and what it matched.\n"
     "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
     "See pelsund(1).\n";
-
-const char* environmentValue(const char* name) { return std::getenv(name); }
-
-bool writeAnswer(const std::string& line) {
-  std::ofstream out(answerFile, std::ios::binary | std::ios::trunc);
-  out << line;
-  out.close();
-  return !out.fail();
-}
 
 }  // namespace
 
@@ -44,15 +32,12 @@ int main(int argc, char** argv) {
     std::cout << "pelsund " << PELSUND_VERSION << '\n';
     return EXIT_SUCCESS;
   }
-
-  const pelsund::Request request = pelsund::readRequest(arguments);
-  const pelsund::Answer answer = pelsund::locate(
-      request.address, pelsund::dataSourcesFrom(environmentValue), std::cerr);
-  const std::string line = pelsund::answerLine(answer);
-  if (!writeAnswer(line)) {
-    std::cerr << "pelsund: cannot write " << answerFile << ": " << std::strerror(errno) << '\n';
-    return EXIT_FAILURE;
+  // A trailing "/q" always marks the protocol call, so that no address is ever taken for a
+  // subcommand there.
+  const bool protocolSwitch =
+      !arguments.empty() && (arguments.back() == "/q" || arguments.back() == "/Q");
+  if (!protocolSwitch && !arguments.empty() && arguments[0] == "lookup") {
+    return pelsund::runLookup({arguments.begin() + 1, arguments.end()});
   }
-  if (!request.quiet) std::cout << line.substr(0, line.size() - 2) << '\n';
-  return EXIT_SUCCESS;
+  return pelsund::answerProtocolCall(arguments);
 }

@@ -112,7 +112,7 @@ TEST_F(PelsundProgram, UnreadableDataGivesFailureAnswerAndAReason) {
       {{"PELSUND_TOWN_NAMES=pelsund.tsv"}, "pelsund.tsv is not a readable message catalog"},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"}, c.environment);
+    const Outcome outcome = run({"Dorfstr. 1, 99999 Nirgendwo", "/q"}, c.environment);
     EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << c.environment[0];
     EXPECT_EQ(outcome.exitStatus, 0) << c.environment[0];
     EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
@@ -121,6 +121,10 @@ TEST_F(PelsundProgram, UnreadableDataGivesFailureAnswerAndAReason) {
   const Outcome known = run({"Marienplatz 8, 80331 M\x81nchen", "/q"},
                             {"PELSUND_GAZETTEER=pelsund.tsv", "PELSUND_TOWNS=/nonexistent"});
   EXPECT_EQ(known.answer, "200,9,48.137154,11.576124\r\n");
+  // A source that fails does not hide what a later one found, but its reason is still shown.
+  const Outcome town = run({"Hauptstr. 1, Berlin", "/q"}, {"PELSUND_GAZETTEER=missing.tsv"});
+  EXPECT_EQ(town.answer, "200,4,52.524370,13.410530\r\n");
+  EXPECT_NE(town.errors.find("missing.tsv"), std::string::npos) << town.errors;
 }
 
 // The demo dossier is meant to show every outcome in one run; this keeps it that way.

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek {
 
@@ -22,7 +22,7 @@ struct LineRole {
 /// and is no separator line (a dossier whose last line has no line end loses nothing).
 inline LineRole roleOfLine(std::string_view line, std::string_view separatorLine, bool atEnd) {
   const std::string_view trimmed = trimBoth(line);
-  const bool isSeparator = sameBytes(trimmed, separatorLine);
+  const bool isSeparator = trimmed == separatorLine;
   return {trimmed, !isSeparator && !(atEnd && trimmed.empty()), isSeparator || atEnd};
 }
 

@@ -1,0 +1,31 @@
+#include "chain/source_description.h"
+
+#include "sources/geonames_towns.h"
+
+namespace pelsund {
+namespace {
+
+// The value of `variable`, else `fallback`; "yes" in `requiredKey` when the variable was set.
+void fromEnvironment(SourceDescription& description, const char* (*lookup)(const char*),
+                     const char* variable, const std::string& key, const std::string& fallback,
+                     const std::string& requiredKey) {
+  const char* value = lookup(variable);
+  description.settings[key] = value != nullptr ? value : fallback;
+  description.settings[requiredKey] = value != nullptr ? "yes" : "no";
+}
+
+}  // namespace
+
+std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*)) {
+  SourceDescription gazetteer{"gazetteer", "gazetteer", 1, {}};
+  fromEnvironment(gazetteer, lookup, "PELSUND_GAZETTEER", "path", "pelsund.tsv", "required");
+
+  SourceDescription towns{"towns", "towns", 1, {}};
+  const char* library = lookup("PELSUND_TOWNS");
+  towns.settings["library"] = library != nullptr ? library : defaultTownLibrary;
+  fromEnvironment(towns, lookup, "PELSUND_TOWN_NAMES", "names", defaultGermanTownNames,
+                  "names-required");
+  return {gazetteer, towns};
+}
+
+}  // namespace pelsund

@@ -1,0 +1,151 @@
+#include "sources/geonames_towns.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "data_error.h"
+#include "sources/message_catalog.h"
+#include "address/normalise.h"
+
+namespace pelsund {
+namespace {
+
+// The library's city records are GVariant values; they are only handed back to it.
+using City = void;
+
+struct LibraryCloser {
+  void operator()(void* handle) const { dlclose(handle); }
+};
+using LibraryHandle = std::unique_ptr<void, LibraryCloser>;
+
+// The part of the library's interface that is used, with the GLib calls that read a city's
+// geonames id (the key of its translations), which the library itself does not offer.
+struct GeonamesInterface {
+  int (*cityCount)();
+  City* (*city)(int);
+  void (*freeCity)(City*);
+  const char* (*name)(City*);
+  const char* (*country)(City*);
+  const char* (*countryCode)(City*);
+  double (*latitude)(City*);
+  double (*longitude)(City*);
+  unsigned (*population)(City*);
+  const char* (*typeString)(City*);
+  City* (*childValue)(City*, std::size_t);
+  const char* (*stringValue)(City*, std::size_t*);
+  void (*unref)(City*);
+};
+
+// The layout of a city record: id, name, state code, state, country code, country, time zone,
+// population, latitude, longitude.
+constexpr std::string_view cityRecordType = "(sssssssudd)";
+
+template <typename Function>
+void bind(void* library, const char* symbol, Function& function, const std::string& source) {
+  void* address = dlsym(library, symbol);
+  if (address == nullptr) {
+    throw DataError("the world gazetteer " + source + " lacks " + symbol);
+  }
+  function = reinterpret_cast<Function>(address);
+}
+
+GeonamesInterface bindInterface(void* library, const std::string& source) {
+  GeonamesInterface api{};
+  bind(library, "geonames_get_n_cities", api.cityCount, source);
+  bind(library, "geonames_get_city", api.city, source);
+  bind(library, "geonames_city_free", api.freeCity, source);
+  bind(library, "geonames_city_get_name", api.name, source);
+  bind(library, "geonames_city_get_country", api.country, source);
+  bind(library, "geonames_city_get_country_code", api.countryCode, source);
+  bind(library, "geonames_city_get_latitude", api.latitude, source);
+  bind(library, "geonames_city_get_longitude", api.longitude, source);
+  bind(library, "geonames_city_get_population", api.population, source);
+  bind(library, "g_variant_get_type_string", api.typeString, source);
+  bind(library, "g_variant_get_child_value", api.childValue, source);
+  bind(library, "g_variant_get_string", api.stringValue, source);
+  bind(library, "g_variant_unref", api.unref, source);
+  return api;
+}
+
+MessageCatalog readGermanNames(const TownSources& sources) {
+  std::error_code status;
+  if (!sources.germanNamesRequired && !std::filesystem::exists(sources.germanNames, status)) {
+    return {};
+  }
+  std::ifstream in(sources.germanNames, std::ios::binary);
+  if (!in) {
+    throw DataError("cannot read the town names " + sources.germanNames + ": " +
+                    std::strerror(errno));
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return parseMessageCatalog(bytes, sources.germanNames);
+}
+
+std::string cityId(const GeonamesInterface& api, City* city) {
+  if (api.typeString(city) != cityRecordType) return {};
+  City* id = api.childValue(city, 0);
+  std::string text = api.stringValue(id, nullptr);
+  api.unref(id);
+  return text;
+}
+
+std::string text(const char* value) { return value == nullptr ? std::string() : value; }
+
+void addName(std::vector<std::string>& names, const std::string& name) {
+  std::string normalised = normaliseAddress(name);
+  if (normalised.empty()) return;
+  for (const std::string& known : names) {
+    if (known == normalised) return;
+  }
+  names.push_back(std::move(normalised));
+}
+
+std::string translated(const MessageCatalog& catalog, const std::string& key) {
+  const auto entry = catalog.find(key);
+  return entry == catalog.end() ? std::string() : entry->second;
+}
+
+}  // namespace
+
+TownData loadGeonamesTowns(const TownSources& sources) {
+  const MessageCatalog germanNames = readGermanNames(sources);
+  const LibraryHandle library(dlopen(sources.library.c_str(), RTLD_NOW | RTLD_LOCAL));
+  if (!library) {
+    throw DataError("cannot load the world gazetteer " + sources.library + ": " + text(dlerror()));
+  }
+  const GeonamesInterface api = bindInterface(library.get(), sources.library);
+
+  TownData data;
+  std::map<std::string, Country> countries;
+  const int count = api.cityCount();
+  for (int i = 0; i < count; ++i) {
+    City* city = api.city(i);
+    if (city == nullptr) continue;
+    Town town;
+    addName(town.names, text(api.name(city)));
+    addName(town.names, translated(germanNames, cityId(api, city)));
+    town.countryCode = text(api.countryCode(city));
+    town.latitude = api.latitude(city);
+    town.longitude = api.longitude(city);
+    town.population = api.population(city);
+    Country& country = countries[town.countryCode];
+    if (country.code.empty()) {
+      country.code = town.countryCode;
+      addName(country.names, text(api.country(city)));
+      addName(country.names, translated(germanNames, town.countryCode));
+    }
+    api.freeCity(city);
+    if (!town.names.empty()) data.towns.push_back(std::move(town));
+  }
+  for (auto& [code, country] : countries) data.countries.push_back(std::move(country));
+  return data;
+}
+
+}  // namespace pelsund
