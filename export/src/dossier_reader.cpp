@@ -180,8 +180,9 @@ void readDossier(const std::string& path, const ExportKeys& keys, Encoding encod
     RecordBuilder builder(path, keys, encoding);
     for (std::size_t number = 2; !file.atEnd(); ++number) {
       file.readLine(line);
-      const LineRole role = roleOfLine(line.view(), separator, file.atEnd());
-      if (role.inRecord) builder.take(role.trimmed, number);
+      const std::string_view trimmed = trimBoth(line.view());
+      const LineRole role = roleOfLine(trimmed, separator, file.atEnd());
+      if (role.inRecord) builder.take(trimmed, number);
       if (role.endsRecord) builder.finish(sink);
     }
   } catch (const FatalError& failure) {
