@@ -1,19 +1,14 @@
 #include "output_target.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "dossier_reader.h"
+#include "platform/posix_unique_file.h"
 
 namespace tarvek::exporter {
 namespace {
@@ -34,21 +29,16 @@ OutputTarget::OutputTarget(std::string path) : path_(std::move(path)) {
     if (!file_) fail(path_, "open for writing", errno);
     return;
   }
-  std::vector<char> part(replaced.begin(), replaced.end());
-  for (const char c : std::string_view(".XXXXXX")) part.push_back(c);
-  part.push_back('\0');
-  const int handle = mkstemp(part.data());
-  if (handle < 0) fail(path_, "create", errno);
-  partPath_ = part.data();
-  // mkstemp makes the file for its owner alone; the export gets the mode any new file would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  const bool modeSet = fchmod(handle, 0666 & ~mask) == 0;
-  const int modeError = errno;
-  close(handle);
-  if (!modeSet) fail(partPath_, "set the mode of", modeError);
+  if (const int created = createUniqueFile(replaced + ".", partPath_); created < 0) {
+    fail(path_, "create", -created);
+  }
   file_.open(partPath_, std::ios::binary | std::ios::trunc);
-  if (!file_) fail(partPath_, "open for writing", errno);
+  if (!file_) {
+    const int openError = errno;
+    // The destructor does not run for a constructor that throws.
+    std::remove(partPath_.c_str());
+    fail(partPath_, "open for writing", openError);
+  }
   replaced_ = replaced;
 }
 
