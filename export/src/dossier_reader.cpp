@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "dossier/key_rules.h"
 #include "dossier/record_boundary.h"
 #include "text/cp437.h"
 #include "failure/fatal_error.h"
@@ -39,10 +38,9 @@ bool readsWhole(std::string_view text, Number& value, Format... format) {
 /// Builds one record from its trimmed lines, with the key rules the record scanner applies.
 class RecordBuilder {
  public:
-  RecordBuilder(const std::string& path, const ExportKeys& keys, Encoding encoding)
-      : path_(path),
-        keys_(lowerAscii(keys.column), lowerAscii(keys.name)),
-        encoding_(encoding) {}
+  RecordBuilder(const std::string& path, const RecordKeys& keys, Encoding encoding)
+      : path_(path), encoding_(encoding), name_(keys.description), address_(keys.address),
+        geocodedAddress_(keys.geocodedAddress) {}
 
   void take(std::string_view trimmed, std::size_t lineNumber) {
     const KeyedLine line(trimmed);
@@ -152,11 +150,10 @@ class RecordBuilder {
   }
 
   const std::string& path_;
-  RecordKeys keys_;
   Encoding encoding_;
-  KeyText name_{keys_.description};
-  KeyText address_{keys_.address};
-  KeyText geocodedAddress_{keys_.geocodedAddress};
+  KeyText name_;
+  KeyText address_;
+  KeyText geocodedAddress_;
   KeyText latitude_{RecordKeys::latitude};
   KeyText longitude_{RecordKeys::longitude};
   KeyText accuracy_{accuracyKey};
@@ -166,7 +163,7 @@ class RecordBuilder {
 
 }  // namespace
 
-void readDossier(const std::string& path, const ExportKeys& keys, Encoding encoding,
+void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
                  RecordSink& sink) {
   PosixFileSystem fileSystem;
   StringPool pool;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dossier/key_rules.h"
 #include "export_options.h"
 #include "export_record.h"
 
@@ -27,16 +28,10 @@ class RecordSink {
   virtual void skip(std::size_t firstLine, std::string_view reason) = 0;
 };
 
-/// The keys an export reads, as the user gave them.
-struct ExportKeys {
-  std::string column;
-  std::string name;
-};
-
-/// Reads the dossier at `path` with Tarvek's own line and record rules and hands each record to
-/// `sink`, texts in `encoding`. A record whose position lines do not read as numbers is skipped;
+/// Reads the dossier at `path` with Tarvek's own line and record rules, its address and name
+/// keys `keys`, and hands each record to `sink`, texts in `encoding`. A record whose position lines do not read as numbers is skipped;
 /// raises `ExportError` for a dossier that cannot be read and for a position out of range.
-void readDossier(const std::string& path, const ExportKeys& keys, Encoding encoding,
+void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
                  RecordSink& sink);
 
 }  // namespace tarvek::exporter

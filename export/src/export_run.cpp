@@ -4,6 +4,7 @@
 #include "output_target.h"
 #include "record_writer.h"
 #include "survey.h"
+#include "text/text.h"
 
 namespace tarvek::exporter {
 namespace {
@@ -35,7 +36,7 @@ std::string_view whereUnplacedGo(const ExportOptions& options) {
 }  // namespace
 
 void runExport(const ExportOptions& options, std::ostream& diagnostics) {
-  const ExportKeys keys{options.column, options.name};
+  const RecordKeys keys(lowerAscii(options.column), lowerAscii(options.name));
   Survey survey(options.dossier, diagnostics);
   readDossier(options.dossier, keys, options.encoding, survey);
 
