@@ -35,3 +35,11 @@ done
 echo "A second run over the output reuses the accepted records:"
 echo "  cd $demo && cp tarvek.out tarvek.ein && PATH=$root/$build/geocoder:\$PATH" \
   "PELSUND_GAZETTEER=$root/examples/pelsund.tsv $root/$build/tarvek Adresse Name"
+
+# The map and the GeoJSON of the run, made by tarvek-export from the augmented dossier.
+cmake --build "$build" -j "$(nproc)" --target tarvek-export
+"$build/export/tarvek-export" --format html -o "$demo/map.html" "$demo/tarvek.out"
+"$build/export/tarvek-export" --format geojson -o "$demo/positions.geojson" "$demo/tarvek.out"
+echo "The positions of the run: a map page for any browser, and GeoJSON for QGIS:"
+echo "  $root/$demo/map.html"
+echo "  $root/$demo/positions.geojson"

@@ -3,7 +3,10 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0 "$@")
+# tarvek-export builds with nlohmann-json, pugixml and Leaflet; its tests read the outputs back
+# with GDAL and show the map page in Chromium.
+packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0
+  nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "dossier/record_scanner.h"
 
+#include "dossier/record_boundary.h"
 #include "text/text.h"
 
 namespace tarvek {
@@ -11,9 +12,9 @@ RecordScanner::RecordScanner(const RecordKeys& keys, int copyFile, std::string_v
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
   trimmed_.assign(trimBoth(line));
-  const bool isSeparator = trimmed_.view() == separatorLine_;
-  if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
-  if (isSeparator || atEnd) endRecord();
+  const LineRole role = roleOfLine(trimmed_, separatorLine_, atEnd);
+  if (role.inRecord) copyAndCapture(trimmed_);
+  if (role.endsRecord) endRecord();
 }
 
 void RecordScanner::copyAndCapture(std::string_view trimmed) {

@@ -32,10 +32,9 @@ class RecordScanner {
   RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
                 FileTable& files, RecordSettler& settler, StringPool& pool);
 
-  /// Handles one line as read and whether the input was at its end right after the read.
-  /// A line that trims to the separator line ends the record. The last line of the input ends
-  /// the record too, after being handled as an ordinary line when it holds more than blanks and
-  /// is no separator line (a dossier whose last line has no line end loses nothing).
+  /// Handles one line as read and whether the input was at its end right after the read: copies
+  /// and captures it when it belongs to the record and ends the record when it ends one, as
+  /// `roleOfLine` (dossier/record_boundary.h) tells.
   void scanLine(std::string_view line, bool atEnd);
 
   /// Which of the run's keys the records held so far.
