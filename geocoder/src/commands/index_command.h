@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pelsund {
+
+/// "pelsund index [--output FILE] EXTRACT...": builds the index from OpenStreetMap extracts
+/// into FILE, by default `defaultIndexPath`. Shows progress when standard error is a terminal
+/// and ends with a one-line summary on standard output. Returns 0 on success, 1 when the build
+/// failed (the reason on standard error, the old index untouched), 2 for a usage error.
+int runIndex(const std::vector<std::string>& arguments);
+
+}  // namespace pelsund
