@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "address/keys.h"
@@ -81,19 +82,23 @@ std::vector<Position> lineOf(const osmium::NodeRefList& nodes) {
   return line;
 }
 
-// Twice the signed area of a ring and its centroid times that area, in degrees.
+// Twice the signed area of the rings and their centroid weighted by it, in degrees relative to
+// the first corner: coordinates near each other lose no precision to their large common part.
 struct RingSums {
+  std::optional<Position> origin;
   double area2 = 0;
   double lat = 0;
   double lon = 0;
   void add(const std::vector<Position>& ring, double sign) {
+    if (ring.empty()) return;
+    if (!origin) origin = ring.front();
     for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-      const Position& a = ring[i];
-      const Position& b = ring[i + 1];
-      const double cross = a.lon * b.lat - b.lon * a.lat;
+      const double alat = ring[i].lat - origin->lat, alon = ring[i].lon - origin->lon;
+      const double blat = ring[i + 1].lat - origin->lat, blon = ring[i + 1].lon - origin->lon;
+      const double cross = alon * blat - blon * alat;
       area2 += sign * cross;
-      lon += sign * (a.lon + b.lon) * cross;
-      lat += sign * (a.lat + b.lat) * cross;
+      lon += sign * (alon + blon) * cross;
+      lat += sign * (alat + blat) * cross;
     }
   }
 };
@@ -109,9 +114,10 @@ Position meanOf(const std::vector<Position>& points) {
 
 // The centroid of a polygon; the mean of its corners when it has no area.
 Position centroidOf(const RingSums& sums, const std::vector<Position>& corners) {
-  if (std::abs(sums.area2) < 1e-14) return meanOf(corners);
-  // The ring sums are signed the same way as the area, so orientation does not matter.
-  return {sums.lat / (3 * sums.area2), sums.lon / (3 * sums.area2)};
+  if (!sums.origin || std::abs(sums.area2) < 1e-18) return meanOf(corners);
+  // The sums are signed the same way as the area, so the rings' orientation does not matter.
+  return {sums.origin->lat + sums.lat / (3 * sums.area2),
+          sums.origin->lon + sums.lon / (3 * sums.area2)};
 }
 
 // The point halfway along a line.

@@ -40,9 +40,13 @@ std::string quoted(const std::string& text) {
 // Copies from the index at `old` every extract that is not about to be read again.
 void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
                        const std::vector<std::string>& extracts) {
-  {
+  try {
     Database existing(old, SQLITE_OPEN_READONLY, vfs);
     checkIndexVersions(existing);
+  } catch (const DataError& error) {
+    // Its rows cannot be kept, and it may be something else than an index: leave it be.
+    throw DataError(old + " is not an index of this version of pelsund; remove it or choose "
+                    "another --output");
   }
   std::string renewed;
   for (const std::string& path : extracts) {
