@@ -51,7 +51,7 @@ class PelsundProgram : public ::testing::Test {
 
     const std::filesystem::path errors = dir_ / "stderr.txt";
     const std::filesystem::path output = dir_ / "stdout.txt";
-    std::filesystem::remove(dir_ / "PELSUND.SNG");
+    if (std::filesystem::is_regular_file(dir_ / "PELSUND.SNG")) std::filesystem::remove(dir_ / "PELSUND.SNG");
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(dir_.c_str()) != 0 || !freopen(errors.c_str(), "w", stderr) ||
