@@ -3,7 +3,8 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0 "$@")
+packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0
+  libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

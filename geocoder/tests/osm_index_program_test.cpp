@@ -2,6 +2,10 @@
 // extracts and on the bundled Liechtenstein extract.
 #include <sqlite3.h>
 
+#include <sstream>
+
+#include "index/geo.h"
+#include "sources/osm_index_source.h"
 #include "support/program_runner.h"
 
 namespace pelsund {
@@ -153,6 +157,33 @@ TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
             "200,8,47.138165,9.522733\r\n");
   EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
             "200,8,47.166053,9.509374\r\n");
+
+  // Every indexed address, asked for as "Street Number, Postcode Town", comes back at its place.
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(index().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT street, housenumber, postcode, town, lat, lon FROM addresses "
+                     "GROUP BY osm_type, osm_id",
+                     -1, &rows, nullptr);
+  OsmIndexSource source(index(), true);
+  std::ostringstream diagnostics;
+  int addresses = 0;
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    const auto column = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, i))); };
+    const std::string postcode = column(2);
+    const std::string address =
+        column(0) + " " + column(1) + ", " + (postcode.empty() ? "" : postcode + " ") + column(3);
+    const auto finding = source.lookup(parseAddressQuery(address), diagnostics);
+    ++addresses;
+    const bool again = finding && finding->answer.accuracy == 8 &&
+                       distanceMetres(finding->answer.latitude, finding->answer.longitude,
+                                      sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5)) < 150;
+    EXPECT_TRUE(again) << address;
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+  EXPECT_GT(addresses, 150);
 }
 
 }  // namespace
