@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -16,6 +17,17 @@ namespace {
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+constexpr int exitInterrupted = 130;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Only notes the signal: the build stops at its next progress report and cleans up.
+extern "C" void noteInterrupt(int) { interrupted = 1; }
+
+class Interrupted : public DataError {
+ public:
+  Interrupted() : DataError("interrupted; the old index is unchanged") {}
+};
 
 constexpr const char* attribution =
     "Data (c) OpenStreetMap contributors, ODbL 1.0; the index is a derived database under the "
@@ -83,13 +95,19 @@ int runIndex(const std::vector<std::string>& arguments) {
 
   FileSeam files;
   BuildSummary summary;
+  std::signal(SIGINT, noteInterrupt);
+  std::signal(SIGTERM, noteInterrupt);
   try {
     ProgressLine progress;
     summary = buildIndex(output, extracts, files,
                          [&progress](const std::string& extract, int pass, const char* phase,
                                      std::uint64_t objects) {
+                           if (interrupted) throw Interrupted();
                            progress.show(extract, pass, phase, objects);
                          });
+  } catch (const Interrupted& error) {
+    std::cerr << "pelsund: index: " << error.what() << '\n';
+    return exitInterrupted;
   } catch (const DataError& error) {
     std::cerr << "pelsund: index: " << error.what() << '\n';
     return exitFailure;
