@@ -22,7 +22,8 @@ std::int64_t countRows(const fs::path& index, const char* sql) {
   sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-  const std::int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  const std::int64_t count =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return count;
@@ -78,9 +79,10 @@ TEST_F(OsmIndexProgram, LookupShowsTheSourceAndWhatMatched) {
   const Outcome outcome = run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment());
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.answer, "(none)");
-  for (const char* line : {"answer:   200,8,47.002000,9.002000 (address)\n", "source:   osm-index\n",
-                           "osm:      way 100\n", "street:   Hauptstraße\n", "number:   3\n",
-                           "postcode: 9490\n", "town:     Adorf\n"}) {
+  for (const char* line :
+       {"answer:   200,8,47.002000,9.002000 (address)\n", "source:   osm-index\n",
+        "osm:      way 100\n", "street:   Hauptstraße\n", "number:   3\n", "postcode: 9490\n",
+        "town:     Adorf\n"}) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
   }
   EXPECT_EQ(run({"lookup", "Nirgendweg", "1,", "Nirgendwo"}, environment()).exitStatus, 1);
@@ -92,8 +94,10 @@ TEST_F(OsmIndexProgram, KeepsOtherExtractsAndReplacesOneIndexedAgain) {
   build({villages});
   EXPECT_EQ(countRows(index(), "SELECT count(*) FROM addresses"), rows);
   EXPECT_EQ(countRows(index(), "SELECT count(*) FROM extracts"), 2);
-  EXPECT_EQ(run({"Lindenweg 7, Cedorf", "/q"}, environment()).answer, "200,8,48.001000,10.001000\r\n");
-  EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, environment()).answer, "200,8,47.001000,9.001000\r\n");
+  EXPECT_EQ(run({"Lindenweg 7, Cedorf", "/q"}, environment()).answer,
+            "200,8,48.001000,10.001000\r\n");
+  EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, environment()).answer,
+            "200,8,47.001000,9.001000\r\n");
 }
 
 TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
@@ -107,10 +111,8 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
     const char* extract;
     const char* reason;
   } cases[] = {
-      {"truncated.osm.pbf", "cannot read"},
-      {"garbage.osm.pbf", "cannot read"},
-      {"directory.osm", "cannot read"},
-      {"missing.osm", "cannot read"},
+      {"truncated.osm.pbf", "cannot read"}, {"garbage.osm.pbf", "cannot read"},
+      {"directory.osm", "cannot read"},     {"missing.osm", "cannot read"},
       {"extract.txt", "cannot read"},
   };
   for (const auto& c : cases) {
@@ -131,7 +133,8 @@ TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
   build({villages});
   sqlite3* db = nullptr;
   sqlite3_open(index().c_str(), &db);
-  sqlite3_exec(db, "UPDATE meta SET value = '0' WHERE key = 'schema_version'", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "UPDATE meta SET value = '0' WHERE key = 'schema_version'", nullptr, nullptr,
+               nullptr);
   sqlite3_close(db);
   const std::string oldVersion = contents(index());
   const std::string notSqlite = "addresses, but not in SQLite\n";
@@ -153,7 +156,11 @@ TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
 
 TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
   build({liechtenstein});
-  EXPECT_EQ(run({"St\x84" "dtle 43, FL-9490 Vaduz", "/q"}, environment()).answer,
+  EXPECT_EQ(run({"St\x84"
+                 "dtle 43, FL-9490 Vaduz",
+                 "/q"},
+                environment())
+                .answer,
             "200,8,47.138165,9.522733\r\n");
   EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
             "200,8,47.166053,9.509374\r\n");
@@ -170,15 +177,18 @@ TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
   std::ostringstream diagnostics;
   int addresses = 0;
   while (sqlite3_step(rows) == SQLITE_ROW) {
-    const auto column = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, i))); };
+    const auto column = [&](int i) {
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, i)));
+    };
     const std::string postcode = column(2);
     const std::string address =
         column(0) + " " + column(1) + ", " + (postcode.empty() ? "" : postcode + " ") + column(3);
     const auto finding = source.lookup(parseAddressQuery(address), diagnostics);
     ++addresses;
-    const bool again = finding && finding->answer.accuracy == 8 &&
-                       distanceMetres(finding->answer.latitude, finding->answer.longitude,
-                                      sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5)) < 150;
+    const bool again =
+        finding && finding->answer.accuracy == 8 &&
+        distanceMetres(finding->answer.latitude, finding->answer.longitude,
+                       sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5)) < 150;
     EXPECT_TRUE(again) << address;
   }
   sqlite3_finalize(rows);

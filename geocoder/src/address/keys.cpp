@@ -31,8 +31,7 @@ std::vector<std::string> houseNumberKeys(std::string_view value) {
 long houseNumberBase(std::string_view key) {
   long number = 0;
   std::size_t digits = 0;
-  for (; digits < key.size() && std::isdigit(static_cast<unsigned char>(key[digits])) &&
-         digits < 9;
+  for (; digits < key.size() && std::isdigit(static_cast<unsigned char>(key[digits])) && digits < 9;
        ++digits) {
     number = number * 10 + (key[digits] - '0');
   }

@@ -47,8 +47,7 @@ class ProgressLine {
     if (written_ && objects != 0 && now - last_ < std::chrono::milliseconds(200)) return;
     last_ = now;
     written_ = true;
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(now - started_).count();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - started_).count();
     std::cerr << "\r\033[Kpelsund: index: " << extract << ": pass " << pass << "/3 (" << phase
               << "): " << objects << " objects, " << seconds << " s" << std::flush;
   }
@@ -115,10 +114,11 @@ int runIndex(const std::vector<std::string>& arguments) {
   const ExtractCounts& c = summary.counts;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", summary.seconds);
-  std::cout << "pelsund: indexed " << extracts.size() << (extracts.size() == 1 ? " extract" : " extracts")
-            << " into " << output << ": " << c.addresses << " addresses, " << c.interpolations
-            << " interpolations, " << c.streets << " streets, " << c.places << " places, "
-            << c.postcodes << " postcodes in " << seconds << " s. " << attribution << '\n';
+  std::cout << "pelsund: indexed " << extracts.size()
+            << (extracts.size() == 1 ? " extract" : " extracts") << " into " << output << ": "
+            << c.addresses << " addresses, " << c.interpolations << " interpolations, " << c.streets
+            << " streets, " << c.places << " places, " << c.postcodes << " postcodes in " << seconds
+            << " s. " << attribution << '\n';
   return 0;
 }
 

@@ -1,5 +1,9 @@
 #include "index/extract_reader.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
@@ -7,11 +11,6 @@
 #include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
-
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <unordered_map>
 
 #include "address/keys.h"
@@ -29,9 +28,9 @@ using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 constexpr std::uint64_t progressEvery = 1 << 16;
 
 // The kinds of place, the most important first; the index is the place's rank less one.
-constexpr const char* placeKinds[] = {"city",   "town",         "village",
-                                      "hamlet", "suburb",       "quarter",
-                                      "neighbourhood", "isolated_dwelling", "locality"};
+constexpr const char* placeKinds[] = {"city",    "town",    "village",       "hamlet",
+                                      "suburb",  "quarter", "neighbourhood", "isolated_dwelling",
+                                      "locality"};
 
 int placeRank(const char* place) {
   for (std::size_t i = 0; i < std::size(placeKinds); ++i) {
@@ -49,7 +48,9 @@ bool isAddress(const osmium::TagList& tags) {
   return tags.has_key("addr:housenumber") &&
          (tags.has_key("addr:street") || tags.has_key("addr:place"));
 }
-bool isStreet(const osmium::TagList& tags) { return tags.has_key("highway") && tags.has_key("name"); }
+bool isStreet(const osmium::TagList& tags) {
+  return tags.has_key("highway") && tags.has_key("name");
+}
 bool isInterpolation(const osmium::TagList& tags) { return tags.has_key("addr:interpolation"); }
 
 osmium::TagsFilter areaFilter() {
@@ -259,9 +260,8 @@ void writeArea(const osmium::Area& area, IndexWriter& writer) {
   const osmium::TagList& tags = area.tags();
   if (isAddress(tags)) writer.address(addressOf(tags, 'r', area.orig_id(), at));
   if (tags.has_tag("boundary", "postal_code")) {
-    writer.postcodeArea(tags.has_key("postal_code") ? tag(tags, "postal_code")
-                                                    : tag(tags, "addr:postcode"),
-                        at);
+    writer.postcodeArea(
+        tags.has_key("postal_code") ? tag(tags, "postal_code") : tag(tags, "addr:postcode"), at);
   }
 }
 

@@ -34,11 +34,15 @@ int seamWrite(sqlite3_file* f, const void* buffer, int size, sqlite3_int64 offse
 int seamTruncate(sqlite3_file* f, sqlite3_int64 size) {
   return innerMethods(f).xTruncate(seamFile(f).inner(), size);
 }
-int seamSync(sqlite3_file* f, int flags) { return innerMethods(f).xSync(seamFile(f).inner(), flags); }
+int seamSync(sqlite3_file* f, int flags) {
+  return innerMethods(f).xSync(seamFile(f).inner(), flags);
+}
 int seamFileSize(sqlite3_file* f, sqlite3_int64* size) {
   return innerMethods(f).xFileSize(seamFile(f).inner(), size);
 }
-int seamLock(sqlite3_file* f, int level) { return innerMethods(f).xLock(seamFile(f).inner(), level); }
+int seamLock(sqlite3_file* f, int level) {
+  return innerMethods(f).xLock(seamFile(f).inner(), level);
+}
 int seamUnlock(sqlite3_file* f, int level) {
   return innerMethods(f).xUnlock(seamFile(f).inner(), level);
 }
@@ -55,11 +59,25 @@ int seamDeviceCharacteristics(sqlite3_file* f) {
 
 // Version 1 methods only: without shared memory or memory mapping every byte passes through
 // xRead and xWrite.
-const sqlite3_io_methods seamMethods = {
-    1,          seamClose,          seamRead,       seamWrite,          seamTruncate,
-    seamSync,   seamFileSize,       seamLock,       seamUnlock,         seamCheckReservedLock,
-    seamFileControl, seamSectorSize, seamDeviceCharacteristics, nullptr, nullptr, nullptr,
-    nullptr,    nullptr,            nullptr};
+const sqlite3_io_methods seamMethods = {1,
+                                        seamClose,
+                                        seamRead,
+                                        seamWrite,
+                                        seamTruncate,
+                                        seamSync,
+                                        seamFileSize,
+                                        seamLock,
+                                        seamUnlock,
+                                        seamCheckReservedLock,
+                                        seamFileControl,
+                                        seamSectorSize,
+                                        seamDeviceCharacteristics,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
 
 sqlite3_vfs seamVfs;
 FileSeam* currentSeam = nullptr;
@@ -71,7 +89,8 @@ int seamOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
   wrapper.base.pMethods = nullptr;
   wrapper.seam = currentSeam;
   const int code = systemVfs().xOpen(&systemVfs(), name, wrapper.inner(), flags, outFlags);
-  if (code == SQLITE_OK && wrapper.inner()->pMethods != nullptr) wrapper.base.pMethods = &seamMethods;
+  if (code == SQLITE_OK && wrapper.inner()->pMethods != nullptr)
+    wrapper.base.pMethods = &seamMethods;
   return code;
 }
 int seamDelete(sqlite3_vfs*, const char* name, int syncDir) {

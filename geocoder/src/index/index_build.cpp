@@ -45,7 +45,8 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
     checkIndexVersions(existing);
   } catch (const DataError& error) {
     // Its rows cannot be kept, and it may be something else than an index: leave it be.
-    throw DataError(old + " is not an index of this version of pelsund; remove it or choose "
+    throw DataError(old +
+                    " is not an index of this version of pelsund; remove it or choose "
                     "another --output");
   }
   std::string renewed;
@@ -92,10 +93,9 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
     const std::int64_t extract = addExtract(db, path);
     IndexWriter writer(db, extract);
     const std::string name = extractName(path);
-    readExtract(path, writer,
-                [&](int pass, const char* phase, std::uint64_t objects) {
-                  progress(name, pass, phase, objects);
-                });
+    readExtract(path, writer, [&](int pass, const char* phase, std::uint64_t objects) {
+      progress(name, pass, phase, objects);
+    });
     ExtractCounts counts = writer.counts();
     counts.postcodes = completeExtract(db, extract);
     add(summary.counts, counts);

@@ -17,8 +17,8 @@ struct BuildSummary {
 };
 
 /// Reports progress: the extract being read, then as `ReadProgress` does.
-using BuildProgress =
-    std::function<void(const std::string& extract, int pass, const char* phase, std::uint64_t objects)>;
+using BuildProgress = std::function<void(const std::string& extract, int pass, const char* phase,
+                                         std::uint64_t objects)>;
 
 /// Builds the index at `output` from `extracts`, keeping the rows of any other extract that an
 /// existing index at `output` holds; an extract indexed before (known by its file name) has its

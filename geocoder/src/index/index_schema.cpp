@@ -77,7 +77,8 @@ void checkIndexVersions(Database& db) {
       keysVersion != std::to_string(normaliserVersion)) {
     throw DataError(db.path() + " was built by another version of pelsund (schema " +
                     (schemaVersion.empty() ? "?" : schemaVersion) + ", keys " +
-                    (keysVersion.empty() ? "?" : keysVersion) + "); rebuild it with \"pelsund index\"");
+                    (keysVersion.empty() ? "?" : keysVersion) +
+                    "); rebuild it with \"pelsund index\"");
   }
 }
 

@@ -91,8 +91,11 @@ PlaceGrid loadPlaces(Database& db, std::int64_t extract) {
   select.bind(1, extract);
   std::vector<Place> places;
   while (select.step()) {
-    places.push_back({select.text(0), select.text(1), select.text(2),
-                      static_cast<int>(select.integer(3)), {select.real(4), select.real(5)}});
+    places.push_back({select.text(0),
+                      select.text(1),
+                      select.text(2),
+                      static_cast<int>(select.integer(3)),
+                      {select.real(4), select.real(5)}});
   }
   return PlaceGrid(std::move(places));
 }
@@ -104,8 +107,7 @@ void addKey(std::string& keys, const std::string& key) {
 
 // The town an object is shown with and the keys it is found by: its own town, else the
 // nearest town-sized place; and the names of the places around it.
-std::pair<std::string, std::string> townOf(const PlaceGrid& places, std::string town,
-                                            Position at) {
+std::pair<std::string, std::string> townOf(const PlaceGrid& places, std::string town, Position at) {
   const Place* municipality = places.nearest(at, townRank, townReach);
   if (town.empty() && municipality != nullptr) town = municipality->name;
   std::string keys = "|";
@@ -158,19 +160,23 @@ std::vector<Located> rowsOfStreet(Statement& select, const std::string& key, std
 // Gives every object of an extract its town, a street at a time: an object without one takes
 // the town of the nearest address of the same street, else the nearest town-sized place.
 void completeTowns(Database& db, std::int64_t extract, const PlaceGrid& places) {
-  Statement keys(db, "SELECT street_key FROM addresses WHERE extract = ?1 UNION "
-                     "SELECT street_key FROM streets WHERE extract = ?1 UNION "
-                     "SELECT street_key FROM interpolations WHERE extract = ?1");
-  Statement addresses(db, "SELECT rowid, town, lat, lon, '' FROM addresses "
-                          "WHERE street_key = ? AND extract = ?");
-  Statement streets(db, "SELECT rowid, '', lat, lon, '' FROM streets "
-                        "WHERE street_key = ? AND extract = ?");
-  Statement interpolations(db, "SELECT rowid, town, 0, 0, line FROM interpolations "
-                               "WHERE street_key = ? AND extract = ?");
+  Statement keys(db,
+                 "SELECT street_key FROM addresses WHERE extract = ?1 UNION "
+                 "SELECT street_key FROM streets WHERE extract = ?1 UNION "
+                 "SELECT street_key FROM interpolations WHERE extract = ?1");
+  Statement addresses(db,
+                      "SELECT rowid, town, lat, lon, '' FROM addresses "
+                      "WHERE street_key = ? AND extract = ?");
+  Statement streets(db,
+                    "SELECT rowid, '', lat, lon, '' FROM streets "
+                    "WHERE street_key = ? AND extract = ?");
+  Statement interpolations(db,
+                           "SELECT rowid, town, 0, 0, line FROM interpolations "
+                           "WHERE street_key = ? AND extract = ?");
   Statement updateAddress(db, "UPDATE addresses SET town = ?, town_keys = ? WHERE rowid = ?");
   Statement updateStreet(db, "UPDATE streets SET town = ?, town_keys = ? WHERE rowid = ?");
-  Statement updateInterpolation(db,
-                                "UPDATE interpolations SET town = ?, town_keys = ? WHERE rowid = ?");
+  Statement updateInterpolation(
+      db, "UPDATE interpolations SET town = ?, town_keys = ? WHERE rowid = ?");
   std::vector<std::string> streetKeys;
   keys.bind(1, extract);
   while (keys.step()) streetKeys.push_back(keys.text(0));
@@ -181,7 +187,10 @@ void completeTowns(Database& db, std::int64_t extract, const PlaceGrid& places) 
         const std::string town =
             row.town.empty() ? townNearby(tagged, row.at, sameStreetReach) : row.town;
         const auto [shown, townKeys] = townOf(places, town, row.at);
-        update.bind(1, std::string_view(shown)).bind(2, std::string_view(townKeys)).bind(3, row.rowid).run();
+        update.bind(1, std::string_view(shown))
+            .bind(2, std::string_view(townKeys))
+            .bind(3, row.rowid)
+            .run();
       }
     };
     complete(tagged, updateAddress);
@@ -200,10 +209,9 @@ std::string reversed(std::string key) {
 IndexWriter::IndexWriter(Database& db, std::int64_t extract)
     : db_(db),
       extract_(extract),
-      insertAddress_(db,
-                     "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"),
-      insertInterpolation_(db,
-                           "INSERT INTO interpolations VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"),
+      insertAddress_(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"),
+      insertInterpolation_(
+          db, "INSERT INTO interpolations VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"),
       insertStreet_(db, "INSERT INTO streets VALUES (?, ?, ?, ?, '', '', '', ?, ?)"),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
       insertPostcode_(db, "INSERT INTO postcodes VALUES (?, ?, '', 'boundary', ?, ?)") {}
@@ -280,7 +288,11 @@ void IndexWriter::place(const PlaceRow& row) {
 void IndexWriter::postcodeArea(const std::string& postcode, Position at) {
   const std::string key = postcodeKey(postcode);
   if (key.empty()) return;
-  insertPostcode_.bind(1, extract_).bind(2, std::string_view(key)).bind(3, at.lat).bind(4, at.lon).run();
+  insertPostcode_.bind(1, extract_)
+      .bind(2, std::string_view(key))
+      .bind(3, at.lat)
+      .bind(4, at.lon)
+      .run();
 }
 
 std::int64_t completeExtract(Database& db, std::int64_t extract) {
@@ -299,13 +311,16 @@ std::int64_t completeExtract(Database& db, std::int64_t extract) {
     GROUP BY a.postcode)");
   postcodes.bind(1, extract).run();
   // Boundaries carry no town: take the one of the addresses nearest their centre.
-  db.execute("UPDATE postcodes SET town = coalesce((SELECT town FROM addresses a WHERE "
-             "a.postcode = postcodes.postcode GROUP BY town ORDER BY count(*) DESC LIMIT 1), '') "
-             "WHERE origin = 'boundary' AND extract = " + std::to_string(extract));
+  db.execute(
+      "UPDATE postcodes SET town = coalesce((SELECT town FROM addresses a WHERE "
+      "a.postcode = postcodes.postcode GROUP BY town ORDER BY count(*) DESC LIMIT 1), '') "
+      "WHERE origin = 'boundary' AND extract = " +
+      std::to_string(extract));
 
   db.execute("DELETE FROM street_keys");
-  Statement keys(db, "SELECT street_key FROM addresses UNION SELECT street_key FROM streets "
-                     "UNION SELECT street_key FROM interpolations");
+  Statement keys(db,
+                 "SELECT street_key FROM addresses UNION SELECT street_key FROM streets "
+                 "UNION SELECT street_key FROM interpolations");
   Statement insertKey(db, "INSERT INTO street_keys VALUES (?, ?)");
   std::vector<std::string> all;
   while (keys.step()) all.push_back(keys.text(0));

@@ -67,9 +67,10 @@ void Statement::run() {
 
 std::string Statement::text(int column) const {
   const auto* bytes = sqlite3_column_text(statement_, column);
-  return bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes),
-                                        static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-                          : std::string();
+  return bytes != nullptr
+             ? std::string(reinterpret_cast<const char*>(bytes),
+                           static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+             : std::string();
 }
 
 double Statement::real(int column) const { return sqlite3_column_double(statement_, column); }

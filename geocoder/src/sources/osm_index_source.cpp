@@ -199,7 +199,8 @@ class Search {
       select.bind(1, std::string_view(from)).bind(2, std::string_view(pastPrefix(from)));
       while (select.step()) {
         const std::string other = select.text(0);
-        if (oneLetterApart(key, other) && std::find(near.begin(), near.end(), other) == near.end()) {
+        if (oneLetterApart(key, other) &&
+            std::find(near.begin(), near.end(), other) == near.end()) {
           near.push_back(other);
         }
       }
@@ -280,8 +281,8 @@ class Search {
         lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
                                                           line[i].first, line[i].second));
       }
-      const double wanted = lengths.back() * static_cast<double>(number - first) /
-                            static_cast<double>(last - first);
+      const double wanted =
+          lengths.back() * static_cast<double>(number - first) / static_cast<double>(last - first);
       std::size_t i = 1;
       while (i + 1 < line.size() && lengths[i] < wanted) ++i;
       const double span = lengths[i] - lengths[i - 1];
@@ -303,7 +304,8 @@ class Search {
     for (Candidate& row : rows) row.townKeys = '|' + placeKey(row.town) + '|';
     // The same four digits are postcodes in several countries: a town named decides.
     std::vector<Candidate> named = rows;
-    std::erase_if(named, [&](const Candidate& c) { return !townMatches(c.townKeys, query_.towns); });
+    std::erase_if(named,
+                  [&](const Candidate& c) { return !townMatches(c.townKeys, query_.towns); });
     if (!named.empty()) rows = named;
     if (rows.empty() || !together(rows, samePostcodeMetres)) return std::nullopt;
     return findingOf(rows.front(), postcodeAccuracy);
@@ -334,11 +336,11 @@ class Search {
       if (places.empty()) continue;
       // A second place as important as the first, elsewhere, leaves the town uncertain.
       for (std::size_t i = 1; i < places.size(); ++i) {
-        const bool asImportant = places[i].rank == places[0].rank &&
-                                 places[i].population == places[0].population;
-        if (asImportant && distanceMetres(places[0].candidate.lat, places[0].candidate.lon,
-                                          places[i].candidate.lat,
-                                          places[i].candidate.lon) > samePlaceMetres) {
+        const bool asImportant =
+            places[i].rank == places[0].rank && places[i].population == places[0].population;
+        if (asImportant &&
+            distanceMetres(places[0].candidate.lat, places[0].candidate.lon,
+                           places[i].candidate.lat, places[i].candidate.lon) > samePlaceMetres) {
           return std::nullopt;
         }
       }
@@ -361,7 +363,8 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     std::error_code error;
     if (!std::filesystem::is_regular_file(path_, error)) {
       if (!required_ && !std::filesystem::exists(path_, error)) return std::nullopt;
-      throw DataError("index " + path_ + " is missing or not a file; build it with \"pelsund index\"");
+      throw DataError("index " + path_ +
+                      " is missing or not a file; build it with \"pelsund index\"");
     }
     auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
     checkIndexVersions(*db);

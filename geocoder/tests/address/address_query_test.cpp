@@ -55,10 +55,14 @@ TEST(Keys, OneLetterApartCountsOneEdit) {
     const char* b;
     bool apart;
   } cases[] = {
-      {"hauptstrasse", "haupstrasse", true},   {"hauptstrasse", "hauptstrasze", true},
-      {"hauptstrasse", "huaptstrasse", true},  {"hauptstrasse", "hauptstrassee", true},
-      {"hauptstrasse", "hauptstrasse", false}, {"hauptstrasse", "hapstrasse", false},
-      {"bachweg", "dachweg", true},            {"bachweg", "dachwerg", false},
+      {"hauptstrasse", "haupstrasse", true},
+      {"hauptstrasse", "hauptstrasze", true},
+      {"hauptstrasse", "huaptstrasse", true},
+      {"hauptstrasse", "hauptstrassee", true},
+      {"hauptstrasse", "hauptstrasse", false},
+      {"hauptstrasse", "hapstrasse", false},
+      {"bachweg", "dachweg", true},
+      {"bachweg", "dachwerg", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(oneLetterApart(c.a, c.b), c.apart) << c.a << " " << c.b;

@@ -83,8 +83,7 @@ TEST_F(IndexBuild, AFailedBuildLeavesTheOldIndexAndNoTemporaryFile) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
     }
     EXPECT_EQ(bytesOf(index_), before) << c.reason;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
-        << c.reason;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << c.reason;
   }
 }
 

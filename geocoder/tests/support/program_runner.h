@@ -1,10 +1,9 @@
 #pragma once
 // Runs the pelsund binary as a caller does: in a directory of its own, with the address as
 // argument, reading PELSUND.SNG afterwards.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +50,8 @@ class PelsundProgram : public ::testing::Test {
 
     const std::filesystem::path errors = dir_ / "stderr.txt";
     const std::filesystem::path output = dir_ / "stdout.txt";
-    if (std::filesystem::is_regular_file(dir_ / "PELSUND.SNG")) std::filesystem::remove(dir_ / "PELSUND.SNG");
+    if (std::filesystem::is_regular_file(dir_ / "PELSUND.SNG"))
+      std::filesystem::remove(dir_ / "PELSUND.SNG");
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(dir_.c_str()) != 0 || !freopen(errors.c_str(), "w", stderr) ||
