@@ -49,11 +49,16 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
     const char* address;
     const char* answer;
   } cases[] = {
-      // An address node, a building way (its centroid), an interpolated number.
+      // An address node, a building way and a multipolygon (at their centroids), an
+      // interpolated number.
       {"Hauptstraße 1, 9490 Adorf", "200,8,47.001000,9.001000\r\n"},
       {"Hauptstr. 3, Adorf", "200,8,47.002000,9.002000\r\n"},
+      {"Hauptstrasse 5, Adorf", "200,8,47.006000,9.006000\r\n"},
       {"Ringweg 6, Adorf", "200,7,47.000000,9.014000\r\n"},
-      {"Ringweg 7, Adorf", "200,6,47.000000,9.010000\r\n"},
+      {"Ringweg 7, Adorf", "200,6,47.000000,9.010000\r\n"},  // odd: not interpolated
+      // A number inside the building, and one next to it.
+      {"Hauptstrasse 3/1, Adorf", "200,8,47.002000,9.002000\r\n"},
+      {"Hauptstrasse 3a, Adorf", "200,7,47.002000,9.002000\r\n"},
       // A street without house numbers.
       {"Feldweg 12, Adorf", "200,6,47.003000,9.004000\r\n"},
       // The same street in two villages: only the village decides, here by a postcode
@@ -66,6 +71,7 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Cachweg 1, Adorf", "200,4,47.000000,9.000000\r\n"},
       // A postcode alone.
       {"9491", "200,5,47.101000,9.001000\r\n"},
+      {"9492", "200,5,47.050000,9.050000\r\n"},  // a postcode boundary
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());
