@@ -106,6 +106,13 @@ TEST_F(OsmIndexProgram, KeepsOtherExtractsAndReplacesOneIndexedAgain) {
             "200,8,47.001000,9.001000\r\n");
 }
 
+TEST_F(OsmIndexProgram, BuildsAndFindsTheIndexInTheDataDirectoryByDefault) {
+  const std::string data = "XDG_DATA_HOME=" + (dir_ / "data").string();
+  ASSERT_EQ(run({"index", villages}, {data}).exitStatus, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "data/pelsund/addresses.db"));
+  EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, {data}).answer, "200,8,47.001000,9.001000\r\n");
+}
+
 TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   build({villages});
   const std::string before = contents(index());

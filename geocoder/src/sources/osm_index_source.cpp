@@ -371,7 +371,9 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     db_ = std::move(db);
   }
   try {
-    return Search(*db_, query).run();
+    std::optional<Finding> found = Search(*db_, query).run();
+    if (found) found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+    return found;
   } catch (const DataError& error) {
     throw DataError(std::string("index ") + error.what());
   }
