@@ -1,5 +1,7 @@
 // "pelsund index" and the protocol call over the index it builds, on small hand-written
 // extracts and on the bundled Liechtenstein extract.
+#include <poll.h>
+#include <pty.h>
 #include <sqlite3.h>
 
 #include <sstream>
@@ -111,6 +113,33 @@ TEST_F(OsmIndexProgram, BuildsAndFindsTheIndexInTheDataDirectoryByDefault) {
   ASSERT_EQ(run({"index", villages}, {data}).exitStatus, 0);
   EXPECT_TRUE(fs::is_regular_file(dir_ / "data/pelsund/addresses.db"));
   EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, {data}).answer, "200,8,47.001000,9.001000\r\n");
+}
+
+// On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
+TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(PELSUND_BINARY, PELSUND_BINARY, "index", "--output", index().c_str(), villages.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (int polls = 0; polls < 100; ++polls) {  // at most ten seconds
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(shown.find("pelsund: index: two_villages.osm: pass 3/3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("pelsund: indexed 1 extract"), std::string::npos) << shown;
 }
 
 TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
