@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "address/keys.h"
 #include "index/geo.h"
@@ -48,26 +48,36 @@ struct Place {
 class PlaceGrid {
  public:
   explicit PlaceGrid(std::vector<Place> places) : places_(std::move(places)) {
-    for (std::size_t i = 0; i < places_.size(); ++i) cells_[cellOf(places_[i].at)].push_back(i);
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+      const auto [row, column] = cellOf(places_[i].at);
+      cells_[cellKey(row, column)].push_back(i);
+    }
   }
 
   /// The nearest place of at most `maxRank` within `reach` metres.
   const Place* nearest(Position at, int maxRank, double reach) const {
-    const auto [cx, cy] = cellOf(at);
+    const auto [row, column] = cellOf(at);
+    // The narrower side of a cell here: east to west.
+    const double cellMetres = distanceMetres(at.lat, 0, at.lat, cellDegrees);
+    const int rings = static_cast<int>(reach / cellMetres) + 1;
     const Place* best = nullptr;
     double bestDistance = reach;
-    const int rings = static_cast<int>(reach / cellMetres) + 1;
-    for (int dx = -rings; dx <= rings; ++dx) {
-      for (int dy = -rings; dy <= rings; ++dy) {
-        const auto cell = cells_.find({cx + dx, cy + dy});
-        if (cell == cells_.end()) continue;
-        for (const std::size_t i : cell->second) {
-          const Place& place = places_[i];
-          if (place.rank > maxRank) continue;
-          const double d = distanceMetres(at.lat, at.lon, place.at.lat, place.at.lon);
-          if (d < bestDistance) {
-            bestDistance = d;
-            best = &place;
+    for (int ring = 0; ring <= rings; ++ring) {
+      // Whatever lies in this ring of cells or beyond is farther than what was found.
+      if (best != nullptr && bestDistance <= (ring - 1) * cellMetres) break;
+      for (int dy = -ring; dy <= ring; ++dy) {
+        for (int dx = -ring; dx <= ring; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+          const auto cell = cells_.find(cellKey(row + dy, column + dx));
+          if (cell == cells_.end()) continue;
+          for (const std::size_t i : cell->second) {
+            const Place& place = places_[i];
+            if (place.rank > maxRank) continue;
+            const double d = distanceMetres(at.lat, at.lon, place.at.lat, place.at.lon);
+            if (d < bestDistance) {
+              bestDistance = d;
+              best = &place;
+            }
           }
         }
       }
@@ -77,13 +87,15 @@ class PlaceGrid {
 
  private:
   static constexpr double cellDegrees = 0.05;
-  static constexpr double cellMetres = 3000;  // the least a cell measures up to 55° latitude
-  static std::pair<int, int> cellOf(Position at) {
-    return {static_cast<int>(std::floor(at.lat / cellDegrees)),
-            static_cast<int>(std::floor(at.lon / cellDegrees))};
+  static std::pair<std::int64_t, std::int64_t> cellOf(Position at) {
+    return {static_cast<std::int64_t>(std::floor(at.lat / cellDegrees)),
+            static_cast<std::int64_t>(std::floor(at.lon / cellDegrees))};
+  }
+  static std::int64_t cellKey(std::int64_t row, std::int64_t column) {
+    return row * 100000 + column;
   }
   std::vector<Place> places_;
-  std::map<std::pair<int, int>, std::vector<std::size_t>> cells_;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
 };
 
 PlaceGrid loadPlaces(Database& db, std::int64_t extract) {
@@ -299,23 +311,29 @@ std::int64_t completeExtract(Database& db, std::int64_t extract) {
   const PlaceGrid places = loadPlaces(db, extract);
   completeTowns(db, extract, places);
 
-  Statement postcodes(db, R"(
-    INSERT INTO postcodes
-    SELECT ?1, a.postcode,
-           (SELECT town FROM addresses t WHERE t.extract = ?1 AND t.postcode = a.postcode
-            GROUP BY town ORDER BY count(*) DESC LIMIT 1),
-           'addresses', avg(a.lat), avg(a.lon)
-    FROM addresses a
-    WHERE a.extract = ?1 AND a.postcode != ''
-      AND a.postcode NOT IN (SELECT postcode FROM postcodes WHERE extract = ?1)
-    GROUP BY a.postcode)");
-  postcodes.bind(1, extract).run();
-  // Boundaries carry no town: take the one of the addresses nearest their centre.
+  // Each postcode of the extract's addresses: their centre and the town most of them name.
+  // One pass over the addresses, so the cost does not grow with postcodes times addresses.
+  const std::string ofExtract = std::to_string(extract);
+  db.execute("CREATE TEMP TABLE postcode_towns(postcode TEXT PRIMARY KEY, town TEXT, lat REAL, "
+             "lon REAL)");
   db.execute(
-      "UPDATE postcodes SET town = coalesce((SELECT town FROM addresses a WHERE "
-      "a.postcode = postcodes.postcode GROUP BY town ORDER BY count(*) DESC LIMIT 1), '') "
-      "WHERE origin = 'boundary' AND extract = " +
-      std::to_string(extract));
+      "INSERT INTO postcode_towns SELECT c.postcode, t.town, c.lat, c.lon "
+      "FROM (SELECT postcode, avg(lat) AS lat, avg(lon) AS lon FROM addresses WHERE extract = " +
+      ofExtract +
+      " AND postcode != '' GROUP BY postcode) c "
+      "JOIN (SELECT postcode, town, max(n) FROM (SELECT postcode, town, count(*) AS n FROM "
+      "addresses WHERE extract = " +
+      ofExtract +
+      " AND postcode != '' GROUP BY postcode, town) GROUP BY postcode) t USING (postcode)");
+  // Boundaries, where mapped, place a postcode better than its addresses do.
+  db.execute("UPDATE postcodes SET town = coalesce((SELECT town FROM postcode_towns p WHERE "
+             "p.postcode = postcodes.postcode), '') WHERE extract = " +
+             ofExtract);
+  db.execute("INSERT INTO postcodes SELECT " + ofExtract +
+             ", postcode, town, 'addresses', lat, lon FROM postcode_towns WHERE postcode NOT IN "
+             "(SELECT postcode FROM postcodes WHERE extract = " +
+             ofExtract + ")");
+  db.execute("DROP TABLE postcode_towns");
 
   db.execute("DELETE FROM street_keys");
   Statement keys(db,
