@@ -96,6 +96,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
     readExtract(path, writer, [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
     });
+    createSearchIndexes(db);
     ExtractCounts counts = writer.counts();
     counts.postcodes = completeExtract(db, extract);
     add(summary.counts, counts);

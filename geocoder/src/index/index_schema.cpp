@@ -17,27 +17,32 @@ CREATE TABLE addresses(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id 
   street TEXT NOT NULL, street_key TEXT NOT NULL, housenumber TEXT NOT NULL,
   number_key TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL,
   country TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE INDEX addresses_by_street ON addresses(street_key, number_key);
 CREATE TABLE interpolations(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL,
   street TEXT NOT NULL, street_key TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
   town_keys TEXT NOT NULL, country TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,
   step INTEGER NOT NULL, line TEXT NOT NULL);
-CREATE INDEX interpolations_by_street ON interpolations(street_key);
 CREATE TABLE streets(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL, street TEXT NOT NULL,
   street_key TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
   lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE INDEX streets_by_street ON streets(street_key);
 CREATE TABLE street_keys(key TEXT PRIMARY KEY, reversed TEXT NOT NULL) WITHOUT ROWID;
-CREATE INDEX street_keys_by_reversed ON street_keys(reversed);
 CREATE TABLE places(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
   name TEXT NOT NULL, name_de TEXT NOT NULL, key TEXT NOT NULL, key_de TEXT NOT NULL,
   place TEXT NOT NULL, rank INTEGER NOT NULL, population INTEGER NOT NULL,
   lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE INDEX places_by_key ON places(key);
-CREATE INDEX places_by_key_de ON places(key_de);
 CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
   origin TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE INDEX postcodes_by_postcode ON postcodes(postcode);
+)";
+
+// Created once the rows are in: building an index over a table is cheaper than keeping it up
+// to date row by row.
+constexpr const char* searchIndexes = R"(
+CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, number_key);
+CREATE INDEX IF NOT EXISTS interpolations_by_street ON interpolations(street_key);
+CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
+CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
+CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
+CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);
+CREATE INDEX IF NOT EXISTS postcodes_by_postcode ON postcodes(postcode);
 )";
 
 std::string metaValue(Database& db, const char* key) {
@@ -64,6 +69,8 @@ void createIndexSchema(Database& db) {
                                 "derived database under the ODbL."))
       .run();
 }
+
+void createSearchIndexes(Database& db) { db.execute(searchIndexes); }
 
 void checkIndexVersions(Database& db) {
   std::string schemaVersion, keysVersion;
