@@ -1,9 +1,5 @@
 #include "index/extract_reader.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
@@ -11,6 +7,12 @@
 #include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "address/keys.h"
