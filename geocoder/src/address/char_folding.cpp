@@ -1,40 +1,31 @@
 #include "address/char_folding.h"
 
-#include <iterator>
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "data_error.h"
 
 namespace pelsund {
 namespace {
 
-// CP437 0x80 to 0xA5; an empty entry is a symbol, not a letter.
-constexpr const char* cp437Letters[] = {
-    "c",  "ue", "e", "a", "ae", "a", "a", "c", "e", "e", "e", "i", "i", "i", "ae", "a",
-    "e",  "ae", "ae", "o", "oe", "o", "u", "u", "y", "oe", "ue", "", "", "", "", "f",
-    "a",  "i",  "o", "u", "n", "n"};
-static_assert(std::size(cp437Letters) == 0xA6 - 0x80);
-constexpr unsigned char cp437SharpS = 0xE1;
-
-// U+00C0 to U+00FF; the two empty entries are the multiplication and division signs.
-constexpr const char* latin1Letters[] = {
-    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e",  "i", "i", "i",  "i",
-    "d", "n", "o", "o", "o",  "o", "oe", "",  "o", "u", "u", "u",  "ue", "y", "th", "ss",
-    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e",  "i", "i", "i",  "i",
-    "d", "n", "o", "o", "o",  "o", "oe", "",  "o", "u", "u", "u",  "ue", "y", "th", "y"};
-static_assert(std::size(latin1Letters) == 0x100 - 0xC0);
-
-// U+0100 to U+017F, one base letter each; '1' stands for "ij", '2' for "oe".
-constexpr std::string_view latinExtendedA =
-    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii11jjkkkllllllllll"
-    "nnnnnnnnnoooooo22rrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
-static_assert(latinExtendedA.size() == 0x180 - 0x100);
+void check(UErrorCode status, const char* what) {
+  if (U_FAILURE(status)) {
+    throw DataError(std::string("cannot load ICU's ") + what + ": " + u_errorName(status));
+  }
+}
 
 // Decodes the UTF-8 sequence at `bytes[pos]`; returns its length, 0 when it is malformed.
-std::size_t decodeUtf8(std::string_view bytes, std::size_t pos, char32_t& codePoint) {
+std::size_t decodeUtf8(std::string_view bytes, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(bytes[pos]);
+  if (lead < 0x80) return 1;
   std::size_t length = 0;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
+  char32_t codePoint = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     codePoint = lead & 0x1F;
@@ -61,48 +52,57 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t pos, char32_t& codePo
   return length;
 }
 
-void appendAscii(std::string& out, unsigned char c) {
-  if (c >= 'A' && c <= 'Z') {
-    out += static_cast<char>(c - 'A' + 'a');
-  } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-    out += static_cast<char>(c);
-  } else {
-    out += ' ';
-  }
+icu::UnicodeString fromCp437(std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UConverter, void (*)(UConverter*)> cp437(ucnv_open("ibm-437", &status),
+                                                                  ucnv_close);
+  check(status, "code page 437 converter");
+  icu::UnicodeString text(bytes.data(), static_cast<std::int32_t>(bytes.size()), cp437.get(),
+                          status);
+  check(status, "code page 437 converter");
+  return text;
 }
 
-void appendLetter(std::string& out, const char* letter) { out += *letter ? letter : " "; }
-
-bool isCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
-
-// A decomposed umlaut (vowel + combining diaeresis) folds like the composed one.
-void appendCombiningMark(std::string& out, char32_t mark) {
-  constexpr char32_t diaeresis = 0x0308;
-  if (mark == diaeresis && !out.empty() &&
-      (out.back() == 'a' || out.back() == 'o' || out.back() == 'u')) {
-    out += 'e';
-  }
+bool isAsciiLetterOrDigit(UChar32 c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-void appendCodePoint(std::string& out, char32_t c, std::string_view original) {
-  if (c < 0x80) {
-    appendAscii(out, static_cast<unsigned char>(c));
-  } else if (c >= 0xC0 && c <= 0xFF) {
-    appendLetter(out, latin1Letters[c - 0xC0]);
-  } else if (c >= 0x100 && c <= 0x17F) {
-    const char base = latinExtendedA[c - 0x100];
-    out += base == '1' ? "ij" : base == '2' ? "oe" : std::string(1, base);
-  } else if (c >= 0x218 && c <= 0x21B) {
-    out += c < 0x21A ? 's' : 't';  // Romanian s and t with comma below
-  } else if (isCombiningMark(c)) {
-    appendCombiningMark(out, c);
-  } else if (c < 0xC0 || (c >= 0x2B0 && c <= 0x2FF) || (c >= 0x2000 && c <= 0x2BFF) ||
-             (c >= 0x3000 && c <= 0x303F)) {
-    // Latin-1 symbols, spacing modifiers, punctuation and symbol blocks separate words.
-    out += ' ';
-  } else {
-    out += original;
+// Case folded and decomposed, the text is ASCII letters with combining marks for nearly every
+// German, French or Scandinavian address. The marks are dropped, except that a diaeresis on a,
+// o or u is the German umlaut and written as an e. Returns false when a letter outside ASCII
+// is left (such as "ø", "ł" or another script), which only a transliterator can write.
+bool stripMarks(const icu::UnicodeString& decomposed, icu::UnicodeString& out) {
+  constexpr UChar32 diaeresis = 0x0308;
+  bool foreignLetter = false;
+  UChar32 base = 0;
+  for (std::int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
+    const UChar32 c = decomposed.char32At(i);
+    if (u_getCombiningClass(c) != 0 || u_charType(c) == U_NON_SPACING_MARK) {
+      if (!isAsciiLetterOrDigit(base)) {
+        out.append(c);
+      } else if (c == diaeresis && (base == 'a' || base == 'o' || base == 'u')) {
+        out.append(UChar32{'e'});
+      }
+      continue;
+    }
+    base = c;
+    foreignLetter = foreignLetter || (c >= 0x80 && u_isalpha(c));
+    out.append(c);
   }
+  return !foreignLetter;
+}
+
+// Creating the transliterator costs about 10 ms a process (ICU loads its rules), far above a
+// lookup's budget, so it is only made for text that needs it.
+icu::Transliterator& toAscii() {
+  static const std::unique_ptr<icu::Transliterator> transliterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> made(
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    check(status, "transliterator to Latin ASCII");
+    return made;
+  }();
+  return *transliterator;
 }
 
 }  // namespace
@@ -110,8 +110,7 @@ void appendCodePoint(std::string& out, char32_t c, std::string_view original) {
 bool looksLikeUtf8(std::string_view bytes) {
   bool multiByte = false;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    char32_t c = 0;
-    const std::size_t length = decodeUtf8(bytes, pos, c);
+    const std::size_t length = decodeUtf8(bytes, pos);
     if (length == 0) return false;
     multiByte = multiByte || length > 1;
     pos += length;
@@ -120,26 +119,31 @@ bool looksLikeUtf8(std::string_view bytes) {
 }
 
 std::string foldCharacters(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  icu::UnicodeString text =
+      ascii || looksLikeUtf8(bytes)
+          ? icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(),
+                                                          static_cast<std::int32_t>(bytes.size())))
+          : fromCp437(bytes);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* decompose = icu::Normalizer2::getNFKDInstance(status);
+  check(status, "decomposition tables");
+  const icu::UnicodeString decomposed = decompose->normalize(text.foldCase(), status);
+  check(status, "decomposition tables");
+
+  icu::UnicodeString latin;
+  if (!stripMarks(decomposed, latin)) toAscii().transliterate(latin);
+
   std::string out;
-  out.reserve(bytes.size());
-  if (looksLikeUtf8(bytes)) {
-    for (std::size_t pos = 0; pos < bytes.size();) {
-      char32_t c = 0;
-      const std::size_t length = decodeUtf8(bytes, pos, c);
-      appendCodePoint(out, c, bytes.substr(pos, length));
-      pos += length;
-    }
-    return out;
-  }
-  for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c < 0x80) {
-      appendAscii(out, c);
-    } else if (c < 0x80 + std::size(cp437Letters)) {
-      appendLetter(out, cp437Letters[c - 0x80]);
-    } else if (c == cp437SharpS) {
-      out += "ss";
-    } else {
+  out.reserve(static_cast<std::size_t>(latin.length()));
+  for (std::int32_t i = 0; i < latin.length(); ++i) {
+    const char16_t c = latin[i];
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if (isAsciiLetterOrDigit(c)) {
+      out += static_cast<char>(c);
+    } else if (!U16_IS_TRAIL(c)) {
       out += ' ';
     }
   }

@@ -1,6 +1,6 @@
 #include "address/normalise.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "address/char_folding.h"
 
@@ -14,23 +14,21 @@ bool endsWith(std::string_view word, std::string_view tail) {
   return word.size() >= tail.size() && word.substr(word.size() - tail.size()) == tail;
 }
 
-std::string unifyStreet(std::string word) {
-  if (endsWith(word, streetAbbreviation)) {
-    word.resize(word.size() - streetAbbreviation.size());
-    word += street;
-  }
-  return word;
-}
-
 }  // namespace
 
 std::string normaliseAddress(std::string_view bytes) {
-  std::istringstream words(foldCharacters(bytes));
+  const std::string folded = foldCharacters(bytes);
   std::string result;
-  std::string word;
-  while (words >> word) {
+  for (std::size_t start = folded.find_first_not_of(' '); start != std::string::npos;) {
+    const std::size_t end = std::min(folded.find(' ', start), folded.size());
+    const std::string_view word = std::string_view(folded).substr(start, end - start);
     if (!result.empty()) result += ' ';
-    result += unifyStreet(std::move(word));
+    if (endsWith(word, streetAbbreviation)) {
+      result.append(word.substr(0, word.size() - streetAbbreviation.size())).append(street);
+    } else {
+      result.append(word);
+    }
+    start = folded.find_first_not_of(' ', end);
   }
   return result;
 }
