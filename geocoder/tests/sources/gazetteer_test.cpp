@@ -20,7 +20,7 @@ Gazetteer parsed(const std::string& text, std::string& diagnostics) {
 
 TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
   std::string diagnostics;
-  const Gazetteer gazetteer = parsed(
+  Gazetteer gazetteer = parsed(
       "# address\tlatitude\tlongitude\taccuracy\n"
       "\n"
       "Marienplatz 8, 80331 M\xC3\xBCnchen\t48.137\t11.5755\t9\r\n"
@@ -29,7 +29,6 @@ TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
       "hauptstrasse 1, musterstadt\t10\t20\t7\n",
       diagnostics);
   EXPECT_EQ(diagnostics, "");
-  EXPECT_EQ(gazetteer.size(), 2u);
 
   const auto premise = gazetteer.find("Marienplatz 8, 80331 M\x81nchen");  // CP437
   ASSERT_TRUE(premise);
@@ -44,7 +43,7 @@ TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
 
 TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
   std::string diagnostics;
-  const Gazetteer gazetteer = parsed(
+  Gazetteer gazetteer = parsed(
       "Good 1\t1\t2\n"
       "Only two fields\t1\n"
       "Bad latitude\tnorth\t2\n"
@@ -58,7 +57,7 @@ TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
       " , \t1\t2\n"
       "Good 2\t3\t4\t6\n",
       diagnostics);
-  EXPECT_EQ(gazetteer.size(), 2u);
+  EXPECT_TRUE(gazetteer.find("good 1"));
   EXPECT_TRUE(gazetteer.find("good 2"));
   for (int line = 2; line <= 11; ++line) {
     EXPECT_NE(diagnostics.find("pelsund: places.tsv:" + std::to_string(line) + ": "),
@@ -72,9 +71,9 @@ TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
 TEST(Gazetteer, LoadTellsAMissingOptionalFileFromAnUnreadableOne) {
   std::ostringstream diagnostics;
   const auto missing = std::filesystem::temp_directory_path() / "pelsund-no-such-gazetteer.tsv";
-  EXPECT_EQ(Gazetteer::load(missing, false, diagnostics).size(), 0u);
-  EXPECT_THROW(Gazetteer::load(missing, true, diagnostics), DataError);
-  EXPECT_THROW(Gazetteer::load(std::filesystem::temp_directory_path(), false, diagnostics),
+  EXPECT_FALSE(Gazetteer::load(missing, false, "", diagnostics));
+  EXPECT_THROW(Gazetteer::load(missing, true, "", diagnostics), DataError);
+  EXPECT_THROW(Gazetteer::load(std::filesystem::temp_directory_path(), false, "", diagnostics),
                DataError);
 }
 

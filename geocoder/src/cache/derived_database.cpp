@@ -1,0 +1,109 @@
+#include "cache/derived_database.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace pelsund {
+namespace {
+
+constexpr const char* memory = ":memory:";
+
+// The cached file is replaced by a rename, never written in place, so readers may open it as
+// immutable: SQLite then takes no locks.
+std::string immutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+Database openCopy(const std::string& path) {
+  return Database(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+bool isFresh(const std::string& path, const std::string& recipe) {
+  try {
+    Database db = openCopy(path);
+    Statement recorded = db.prepare("SELECT recipe FROM derived_recipe");
+    if (!recorded.step() || recorded.text(0) != recipe) return false;
+    Statement files = db.prepare("SELECT path, size, modified FROM derived_from");
+    while (files.step()) {
+      if (describeFile(files.text(0)) != SourceFile{files.text(0), files.integer(1), files.integer(2)}) {
+        return false;
+      }
+    }
+    return true;
+  } catch (const DatabaseError&) {
+    return false;
+  }
+}
+
+void fill(Database& db, const std::string& recipe, const DatabaseBuilder& build) {
+  db.execute(
+      "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
+      "CREATE TABLE derived_recipe(recipe TEXT NOT NULL);"
+      "CREATE TABLE derived_from(path TEXT NOT NULL, size INTEGER, modified INTEGER);");
+  db.prepare("INSERT INTO derived_recipe VALUES (?1)").bind(1, recipe).run();
+  Statement insert = db.prepare("INSERT INTO derived_from VALUES (?1, ?2, ?3)");
+  for (const SourceFile& file : build(db)) {
+    insert.bind(1, file.path).bind(2, file.size).bind(3, file.modifiedNanoseconds).run();
+  }
+  db.execute("COMMIT");
+}
+
+// Builds into a temporary file in the cache directory and renames it to `path`; false when the
+// directory cannot take it.
+bool buildInPlace(const std::string& path, const std::string& recipe,
+                  const DatabaseBuilder& build) {
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  close(fd);
+  try {
+    {
+      Database db(temporary, SQLITE_OPEN_READWRITE);
+      fill(db, recipe, build);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  } catch (const DatabaseError&) {
+  } catch (...) {
+    unlink(temporary.c_str());
+    throw;
+  }
+  unlink(temporary.c_str());
+  return false;
+}
+
+}  // namespace
+
+SourceFile describeFile(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return SourceFile{path, -1, -1};
+  return SourceFile{path, status.st_size,
+                    std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+Database openDerived(const std::string& directory, const std::string& name,
+                     const std::string& recipe, const DatabaseBuilder& build) {
+  if (!directory.empty()) {
+    const std::string path = (std::filesystem::path(directory) / name).string();
+    if (isFresh(path, recipe) || buildInPlace(path, recipe, build)) return openCopy(path);
+  }
+  Database db(memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  fill(db, recipe, build);
+  return db;
+}
+
+}  // namespace pelsund
