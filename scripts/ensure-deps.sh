@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0 "$@")
-# pelsund: letters folded with ICU, its indexes and caches in SQLite.
-packages+=(libicu-dev libsqlite3-dev)
+# pelsund: letters folded with utf8proc and ICU, its indexes and caches in SQLite.
+packages+=(libutf8proc-dev libicu-dev libsqlite3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

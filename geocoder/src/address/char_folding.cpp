@@ -1,24 +1,23 @@
 #include "address/char_folding.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/translit.h>
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-#include <unicode/unistr.h>
+#include <dlfcn.h>
+#include <iconv.h>
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+#include <unicode/utrans.h>
+#include <utf8proc.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "data_error.h"
 
 namespace pelsund {
 namespace {
-
-void check(UErrorCode status, const char* what) {
-  if (U_FAILURE(status)) {
-    throw DataError(std::string("cannot load ICU's ") + what + ": " + u_errorName(status));
-  }
-}
 
 // Decodes the UTF-8 sequence at `bytes[pos]`; returns its length, 0 when it is malformed.
 std::size_t decodeUtf8(std::string_view bytes, std::size_t pos) {
@@ -52,57 +51,163 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t pos) {
   return length;
 }
 
-icu::UnicodeString fromCp437(std::string_view bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UConverter, void (*)(UConverter*)> cp437(ucnv_open("ibm-437", &status),
-                                                                  ucnv_close);
-  check(status, "code page 437 converter");
-  icu::UnicodeString text(bytes.data(), static_cast<std::int32_t>(bytes.size()), cp437.get(),
-                          status);
-  check(status, "code page 437 converter");
-  return text;
+std::string cp437ToUtf8(std::string_view bytes) {
+  const iconv_t converter = iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    throw DataError(std::string("cannot convert from code page 437: ") + std::strerror(errno));
+  }
+  std::string in(bytes);
+  std::string out(3 * bytes.size(), '\0');  // no CP437 character takes more than 3 bytes
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size(), room = out.size();
+  const std::size_t result = iconv(converter, &from, &left, &to, &room);
+  iconv_close(converter);
+  if (result == static_cast<std::size_t>(-1)) {
+    throw DataError(std::string("cannot convert from code page 437: ") + std::strerror(errno));
+  }
+  out.resize(out.size() - room);
+  return out;
 }
 
-bool isAsciiLetterOrDigit(UChar32 c) {
+bool isAsciiLetterOrDigit(utf8proc_int32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Case folded and decomposed, the text is ASCII letters with combining marks for nearly every
-// German, French or Scandinavian address. The marks are dropped, except that a diaeresis on a,
-// o or u is the German umlaut and written as an e. Returns false when a letter outside ASCII
-// is left (such as "ø", "ł" or another script), which only a transliterator can write.
-bool stripMarks(const icu::UnicodeString& decomposed, icu::UnicodeString& out) {
-  constexpr UChar32 diaeresis = 0x0308;
+bool isMark(utf8proc_int32_t c) {
+  const utf8proc_category_t category = utf8proc_category(c);
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+         category == UTF8PROC_CATEGORY_ME;
+}
+
+bool isLetter(utf8proc_int32_t c) {
+  const utf8proc_category_t category = utf8proc_category(c);
+  return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO;
+}
+
+void appendUtf8(std::string& out, utf8proc_int32_t c) {
+  utf8proc_uint8_t bytes[4];
+  out.append(reinterpret_cast<const char*>(bytes),
+             static_cast<std::size_t>(utf8proc_encode_char(c, bytes)));
+}
+
+// Case folded and decomposed, nearly every German, French or Scandinavian address is ASCII
+// letters with combining marks. The marks are dropped, except that a diaeresis on a, o or u is
+// the German umlaut and written as an e. Returns false when a letter outside ASCII is left
+// ("ø", "ł", another script), which only a transliterator can write in ASCII.
+bool stripMarks(std::string_view decomposed, std::string& out) {
+  constexpr utf8proc_int32_t diaeresis = 0x0308;
   bool foreignLetter = false;
-  UChar32 base = 0;
-  for (std::int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
-    const UChar32 c = decomposed.char32At(i);
-    if (u_getCombiningClass(c) != 0 || u_charType(c) == U_NON_SPACING_MARK) {
+  utf8proc_int32_t base = 0;
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(decomposed.data());
+  for (std::size_t pos = 0; pos < decomposed.size();) {
+    utf8proc_int32_t c = 0;
+    pos += static_cast<std::size_t>(utf8proc_iterate(
+        bytes + pos, static_cast<utf8proc_ssize_t>(decomposed.size() - pos), &c));
+    if (isMark(c)) {
       if (!isAsciiLetterOrDigit(base)) {
-        out.append(c);
+        appendUtf8(out, c);  // it belongs to a letter that the transliterator will see
       } else if (c == diaeresis && (base == 'a' || base == 'o' || base == 'u')) {
-        out.append(UChar32{'e'});
+        out += 'e';
       }
       continue;
     }
     base = c;
-    foreignLetter = foreignLetter || (c >= 0x80 && u_isalpha(c));
-    out.append(c);
+    foreignLetter = foreignLetter || (c >= 0x80 && isLetter(c));
+    appendUtf8(out, c);
   }
   return !foreignLetter;
 }
 
-// Creating the transliterator costs about 10 ms a process (ICU loads its rules), far above a
-// lookup's budget, so it is only made for text that needs it.
-icu::Transliterator& toAscii() {
-  static const std::unique_ptr<icu::Transliterator> transliterator = [] {
+// ICU's transliterators, from its library loaded at first need: linking ICU costs every start
+// of pelsund about 0.9 ms (relocations and page faults), half of a lookup's budget, and
+// creating the transliterator about 10 ms (ICU reads its rules), while few addresses need it.
+// The C interface is called by the names ICU gives its functions in this version
+// ("utrans_openU_72").
+#define PELSUND_NAME_TEXT(name) #name
+#define PELSUND_SYMBOL(name) PELSUND_NAME_TEXT(name)
+
+class LatinAsciiTransliterator {
+ public:
+  LatinAsciiTransliterator()
+      : library_(dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL)) {
+    if (library_ == nullptr) fail(dlerror());
+    bind(errorName_, PELSUND_SYMBOL(u_errorName));
+    bind(open_, PELSUND_SYMBOL(utrans_openU));
+    bind(transliterate_, PELSUND_SYMBOL(utrans_transUChars));
+    bind(close_, PELSUND_SYMBOL(utrans_close));
+    bind(fromUtf8_, PELSUND_SYMBOL(u_strFromUTF8));
+    bind(toUtf8_, PELSUND_SYMBOL(u_strToUTF8));
+    const std::u16string id = u"Any-Latin; Latin-ASCII";
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> made(
-        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-    check(status, "transliterator to Latin ASCII");
-    return made;
-  }();
-  return *transliterator;
+    transliterator_ = open_(id.data(), static_cast<std::int32_t>(id.size()), UTRANS_FORWARD,
+                            nullptr, 0, nullptr, &status);
+    check(status);
+  }
+
+  ~LatinAsciiTransliterator() {
+    if (transliterator_ != nullptr) close_(transliterator_);
+    dlclose(library_);
+  }
+
+  std::string transliterate(const std::string& text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    // Writing Latin may lengthen a text several times ("北京" gives "bei jing").
+    std::vector<UChar> units(8 * text.size() + 16);
+    std::int32_t length = 0;
+    fromUtf8_(units.data(), static_cast<std::int32_t>(units.size()), &length, text.data(),
+              static_cast<std::int32_t>(text.size()), &status);
+    check(status);
+    std::int32_t limit = length;
+    transliterate_(transliterator_, units.data(), &length,
+                   static_cast<std::int32_t>(units.size()), 0, &limit, &status);
+    check(status);
+    std::string out(4 * static_cast<std::size_t>(length) + 4, '\0');
+    std::int32_t written = 0;
+    toUtf8_(out.data(), static_cast<std::int32_t>(out.size()), &written, units.data(), length,
+            &status);
+    check(status);
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+  }
+
+ private:
+  [[noreturn]] static void fail(const std::string& why) {
+    throw DataError("cannot load ICU's transliterator to Latin ASCII: " + why);
+  }
+  void check(UErrorCode status) const {
+    if (U_FAILURE(status)) fail(errorName_(status));
+  }
+  template <typename Function>
+  void bind(Function& function, const char* symbol) {
+    function = reinterpret_cast<Function>(dlsym(library_, symbol));
+    if (function == nullptr) fail(std::string("the library lacks ") + symbol);
+  }
+
+  void* library_;
+  decltype(&u_errorName) errorName_ = nullptr;
+  decltype(&utrans_openU) open_ = nullptr;
+  decltype(&utrans_transUChars) transliterate_ = nullptr;
+  decltype(&utrans_close) close_ = nullptr;
+  decltype(&u_strFromUTF8) fromUtf8_ = nullptr;
+  decltype(&u_strToUTF8) toUtf8_ = nullptr;
+  UTransliterator* transliterator_ = nullptr;
+};
+
+const LatinAsciiTransliterator& toAscii() {
+  static const LatinAsciiTransliterator transliterator;
+  return transliterator;
+}
+
+std::string decomposed(const std::string& utf8) {
+  utf8proc_uint8_t* result = nullptr;
+  const utf8proc_ssize_t length = utf8proc_map(
+      reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+      static_cast<utf8proc_ssize_t>(utf8.size()), &result,
+      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD));
+  const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> owned(result, std::free);
+  if (length < 0) throw DataError(std::string("cannot fold letters: ") + utf8proc_errmsg(length));
+  return std::string(reinterpret_cast<const char*>(result), static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -121,30 +226,21 @@ bool looksLikeUtf8(std::string_view bytes) {
 std::string foldCharacters(std::string_view bytes) {
   const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  icu::UnicodeString text =
-      ascii || looksLikeUtf8(bytes)
-          ? icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(),
-                                                          static_cast<std::int32_t>(bytes.size())))
-          : fromCp437(bytes);
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* decompose = icu::Normalizer2::getNFKDInstance(status);
-  check(status, "decomposition tables");
-  const icu::UnicodeString decomposed = decompose->normalize(text.foldCase(), status);
-  check(status, "decomposition tables");
-
-  icu::UnicodeString latin;
-  if (!stripMarks(decomposed, latin)) toAscii().transliterate(latin);
+  const std::string utf8 =
+      ascii || looksLikeUtf8(bytes) ? std::string(bytes) : cp437ToUtf8(bytes);
+  std::string latin;
+  if (!stripMarks(decomposed(utf8), latin)) latin = toAscii().transliterate(latin);
 
   std::string out;
-  out.reserve(static_cast<std::size_t>(latin.length()));
-  for (std::int32_t i = 0; i < latin.length(); ++i) {
-    const char16_t c = latin[i];
+  out.reserve(latin.size());
+  for (const char byte : latin) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 'A' && c <= 'Z') {
       out += static_cast<char>(c - 'A' + 'a');
     } else if (isAsciiLetterOrDigit(c)) {
       out += static_cast<char>(c);
-    } else if (!U16_IS_TRAIL(c)) {
-      out += ' ';
+    } else if (c < 0x80 || c >= 0xC0) {
+      out += ' ';  // one blank for an ASCII symbol, or for the lead byte of anything else
     }
   }
   return out;

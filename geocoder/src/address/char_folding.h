@@ -11,10 +11,11 @@ namespace pelsund {
 bool looksLikeUtf8(std::string_view bytes);
 
 /// `bytes` (UTF-8, else CP437) in lower-case ASCII letters, digits and blanks: case folded and
-/// compatibility forms decomposed (ICU), the German umlauts written ae, oe and ue, sharp s ss,
-/// other letters with diacritics their base letter, letters of other scripts transliterated to
-/// Latin. Every character that is neither a letter nor a digit becomes one blank. Throws
-/// `DataError` when ICU's tables cannot be loaded.
+/// compatibility forms decomposed (utf8proc), the German umlauts written ae, oe and ue, sharp s
+/// ss, other letters with diacritics their base letter, and letters that no decomposition
+/// reaches ("ø", "ł", other scripts) transliterated to Latin ASCII (ICU). Every character that
+/// is neither a letter nor a digit becomes one blank. Throws `DataError` when a library it
+/// needs cannot be loaded.
 std::string foldCharacters(std::string_view bytes);
 
 }  // namespace pelsund

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace pelsund {
 namespace {
@@ -31,20 +32,22 @@ Database openCopy(const std::string& path) {
   return Database(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
-bool isFresh(const std::string& path, const std::string& recipe) {
+// The copy at `path` when it is fresh; its schema, once read here, serves the caller too.
+std::optional<Database> freshCopy(const std::string& path, const std::string& recipe) {
   try {
     Database db = openCopy(path);
-    Statement recorded = db.prepare("SELECT recipe FROM derived_recipe");
-    if (!recorded.step() || recorded.text(0) != recipe) return false;
-    Statement files = db.prepare("SELECT path, size, modified FROM derived_from");
-    while (files.step()) {
-      if (describeFile(files.text(0)) != SourceFile{files.text(0), files.integer(1), files.integer(2)}) {
-        return false;
+    {
+      Statement recorded = db.prepare("SELECT recipe FROM derived_recipe");
+      if (!recorded.step() || recorded.text(0) != recipe) return std::nullopt;
+      Statement files = db.prepare("SELECT path, size, modified FROM derived_from");
+      while (files.step()) {
+        const SourceFile recordedFile{files.text(0), files.integer(1), files.integer(2)};
+        if (describeFile(recordedFile.path) != recordedFile) return std::nullopt;
       }
     }
-    return true;
+    return db;
   } catch (const DatabaseError&) {
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -99,7 +102,8 @@ Database openDerived(const std::string& directory, const std::string& name,
                      const std::string& recipe, const DatabaseBuilder& build) {
   if (!directory.empty()) {
     const std::string path = (std::filesystem::path(directory) / name).string();
-    if (isFresh(path, recipe) || buildInPlace(path, recipe, build)) return openCopy(path);
+    if (std::optional<Database> fresh = freshCopy(path, recipe)) return std::move(*fresh);
+    if (buildInPlace(path, recipe, build)) return openCopy(path);
   }
   Database db(memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   fill(db, recipe, build);
