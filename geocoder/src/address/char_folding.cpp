@@ -145,10 +145,8 @@ class LatinAsciiTransliterator {
     check(status);
   }
 
-  ~LatinAsciiTransliterator() {
-    if (transliterator_ != nullptr) close_(transliterator_);
-    dlclose(library_);
-  }
+  // The library stays loaded: ICU keeps caches in its own globals until the process ends.
+  ~LatinAsciiTransliterator() { close_(transliterator_); }
 
   std::string transliterate(const std::string& text) const {
     UErrorCode status = U_ZERO_ERROR;
