@@ -94,8 +94,11 @@ printf '%s\n' "Hauptstr. 1, 10115 Berlin" "Marienplatz 1, 80331 M\xc3\xbcnchen" 
   "Bahnhofstrasse 1, CH-8001 Z\xc3\xbcrich" "Altmarkt 1, 01067 Dresden" >towns.txt
 expect_answer 200,4, "Kaiser-Joseph-Str. 1, 79098 Freiburg"
 read -r town_median town_p95 < <(calls towns.txt -- "$pelsund" {} /q)
+read -r bare_median bare_p95 < <(calls towns.txt -- "$tools/open_index" "$XDG_CACHE_HOME/pelsund/towns.db")
 printf '  town call, no index (median, p95)%10s %8s ms\n' "$(ms "$town_median")" "$(ms "$town_p95")"
+printf '  bare start opening the towns index %8s %8s ms\n' "$(ms "$bare_median")" "$(ms "$bare_p95")"
 target "town call median, ms" "$(ms "$town_median")" 3
+target "town call median, x the bare start" "$(ratio "$town_median" "$bare_median")" 3
 
 # A large gazetteer file of the user's own positions. The first call indexes it.
 awk -v n="$gazetteer_lines" 'BEGIN {
