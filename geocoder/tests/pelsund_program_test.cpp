@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sources/geonames_towns.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,6 +90,8 @@ TEST_F(PelsundProgram, AnswersFromTheGazetteerTheTownsOrNotAtAll) {
       {{"MARIENPLATZ", "8,", "80331", "MUENCHEN", "/q"}, "200,9,48.137154,11.576124\r\n"},
       {{"Kaufingerstr. 1, 80331 M\x81nchen", "/q"}, "200,4,48.137430,11.575490\r\n"},
       {{"Unter den Linden 1, 10117 Berlin", "/q"}, "200,4,52.524370,13.410530\r\n"},
+      // Five digits rule out Fribourg, known in German as Freiburg.
+      {{"Kaiser-Joseph-Str. 1, 79098 Freiburg", "/q"}, "200,4,47.995900,7.852220\r\n"},
       {{"Dorfstr. 1, 99999 Nirgendwo", "/q"}, "602,0,0,0\r\n"},
       {{"/q"}, "601,0,0,0\r\n"},
       {{" , ", "/q"}, "601,0,0,0\r\n"},
@@ -181,6 +185,15 @@ TEST_F(PelsundProgram, IndexesItsDataOnceIntoTheCacheAndFollowsChanges) {
   Outcome edited = run(known, cache);
   EXPECT_EQ(edited.answer, "200,8,1.000000,2.000000\r\n");
   EXPECT_EQ(edited.errors, "");
+
+  // The towns follow their catalog: a damaged one is read again, and refused.
+  fs::copy_file(defaultGermanTownNames, dir_ / "names.mo");
+  std::vector<std::string> ownNames = cache;
+  ownNames.push_back("PELSUND_TOWN_NAMES=" + (dir_ / "names.mo").string());
+  EXPECT_EQ(run({"Stephansplatz 1, A-1010 Wien", "/q"}, ownNames).answer,
+            "200,4,48.208490,16.372080\r\n");
+  writeFile("names.mo", "not a catalog");
+  EXPECT_EQ(run({"Stephansplatz 1, A-1010 Wien", "/q"}, ownNames).answer, "500,0,0,0\r\n");
 
   // A damaged index is built anew; a cache that cannot be written costs time, not the answer.
   writeFile("cache/pelsund/towns.db", "not a database");
