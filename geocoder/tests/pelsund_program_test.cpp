@@ -7,6 +7,7 @@
 
 #include "sources/geonames_towns.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -195,9 +196,13 @@ TEST_F(PelsundProgram, IndexesItsDataOnceIntoTheCacheAndFollowsChanges) {
   writeFile("names.mo", "not a catalog");
   EXPECT_EQ(run({"Stephansplatz 1, A-1010 Wien", "/q"}, ownNames).answer, "500,0,0,0\r\n");
 
-  // A damaged index is built anew; a cache that cannot be written costs time, not the answer.
+  // A damaged index is built anew, and what a killed build left behind goes with it; a cache
+  // that cannot be written costs time, not the answer.
   writeFile("cache/pelsund/towns.db", "not a database");
+  writeFile("cache/pelsund/towns.db.k1lled", "half an index");
+  fs::last_write_time(folder / "towns.db.k1lled", written - std::chrono::hours(2));
   EXPECT_EQ(run(town, cache).answer, "200,4,52.524370,13.410530\r\n");
+  EXPECT_FALSE(fs::exists(folder / "towns.db.k1lled"));
   writeFile("cache-file", "");
   EXPECT_EQ(run(town, {"XDG_CACHE_HOME=" + (dir_ / "cache-file").string()}).answer,
             "200,4,52.524370,13.410530\r\n");

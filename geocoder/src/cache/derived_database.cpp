@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -64,6 +65,22 @@ void fill(Database& db, const std::string& recipe, const DatabaseBuilder& build)
   db.execute("COMMIT");
 }
 
+// A build that was killed leaves its temporary file behind; one older than any build takes is
+// removed when the next build of the same database is done.
+void removeAbandonedBuilds(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const std::string prefix = path.filename().string() + ".";
+  const auto abandoned = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  std::error_code status;
+  for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path(), status)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+        entry.last_write_time(status) < abandoned) {
+      fs::remove(entry.path(), status);
+    }
+  }
+}
+
 // Builds into a temporary file in the cache directory and renames it to `path`; false when the
 // directory cannot take it.
 bool buildInPlace(const std::string& path, const std::string& recipe,
@@ -79,7 +96,10 @@ bool buildInPlace(const std::string& path, const std::string& recipe,
       Database db(temporary, SQLITE_OPEN_READWRITE);
       fill(db, recipe, build);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (std::rename(temporary.c_str(), path.c_str()) == 0) {
+      removeAbandonedBuilds(path);
+      return true;
+    }
   } catch (const DatabaseError&) {
   } catch (...) {
     unlink(temporary.c_str());
