@@ -3,9 +3,13 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0 "$@")
-# pelsund: letters folded with utf8proc and ICU, its indexes and caches in SQLite.
-packages+=(libutf8proc-dev libicu-dev libsqlite3-dev)
+# pelsund builds with libosmium and SQLite; tarvek-export with nlohmann-json, pugixml and
+# Leaflet, and its tests read the outputs back with GDAL and show the map page in Chromium.
+packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0
+  libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
+  nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium "$@")
+# pelsund folds letters with utf8proc and, for the few that need it, ICU.
+packages+=(libutf8proc-dev libicu-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

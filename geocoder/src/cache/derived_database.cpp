@@ -1,12 +1,14 @@
 #include "cache/derived_database.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
+
+#include "data_error.h"
 
 namespace pelsund {
 namespace {
@@ -29,26 +31,26 @@ std::string immutableUri(const std::string& path) {
   return uri + "?immutable=1";
 }
 
-Database openCopy(const std::string& path) {
-  return Database(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+std::unique_ptr<Database> openCopy(const std::string& path) {
+  return std::make_unique<Database>(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 // The copy at `path` when it is fresh; its schema, once read here, serves the caller too.
-std::optional<Database> freshCopy(const std::string& path, const std::string& recipe) {
+std::unique_ptr<Database> freshCopy(const std::string& path, const std::string& recipe) {
   try {
-    Database db = openCopy(path);
+    std::unique_ptr<Database> db = openCopy(path);
     {
-      Statement recorded = db.prepare("SELECT recipe FROM derived_recipe");
-      if (!recorded.step() || recorded.text(0) != recipe) return std::nullopt;
-      Statement files = db.prepare("SELECT path, size, modified FROM derived_from");
+      Statement recorded(*db, "SELECT recipe FROM derived_recipe");
+      if (!recorded.step() || recorded.text(0) != recipe) return nullptr;
+      Statement files(*db, "SELECT path, size, modified FROM derived_from");
       while (files.step()) {
         const SourceFile recordedFile{files.text(0), files.integer(1), files.integer(2)};
-        if (describeFile(recordedFile.path) != recordedFile) return std::nullopt;
+        if (describeFile(recordedFile.path) != recordedFile) return nullptr;
       }
     }
     return db;
-  } catch (const DatabaseError&) {
-    return std::nullopt;
+  } catch (const DataError&) {
+    return nullptr;  // missing, or not such a database
   }
 }
 
@@ -57,8 +59,8 @@ void fill(Database& db, const std::string& recipe, const DatabaseBuilder& build)
       "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
       "CREATE TABLE derived_recipe(recipe TEXT NOT NULL);"
       "CREATE TABLE derived_from(path TEXT NOT NULL, size INTEGER, modified INTEGER);");
-  db.prepare("INSERT INTO derived_recipe VALUES (?1)").bind(1, recipe).run();
-  Statement insert = db.prepare("INSERT INTO derived_from VALUES (?1, ?2, ?3)");
+  Statement(db, "INSERT INTO derived_recipe VALUES (?1)").bind(1, recipe).run();
+  Statement insert(db, "INSERT INTO derived_from VALUES (?1, ?2, ?3)");
   for (const SourceFile& file : build(db)) {
     insert.bind(1, file.path).bind(2, file.size).bind(3, file.modifiedNanoseconds).run();
   }
@@ -82,7 +84,7 @@ void removeAbandonedBuilds(const std::filesystem::path& path) {
 }
 
 // Builds into a temporary file in the cache directory and renames it to `path`; false when the
-// directory cannot take it.
+// directory cannot take it, or the build failed (which building in memory then tells apart).
 bool buildInPlace(const std::string& path, const std::string& recipe,
                   const DatabaseBuilder& build) {
   std::error_code ignored;
@@ -100,7 +102,7 @@ bool buildInPlace(const std::string& path, const std::string& recipe,
       removeAbandonedBuilds(path);
       return true;
     }
-  } catch (const DatabaseError&) {
+  } catch (const DataError&) {
   } catch (...) {
     unlink(temporary.c_str());
     throw;
@@ -118,15 +120,15 @@ SourceFile describeFile(const std::string& path) {
                     std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-Database openDerived(const std::string& directory, const std::string& name,
-                     const std::string& recipe, const DatabaseBuilder& build) {
+std::unique_ptr<Database> openDerived(const std::string& directory, const std::string& name,
+                                      const std::string& recipe, const DatabaseBuilder& build) {
   if (!directory.empty()) {
     const std::string path = (std::filesystem::path(directory) / name).string();
-    if (std::optional<Database> fresh = freshCopy(path, recipe)) return std::move(*fresh);
+    if (std::unique_ptr<Database> fresh = freshCopy(path, recipe)) return fresh;
     if (buildInPlace(path, recipe, build)) return openCopy(path);
   }
-  Database db(memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  fill(db, recipe, build);
+  auto db = std::make_unique<Database>(memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  fill(*db, recipe, build);
   return db;
 }
 

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "cache/database.h"
+#include "index/sqlite.h"
 
 namespace pelsund {
 
@@ -32,9 +33,9 @@ using DatabaseBuilder = std::function<std::vector<SourceFile>(Database& db)>;
 /// its files has changed in size or modification time; a copy that is stale or not a database
 /// at all is built anew into a temporary file beside it and renamed into place, so that
 /// concurrent callers only ever see a whole database. When `directory` is empty or cannot be
-/// written, the database is built in memory for this process alone. Errors of `build` other
-/// than of the database itself propagate.
-Database openDerived(const std::string& directory, const std::string& name,
+/// written, the database is built in memory for this process alone; an error that building in
+/// memory meets as well (one of `build`'s files) propagates.
+std::unique_ptr<Database> openDerived(const std::string& directory, const std::string& name,
                      const std::string& recipe, const DatabaseBuilder& build);
 
 }  // namespace pelsund

@@ -1,5 +1,7 @@
 #include "sources/gazetteer.h"
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <ostream>
 #include <vector>
 
+#include "address/keys.h"
 #include "address/normalise.h"
 #include "cache/derived_database.h"
 #include "data_error.h"
@@ -90,8 +93,8 @@ void writeTables(Database& db, std::istream& in) {
       "CREATE TABLE entries(address TEXT PRIMARY KEY, latitude REAL NOT NULL,"
       " longitude REAL NOT NULL, accuracy INTEGER NOT NULL) WITHOUT ROWID;"
       "CREATE TABLE problems(line INTEGER NOT NULL, reason TEXT NOT NULL);");
-  Statement entry = db.prepare("INSERT OR IGNORE INTO entries VALUES (?1, ?2, ?3, ?4)");
-  Statement problem = db.prepare("INSERT INTO problems VALUES (?1, ?2)");
+  Statement entry(db, "INSERT OR IGNORE INTO entries VALUES (?1, ?2, ?3, ?4)");
+  Statement problem(db, "INSERT INTO problems VALUES (?1, ?2)");
   std::string line;
   for (std::int64_t lineNumber = 1; std::getline(in, line); ++lineNumber) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -110,38 +113,39 @@ void writeTables(Database& db, std::istream& in) {
 
 }  // namespace
 
-Gazetteer::Gazetteer(Database db, std::string_view sourceName, std::ostream& diagnostics)
+Gazetteer::Gazetteer(std::unique_ptr<Database> db, std::string_view sourceName,
+                     std::ostream& diagnostics)
     : db_(std::move(db)),
-      find_(db_.prepare("SELECT latitude, longitude, accuracy FROM entries WHERE address = ?1")) {
-  Statement problems = db_.prepare("SELECT line, reason FROM problems ORDER BY rowid");
+      find_(*db_, "SELECT latitude, longitude, accuracy FROM entries WHERE address = ?1") {
+  Statement problems(*db_, "SELECT line, reason FROM problems ORDER BY rowid");
   while (problems.step()) {
     diagnostics << "pelsund: " << sourceName << ':' << problems.integer(0) << ": "
                 << problems.text(1) << "; line skipped\n";
   }
 }
 
-Gazetteer Gazetteer::parse(std::istream& in, std::string_view sourceName,
-                           std::ostream& diagnostics) {
-  Database db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  db.execute("BEGIN");
-  writeTables(db, in);
-  db.execute("COMMIT");
-  return Gazetteer(std::move(db), sourceName, diagnostics);
+std::unique_ptr<Gazetteer> Gazetteer::parse(std::istream& in, std::string_view sourceName,
+                                            std::ostream& diagnostics) {
+  auto db = std::make_unique<Database>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  db->execute("BEGIN");
+  writeTables(*db, in);
+  db->execute("COMMIT");
+  return std::unique_ptr<Gazetteer>(new Gazetteer(std::move(db), sourceName, diagnostics));
 }
 
-std::optional<Gazetteer> Gazetteer::load(const std::string& path, bool mustExist,
-                                         const std::string& cacheDirectory,
-                                         std::ostream& diagnostics) {
+std::unique_ptr<Gazetteer> Gazetteer::load(const std::string& path, bool mustExist,
+                                           const std::string& cacheDirectory,
+                                           std::ostream& diagnostics) {
   std::error_code status;
   const bool exists = std::filesystem::exists(path, status);
-  if (!exists && !mustExist && !status) return std::nullopt;
+  if (!exists && !mustExist && !status) return nullptr;
   if (std::filesystem::is_directory(path, status)) {
     throw DataError("gazetteer " + path + " is a directory");
   }
   const std::string file = std::filesystem::weakly_canonical(path, status).string();
   const std::string recipe = "gazetteer " + std::to_string(gazetteerTablesVersion) +
                              ", normaliser " + std::to_string(normaliserVersion) + ", " + file;
-  Database db = openDerived(
+  std::unique_ptr<Database> db = openDerived(
       cacheDirectory, "gazetteer-" + pathDigest(file) + ".db", recipe, [&](Database& into) {
         const SourceFile before = describeFile(file);
         std::ifstream in(file, std::ios::binary);
@@ -150,7 +154,7 @@ std::optional<Gazetteer> Gazetteer::load(const std::string& path, bool mustExist
         if (in.bad()) throw DataError("cannot read gazetteer " + path + ": read error");
         return std::vector<SourceFile>{before};
       });
-  return Gazetteer(std::move(db), path, diagnostics);
+  return std::unique_ptr<Gazetteer>(new Gazetteer(std::move(db), path, diagnostics));
 }
 
 std::optional<Answer> Gazetteer::find(std::string_view address) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "cache/database.h"
+#include "index/sqlite.h"
 #include "protocol/answer.h"
 
 namespace pelsund {
@@ -18,23 +19,25 @@ namespace pelsund {
 class Gazetteer {
  public:
   /// The lines of `in`, held in memory.
-  static Gazetteer parse(std::istream& in, std::string_view sourceName, std::ostream& diagnostics);
+  static std::unique_ptr<Gazetteer> parse(std::istream& in, std::string_view sourceName,
+                                          std::ostream& diagnostics);
 
   /// The gazetteer in the file at `path`, indexed once into `cacheDirectory` and indexed anew
   /// when the file's size or modification time changes (see `openDerived`; empty: in memory).
-  /// With `mustExist` false a missing file gives none; every other file that cannot be read
-  /// throws `DataError`.
-  static std::optional<Gazetteer> load(const std::string& path, bool mustExist,
-                                       const std::string& cacheDirectory,
-                                       std::ostream& diagnostics);
+  /// With `mustExist` false a missing file gives none (null); every other file that cannot be
+  /// read throws `DataError`.
+  static std::unique_ptr<Gazetteer> load(const std::string& path, bool mustExist,
+                                         const std::string& cacheDirectory,
+                                         std::ostream& diagnostics);
 
   /// The position recorded for `address`, compared in normalised form.
   std::optional<Answer> find(std::string_view address);
 
  private:
-  Gazetteer(Database db, std::string_view sourceName, std::ostream& diagnostics);
+  Gazetteer(std::unique_ptr<Database> db, std::string_view sourceName,
+            std::ostream& diagnostics);
 
-  Database db_;
+  std::unique_ptr<Database> db_;
   Statement find_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,7 @@ class GazetteerSource : public Source {
   bool required_;
   std::string cacheDirectory_;
   bool opened_ = false;
-  std::optional<Gazetteer> gazetteer_;
+  std::unique_ptr<Gazetteer> gazetteer_;
 };
 
 }  // namespace pelsund

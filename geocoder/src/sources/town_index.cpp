@@ -14,8 +14,8 @@ void writeTownTables(Database& db, const TownData& data) {
       "CREATE TABLE town_names(name TEXT NOT NULL, town INTEGER NOT NULL,"
       " PRIMARY KEY (name, town)) WITHOUT ROWID;"
       "CREATE TABLE country_names(name TEXT PRIMARY KEY, country TEXT NOT NULL) WITHOUT ROWID;");
-  Statement town = db.prepare("INSERT INTO towns VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  Statement name = db.prepare("INSERT OR IGNORE INTO town_names VALUES (?1, ?2)");
+  Statement town(db, "INSERT INTO towns VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  Statement name(db, "INSERT OR IGNORE INTO town_names VALUES (?1, ?2)");
   std::int64_t id = 0;
   for (const Town& t : data.towns) {
     ++id;
@@ -23,18 +23,18 @@ void writeTownTables(Database& db, const TownData& data) {
     town.bind(5, t.longitude).bind(6, std::int64_t{t.population}).run();
     for (const std::string& n : t.names) name.bind(1, n).bind(2, id).run();
   }
-  Statement country = db.prepare("INSERT OR IGNORE INTO country_names VALUES (?1, ?2)");
+  Statement country(db, "INSERT OR IGNORE INTO country_names VALUES (?1, ?2)");
   for (const Country& c : data.countries) {
     for (const std::string& n : c.names) country.bind(1, n).bind(2, c.code).run();
   }
 }
 
-TownIndex::TownIndex(Database db)
+TownIndex::TownIndex(std::unique_ptr<Database> db)
     : db_(std::move(db)),
-      townsNamed_(db_.prepare(
-          "SELECT t.name, t.country, t.latitude, t.longitude, t.population"
-          " FROM town_names n JOIN towns t ON t.id = n.town WHERE n.name = ?1")),
-      countryNamed_(db_.prepare("SELECT country FROM country_names WHERE name = ?1")) {}
+      townsNamed_(*db_,
+                  "SELECT t.name, t.country, t.latitude, t.longitude, t.population"
+                  " FROM town_names n JOIN towns t ON t.id = n.town WHERE n.name = ?1"),
+      countryNamed_(*db_, "SELECT country FROM country_names WHERE name = ?1") {}
 
 std::optional<Town> TownIndex::resolve(const AddressQuery& query) {
   const CountryHints hints =

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "address/address_query.h"
-#include "cache/database.h"
+#include "index/sqlite.h"
 #include "sources/town.h"
 
 namespace pelsund {
@@ -15,7 +16,7 @@ void writeTownTables(Database& db, const TownData& data);
 /// Finds the town that an address names, in tables written by `writeTownTables`.
 class TownIndex {
  public:
-  explicit TownIndex(Database db);
+  explicit TownIndex(std::unique_ptr<Database> db);
 
   /// The town of `query`: the first of its town phrases that names a town in a country the
   /// address does not rule out decides the name (see `CountryHints`: a decided country rules
@@ -25,7 +26,7 @@ class TownIndex {
   std::optional<Town> resolve(const AddressQuery& query);
 
  private:
-  Database db_;
+  std::unique_ptr<Database> db_;
   Statement townsNamed_;
   Statement countryNamed_;
 };

@@ -1,6 +1,6 @@
 #include "sources/towns_source.h"
 
-#include "address/normalise.h"
+#include "address/keys.h"
 
 namespace pelsund {
 namespace {

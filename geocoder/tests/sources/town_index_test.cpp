@@ -1,6 +1,7 @@
 #include "sources/town_index.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace pelsund {
 namespace {
@@ -31,8 +32,8 @@ TownIndex sampleTowns() {
                     {"US", {"united states of america", "vereinigte staaten"}},
                     {"LU", {"luxembourg", "luxemburg"}},
                     {"FR", {"france", "frankreich"}}};
-  Database db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  writeTownTables(db, data);
+  auto db = std::make_unique<Database>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  writeTownTables(*db, data);
   return TownIndex(std::move(db));
 }
 
