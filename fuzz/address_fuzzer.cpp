@@ -1,6 +1,6 @@
 // Normalising and reading arbitrary address bytes: the normalised form holds only lower-case
 // ASCII letters, digits and single blanks between words, normalising it again changes nothing,
-// and the address reader sees the same form.
+// and the address reader sees the same form; the keys it reads are of their own alphabets.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +19,17 @@ bool isWellFormed(const std::string& text) {
   return true;
 }
 
+bool onlyOf(const std::string& text, bool (*allowed)(char)) {
+  for (const char c : text) {
+    if (!allowed(c)) return false;
+  }
+  return true;
+}
+
+bool streetKeyChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool houseNumberChar(char c) { return streetKeyChar(c) || c == '-' || c == '/'; }
+bool postcodeChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,6 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (query.normalised != normalised) std::abort();
   for (const std::string& phrase : query.clues.townPhrases) {
     if (!isWellFormed(phrase) || phrase.empty()) std::abort();
+  }
+  for (const pelsund::StreetReading& reading : query.readings) {
+    if (reading.street.empty() || !onlyOf(reading.street, streetKeyChar)) std::abort();
+    for (const std::string& town : reading.towns) {
+      if (!isWellFormed(town)) std::abort();
+    }
+  }
+  for (const std::string& town : query.towns) {
+    if (!isWellFormed(town)) std::abort();
+  }
+  if (!onlyOf(query.houseNumber, houseNumberChar) || !onlyOf(query.postcode, postcodeChar)) {
+    std::abort();
   }
   return 0;
 }
