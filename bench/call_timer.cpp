@@ -1,5 +1,7 @@
-// Times single calls of a program, as a caller makes them: started with posix_spawn, waited
-// for with waitpid, one after another.
+// Times single calls of a program, as Tarvek makes them: the answer file PELSUND.SNG removed
+// from the current directory (outside the timing), the program started with posix_spawn and
+// waited for with waitpid, one call after another. A file that is cut to length 0 and written
+// again would otherwise be flushed at close on ext4, which measures the file system.
 //
 //   call_timer CALLS QUERIES -- PROGRAM ARGUMENT...
 //
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     std::vector<char*> childArgv;
     for (std::string& word : words) childArgv.push_back(word.data());
     childArgv.push_back(nullptr);
+    std::remove("PELSUND.SNG");
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     if (posix_spawn(&child, childArgv[0], nullptr, nullptr, childArgv.data(), environ) != 0) {
