@@ -112,9 +112,13 @@ expect_answer 200,8, "$(head -1 gazetteer-queries.txt)"
 t_first=$(($(now) - start))
 read -r gaz_median gaz_p95 < <(calls gazetteer-queries.txt -- "$pelsund" {} /q)
 unset PELSUND_GAZETTEER
+gazetteer_index=$(ls "$XDG_CACHE_HOME"/pelsund/gazetteer-*.db)
+read -r bare_median bare_p95 < <(calls gazetteer-queries.txt -- "$tools/open_index" "$gazetteer_index")
 printf '  gazetteer of %d lines: first call %s ms, then (median, p95) %s %s ms\n' \
   "$gazetteer_lines" "$(ms "$t_first")" "$(ms "$gaz_median")" "$(ms "$gaz_p95")"
+printf '  bare start opening its index       %8s %8s ms\n' "$(ms "$bare_median")" "$(ms "$bare_p95")"
 target "gazetteer call median, ms" "$(ms "$gaz_median")" 2
+target "gazetteer call median, x the bare start" "$(ratio "$gaz_median" "$bare_median")" 3
 
 echo
 if [ "$smoke" = yes ]; then
