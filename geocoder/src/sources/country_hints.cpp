@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "address/normalise.h"
+
 namespace pelsund {
 namespace {
 
@@ -41,6 +43,24 @@ bool holds(const std::array<const char*, N>& codes, const std::string& country) 
   return std::find(codes.begin(), codes.end(), country) != codes.end();
 }
 
+// Where an address names its country: a whole part, or the last one to three words.
+std::vector<std::string> countryPlaces(const AddressQuery& query) {
+  std::vector<std::string> places;
+  std::string_view raw = query.raw;
+  for (std::size_t start = 0; start <= raw.size();) {
+    const std::size_t end = std::min(raw.find_first_of(",;", start), raw.size());
+    std::string part = normaliseAddress(raw.substr(start, end - start));
+    if (!part.empty()) places.push_back(std::move(part));
+    start = end + 1;
+  }
+  const auto all = words(query.normalised);
+  for (std::size_t length = 1; length <= 3 && length < all.size(); ++length) {
+    const char* first = all[all.size() - length].data();
+    places.emplace_back(first, query.normalised.data() + query.normalised.size() - first);
+  }
+  return places;
+}
+
 }  // namespace
 
 CountryHints readCountryHints(
@@ -48,7 +68,8 @@ CountryHints readCountryHints(
     const std::function<std::optional<std::string>(const std::string& phrase)>& countryNamed) {
   CountryHints hints;
   hints.decided = query.clues.postcodeCountries;
-  for (const std::string& phrase : query.clues.countryPhrases) {
+  if (!query.countryCode.empty()) hints.decided.push_back(query.countryCode);
+  for (const std::string& phrase : countryPlaces(query)) {
     if (const auto country = countryNamed(phrase)) hints.decided.push_back(*country);
   }
   const auto all = words(query.normalised);

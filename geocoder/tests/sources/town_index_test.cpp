@@ -53,6 +53,7 @@ TEST(TownIndex, PicksTheTownInTheDecidedCountryThenByPostcodeThenByPopulation) {
       {"Hauptstr. 2, 12345 Paris", 0},                   // five digits and a German street
       {"Rue Royale 2, 12345 Paris", 8},
       {"CH-1700 Freiburg", 11},
+      {"Rue de France 5, 1700 Freiburg", 11},            // a country in a street's name
       {"Frankfurt", 6},
       {"Stephansplatz 1, A-1010 Wien", 4},
       {"Main Street 1, Vienna, Vereinigte Staaten", 5},
