@@ -38,7 +38,7 @@ CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TE
 // Created once the rows are in: building an index over a table is cheaper than keeping it up
 // to date row by row.
 constexpr const char* searchIndexes = R"(
-CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key);
+CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode, town_keys);
 CREATE INDEX IF NOT EXISTS interpolations_by_street ON interpolations(street_key);
 CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
 CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);

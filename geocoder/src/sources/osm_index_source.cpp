@@ -63,6 +63,36 @@ bool townMatches(const std::string& keys, const std::vector<std::string>& towns)
   return false;
 }
 
+// fits_town(town_keys, towns) in SQL: whether one of `towns`, listed as "|a|b|", names one
+// of the keys, as `townMatches` decides.
+void fitsTown(sqlite3_context* context, int, sqlite3_value** values) {
+  using Towns = std::vector<std::string>;
+  // The list is the same for every row of a statement: SQLite keeps it, read, for the next.
+  const auto* kept = static_cast<const Towns*>(sqlite3_get_auxdata(context, 1));
+  Towns read;
+  if (kept == nullptr) {
+    const auto* bytes = sqlite3_value_text(values[1]);
+    const std::string list = bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "";
+    for (std::size_t start = 1; start < list.size();) {
+      const std::size_t end = list.find('|', start);
+      read.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    sqlite3_set_auxdata(context, 1, new Towns(read),
+                        [](void* towns) { delete static_cast<Towns*>(towns); });
+  }
+  const auto* keys = sqlite3_value_text(values[0]);
+  sqlite3_result_int(context, keys != nullptr && townMatches(reinterpret_cast<const char*>(keys),
+                                                             kept != nullptr ? *kept : read));
+}
+
+void addFitsTown(Database& db) {
+  const int code = sqlite3_create_function_v2(db.handle(), "fits_town", 2,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                              fitsTown, nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) db.fail(code);
+}
+
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -155,13 +185,24 @@ class Search {
     return rows;
   }
 
-  // The addresses of the street keyed `key` with the house number key `number`; every
-  // address of the street when `number` is empty.
-  std::vector<Candidate> addresses(const std::string& key, const std::string& number) {
-    Statement select(db_,
-                     "SELECT street, postcode, town, town_keys, country, numbers FROM addresses "
-                     "WHERE street_key = ?");
+  // The addresses of the street keyed `key` with the house number key `number` (every address
+  // of the street when `number` is empty) that may fit the query. When it names a postcode or
+  // a town, only rows of that postcode or town can fit (see `bestFitting`): the search index
+  // holds both, so the rows of the same street in other towns are passed over unread.
+  std::vector<Candidate> addresses(const std::string& key, const std::string& number,
+                                   const std::vector<std::string>& towns) {
+    const bool anyRow = query_.postcode.empty() && towns.empty();
+    Statement select(db_, anyRow ? "SELECT street, postcode, town, town_keys, country, numbers "
+                                   "FROM addresses WHERE street_key = ?1"
+                                 : "SELECT street, postcode, town, town_keys, country, numbers "
+                                   "FROM addresses WHERE street_key = ?1 AND ((?2 != '' AND "
+                                   "postcode = ?2) OR fits_town(town_keys, ?3))");
     select.bind(1, std::string_view(key));
+    std::string townList;
+    if (!anyRow) {
+      for (const std::string& town : towns) townList += '|' + town;
+      select.bind(2, std::string_view(query_.postcode)).bind(3, std::string_view(townList + '|'));
+    }
     std::vector<Candidate> rows;
     while (select.step()) {
       const std::string numbers = select.text(5);
@@ -173,7 +214,6 @@ class Search {
     }
     return rows;
   }
-  std::vector<Candidate> addressesOfStreet(const std::string& key) { return addresses(key, ""); }
   std::vector<Candidate> streets(const std::string& key) {
     return candidates(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
@@ -219,7 +259,7 @@ class Search {
     std::string fitting;
     for (const std::string& other : near) {
       std::vector<Candidate> rows = streets(other);
-      const std::vector<Candidate> more = addressesOfStreet(other);
+      const std::vector<Candidate> more = addresses(other, "", reading.towns);
       rows.insert(rows.end(), more.begin(), more.end());
       if (bestFitting(rows, query_, reading.towns).empty()) continue;
       if (!fitting.empty()) return "";  // two streets fit: neither is certain
@@ -231,13 +271,13 @@ class Search {
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
     const std::string& number = query_.houseNumber;
     if (!number.empty()) {
-      if (auto found = certainAddress(addresses(key, number), towns, exactAccuracy)) return found;
+      if (auto found = certainAddress(addresses(key, number, towns), towns, exactAccuracy)) return found;
       // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
       const long base = houseNumberBase(number);
       const std::string baseKey = std::to_string(base);
       if (base >= 0 && baseKey != number) {
         const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
-        if (auto found = certainAddress(addresses(key, baseKey), towns,
+        if (auto found = certainAddress(addresses(key, baseKey, towns), towns,
                                         sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
           return found;
         }
@@ -247,7 +287,7 @@ class Search {
       }
     }
     std::vector<Candidate> rows = bestFitting(streets(key), query_, towns);
-    if (rows.empty()) rows = bestFitting(addressesOfStreet(key), query_, towns);
+    if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
     Finding finding = findingOf(central(rows), streetAccuracy);
     finding.match.houseNumber.clear();
@@ -386,6 +426,7 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     }
     auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
     checkIndexVersions(*db);
+    addFitsTown(*db);
     db_ = std::move(db);
   }
   try {
