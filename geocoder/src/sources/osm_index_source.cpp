@@ -186,23 +186,40 @@ class Search {
   }
 
   // The addresses of the street keyed `key` with the house number key `number` (every address
-  // of the street when `number` is empty) that may fit the query. When it names a postcode or
-  // a town, only rows of that postcode or town can fit (see `bestFitting`): the search index
-  // holds both, so the rows of the same street in other towns are passed over unread.
+  // of the street when `number` is empty) that may fit the query, as `bestFitting` judges.
+  // When the query names a postcode or a town, only rows of that postcode or town can fit:
+  // the search index holds both, so the rows of the same street in other towns are passed
+  // over unread. And where rows of the postcode fit, they outrank every other row.
   std::vector<Candidate> addresses(const std::string& key, const std::string& number,
                                    const std::vector<std::string>& towns) {
-    const bool anyRow = query_.postcode.empty() && towns.empty();
-    Statement select(db_, anyRow ? "SELECT street, postcode, town, town_keys, country, numbers "
-                                   "FROM addresses WHERE street_key = ?1"
-                                 : "SELECT street, postcode, town, town_keys, country, numbers "
-                                   "FROM addresses WHERE street_key = ?1 AND ((?2 != '' AND "
-                                   "postcode = ?2) OR fits_town(town_keys, ?3))");
-    select.bind(1, std::string_view(key));
-    std::string townList;
-    if (!anyRow) {
-      for (const std::string& town : towns) townList += '|' + town;
-      select.bind(2, std::string_view(query_.postcode)).bind(3, std::string_view(townList + '|'));
+    if (query_.postcode.empty() && towns.empty()) {
+      return addressRows("SELECT street, postcode, town, town_keys, country, numbers FROM "
+                         "addresses WHERE street_key = ?1",
+                         1, key, number, "");
     }
+    if (!query_.postcode.empty()) {
+      std::vector<Candidate> rows =
+          addressRows("SELECT street, postcode, town, town_keys, country, numbers FROM "
+                      "addresses WHERE street_key = ?1 AND postcode = ?2",
+                      2, key, number, "");
+      if (!bestFitting(rows, query_, towns).empty()) return rows;
+    }
+    std::string townList;
+    for (const std::string& town : towns) townList += '|' + town;
+    return addressRows("SELECT street, postcode, town, town_keys, country, numbers FROM "
+                       "addresses WHERE street_key = ?1 AND ((?2 != '' AND postcode = ?2) OR "
+                       "fits_town(town_keys, ?3))",
+                       3, key, number, townList + '|');
+  }
+
+  // The candidates of the address rows `sql` selects with its first `parameters` of: the
+  // street key, the query's postcode and the town list.
+  std::vector<Candidate> addressRows(const char* sql, int parameters, const std::string& key,
+                                     const std::string& number, const std::string& townList) {
+    Statement select(db_, sql);
+    select.bind(1, std::string_view(key));
+    if (parameters >= 2) select.bind(2, std::string_view(query_.postcode));
+    if (parameters >= 3) select.bind(3, std::string_view(townList));
     std::vector<Candidate> rows;
     while (select.step()) {
       const std::string numbers = select.text(5);
