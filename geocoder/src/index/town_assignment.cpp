@@ -140,13 +140,19 @@ TownAssignment::~TownAssignment() = default;
 
 void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position at) {
   if (town == TextPool::empty) return;
-  lenders_.push_back({streetKey, cellOf(at.lat, lenderCellDegrees),
-                      cellOf(at.lon, lenderCellDegrees), town, at});
+  lenders_.push_back({lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees),
+                                 cellOf(at.lon, lenderCellDegrees)),
+                      static_cast<std::uint32_t>(lenders_.size()), town, at});
   lendersSorted_ = false;
 }
 
-bool TownAssignment::lenderOrder(const Lender& a, const Lender& b) {
-  return std::tie(a.streetKey, a.row, a.column) < std::tie(b.streetKey, b.row, b.column);
+std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t row,
+                                         std::int32_t column) {
+  // Rows and columns of cells this size span less than 16 bits each on the whole globe.
+  const auto part = [](std::int32_t index) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(index + 32768));
+  };
+  return std::uint64_t{streetKey} << 32 | part(row) << 16 | part(column);
 }
 
 std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) const {
@@ -160,10 +166,12 @@ std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) con
   const Lender* best = nullptr;
   double reach = sameStreetReach;
   for (std::int32_t r = row - rows; r <= row + rows; ++r) {
-    const Lender from{streetKey, r, column - columns, 0, {}};
-    const Lender to{streetKey, r, column + columns, 0, {}};
-    const auto end = std::upper_bound(lenders_.begin(), lenders_.end(), to, lenderOrder);
-    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(), from, lenderOrder); it != end;
+    const auto byCell = [](const Lender& lender, std::uint64_t cell) { return lender.cell < cell; };
+    const auto end = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                      lenderCell(streetKey, r, column + columns) + 1, byCell);
+    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                    lenderCell(streetKey, r, column - columns), byCell);
+         it != end;
          ++it) {
       const double d = distanceMetres(at.lat, at.lon, it->at.lat, it->at.lon);
       if (d < reach) {
@@ -190,8 +198,8 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
 std::vector<TownAssignment::Assigned> TownAssignment::assign(
     const std::vector<Located>& objects) {
   if (!lendersSorted_) {
-    // Stable: of lenders equally near, the first read wins.
-    std::stable_sort(lenders_.begin(), lenders_.end(), lenderOrder);
+    // By the order read within a cell: of lenders equally near, the first read wins.
+    std::sort(lenders_.begin(), lenders_.end());
     lendersSorted_ = true;
   }
   // What decides an object's town, found for each object on its own, so in several threads.
