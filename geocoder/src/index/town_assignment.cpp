@@ -140,9 +140,9 @@ TownAssignment::~TownAssignment() = default;
 
 void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position at) {
   if (town == TextPool::empty) return;
-  lenders_.push_back({lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees),
-                                 cellOf(at.lon, lenderCellDegrees)),
-                      static_cast<std::uint32_t>(lenders_.size()), town, at});
+  lenders_.push_back(
+      {lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees), cellOf(at.lon, lenderCellDegrees)),
+       static_cast<std::uint32_t>(lenders_.size()), town, at});
   lendersSorted_ = false;
 }
 
@@ -158,8 +158,8 @@ std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t r
 std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) const {
   const std::int32_t row = cellOf(at.lat, lenderCellDegrees);
   const std::int32_t column = cellOf(at.lon, lenderCellDegrees);
-  const auto rows = static_cast<std::int32_t>(
-      std::ceil(sameStreetReach / metresPerDegree / lenderCellDegrees));
+  const auto rows =
+      static_cast<std::int32_t>(std::ceil(sameStreetReach / metresPerDegree / lenderCellDegrees));
   const double cosine = std::max(std::cos(at.lat * std::numbers::pi / 180), 0.01);
   const auto columns = static_cast<std::int32_t>(
       std::ceil(sameStreetReach / (metresPerDegree * cosine) / lenderCellDegrees));
@@ -171,8 +171,7 @@ std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) con
                                       lenderCell(streetKey, r, column + columns) + 1, byCell);
     for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(),
                                     lenderCell(streetKey, r, column - columns), byCell);
-         it != end;
-         ++it) {
+         it != end; ++it) {
       const double d = distanceMetres(at.lat, at.lon, it->at.lat, it->at.lon);
       if (d < reach) {
         reach = d;
@@ -195,8 +194,7 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
   return placeKeys_[town];
 }
 
-std::vector<TownAssignment::Assigned> TownAssignment::assign(
-    const std::vector<Located>& objects) {
+std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
   if (!lendersSorted_) {
     // By the order read within a cell: of lenders equally near, the first read wins.
     std::sort(lenders_.begin(), lenders_.end());
@@ -214,11 +212,10 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(
     for (std::size_t i = from; i < to; ++i) {
       const Located& object = objects[i];
       const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
-      found[i] = {object.town == TextPool::empty ? lentTown(object.streetKey, object.at)
-                                                 : object.town,
-                  grid_->nearest(object.at, cosine, townRank, townReach),
-                  grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(),
-                                 nearbyPlaceReach)};
+      found[i] = {
+          object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
+          grid_->nearest(object.at, cosine, townRank, townReach),
+          grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach)};
     }
   };
   const std::size_t threads =

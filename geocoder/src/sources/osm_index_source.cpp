@@ -87,9 +87,9 @@ void fitsTown(sqlite3_context* context, int, sqlite3_value** values) {
 }
 
 void addFitsTown(Database& db) {
-  const int code = sqlite3_create_function_v2(db.handle(), "fits_town", 2,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                              fitsTown, nullptr, nullptr, nullptr);
+  const int code =
+      sqlite3_create_function_v2(db.handle(), "fits_town", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 nullptr, fitsTown, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) db.fail(code);
 }
 
@@ -193,23 +193,25 @@ class Search {
   std::vector<Candidate> addresses(const std::string& key, const std::string& number,
                                    const std::vector<std::string>& towns) {
     if (query_.postcode.empty() && towns.empty()) {
-      return addressRows("SELECT street, postcode, town, town_keys, country, numbers FROM "
-                         "addresses WHERE street_key = ?1",
-                         1, key, number, "");
+      return addressRows(
+          "SELECT street, postcode, town, town_keys, country, numbers FROM "
+          "addresses WHERE street_key = ?1",
+          1, key, number, "");
     }
     if (!query_.postcode.empty()) {
-      std::vector<Candidate> rows =
-          addressRows("SELECT street, postcode, town, town_keys, country, numbers FROM "
-                      "addresses WHERE street_key = ?1 AND postcode = ?2",
-                      2, key, number, "");
+      std::vector<Candidate> rows = addressRows(
+          "SELECT street, postcode, town, town_keys, country, numbers FROM "
+          "addresses WHERE street_key = ?1 AND postcode = ?2",
+          2, key, number, "");
       if (!bestFitting(rows, query_, towns).empty()) return rows;
     }
     std::string townList;
     for (const std::string& town : towns) townList += '|' + town;
-    return addressRows("SELECT street, postcode, town, town_keys, country, numbers FROM "
-                       "addresses WHERE street_key = ?1 AND ((?2 != '' AND postcode = ?2) OR "
-                       "fits_town(town_keys, ?3))",
-                       3, key, number, townList + '|');
+    return addressRows(
+        "SELECT street, postcode, town, town_keys, country, numbers FROM "
+        "addresses WHERE street_key = ?1 AND ((?2 != '' AND postcode = ?2) OR "
+        "fits_town(town_keys, ?3))",
+        3, key, number, townList + '|');
   }
 
   // The candidates of the address rows `sql` selects with its first `parameters` of: the
@@ -288,7 +290,8 @@ class Search {
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
     const std::string& number = query_.houseNumber;
     if (!number.empty()) {
-      if (auto found = certainAddress(addresses(key, number, towns), towns, exactAccuracy)) return found;
+      if (auto found = certainAddress(addresses(key, number, towns), towns, exactAccuracy))
+        return found;
       // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
       const long base = houseNumberBase(number);
       const std::string baseKey = std::to_string(base);
