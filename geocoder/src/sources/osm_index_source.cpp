@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "address/keys.h"
 #include "data_error.h"
@@ -185,54 +186,59 @@ class Search {
     return rows;
   }
 
-  // The addresses of the street keyed `key` with the house number key `number` (every address
-  // of the street when `number` is empty) that may fit the query, as `bestFitting` judges.
-  // When the query names a postcode or a town, only rows of that postcode or town can fit:
-  // the search index holds both, so the rows of the same street in other towns are passed
-  // over unread. And where rows of the postcode fit, they outrank every other row.
-  std::vector<Candidate> addresses(const std::string& key, const std::string& number,
-                                   const std::vector<std::string>& towns) {
-    if (query_.postcode.empty() && towns.empty()) {
-      return addressRows(
-          "SELECT street, postcode, town, town_keys, country, numbers FROM "
-          "addresses WHERE street_key = ?1",
-          1, key, number, "");
-    }
+  // Makes candidates of one address row, read as "SELECT street, postcode, town, town_keys,
+  // country, numbers, interpolations".
+  using RowReader = std::function<void(const Statement&, std::vector<Candidate>&)>;
+
+  // The candidates `read` makes of the address rows of the street keyed `key` that may fit
+  // the query, as `bestFitting` judges. When the query names a postcode or a town, only rows
+  // of that postcode or town can fit: the search index holds both, so the rows of the same
+  // street in other towns are passed over unread. And where rows of the postcode fit, they
+  // outrank every other row.
+  std::vector<Candidate> fittingRows(const std::string& key, const std::vector<std::string>& towns,
+                                     const RowReader& read) {
+    constexpr const char* columns =
+        "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
+        "addresses WHERE street_key = ?1";
+    if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
     if (!query_.postcode.empty()) {
-      std::vector<Candidate> rows = addressRows(
-          "SELECT street, postcode, town, town_keys, country, numbers FROM "
-          "addresses WHERE street_key = ?1 AND postcode = ?2",
-          2, key, number, "");
+      std::vector<Candidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
       if (!bestFitting(rows, query_, towns).empty()) return rows;
     }
     std::string townList;
     for (const std::string& town : towns) townList += '|' + town;
-    return addressRows(
-        "SELECT street, postcode, town, town_keys, country, numbers FROM "
-        "addresses WHERE street_key = ?1 AND ((?2 != '' AND postcode = ?2) OR "
-        "fits_town(town_keys, ?3))",
-        3, key, number, townList + '|');
+    return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
+                  key, townList + '|', read);
   }
 
-  // The candidates of the address rows `sql` selects with its first `parameters` of: the
-  // street key, the query's postcode and the town list.
-  std::vector<Candidate> addressRows(const char* sql, int parameters, const std::string& key,
-                                     const std::string& number, const std::string& townList) {
-    Statement select(db_, sql);
-    select.bind(1, std::string_view(key));
-    if (parameters >= 2) select.bind(2, std::string_view(query_.postcode));
-    if (parameters >= 3) select.bind(3, std::string_view(townList));
+  // The candidates `read` makes of the rows that `select` and `where` give with the first
+  // `parameters` of: the street key, the query's postcode and the town list.
+  std::vector<Candidate> rowsOf(const char* select, const char* where, int parameters,
+                                const std::string& key, const std::string& townList,
+                                const RowReader& read) {
+    Statement statement(db_, (std::string(select) + where).c_str());
+    statement.bind(1, std::string_view(key));
+    if (parameters >= 2) statement.bind(2, std::string_view(query_.postcode));
+    if (parameters >= 3) statement.bind(3, std::string_view(townList));
     std::vector<Candidate> rows;
-    while (select.step()) {
-      const std::string numbers = select.text(5);
-      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
-        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, select.text(0),
-                        std::string(entry.houseNumber), select.text(1), select.text(2),
-                        select.text(3), select.text(4), entry.lat, entry.lon});
-      });
-    }
+    while (statement.step()) read(statement, rows);
     return rows;
   }
+
+  // The addresses of the street keyed `key` with the house number key `number` (every address
+  // of the street when `number` is empty) that may fit the query.
+  std::vector<Candidate> addresses(const std::string& key, const std::string& number,
+                                   const std::vector<std::string>& towns) {
+    return fittingRows(key, towns, [&](const Statement& row, std::vector<Candidate>& rows) {
+      const std::string numbers = row.text(5);
+      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
+        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.text(0),
+                        std::string(entry.houseNumber), row.text(1), row.text(2), row.text(3),
+                        row.text(4), entry.lat, entry.lon});
+      });
+    });
+  }
+
   std::vector<Candidate> streets(const std::string& key) {
     return candidates(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
@@ -332,45 +338,47 @@ class Search {
 
   std::optional<Finding> interpolated(const std::string& key, long number,
                                       const std::vector<std::string>& towns) {
-    Statement select(db_,
-                     "SELECT osm_id, street, postcode, town, town_keys, country, first, step, "
-                     "last, line FROM interpolations WHERE street_key = ? AND first <= ? AND "
-                     "last >= ?");
-    select.bind(1, std::string_view(key))
-        .bind(2, static_cast<std::int64_t>(number))
-        .bind(3, static_cast<std::int64_t>(number));
-    std::vector<Candidate> rows;
-    while (select.step()) {
-      const std::int64_t first = select.integer(6), step = select.integer(7),
-                         last = select.integer(8);
-      if ((number - first) % step != 0 || last == first) continue;
-      // The number's place along the line, by length.
-      std::vector<std::pair<double, double>> line;
-      const std::string text = select.text(9);
-      for (std::size_t at = 0; at < text.size();) {
-        double lat = 0, lon = 0;
-        if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
-        const std::size_t comma = text.find(',', at);
-        at = comma == std::string::npos ? text.size() : comma + 1;
-      }
-      if (line.size() < 2) continue;
-      std::vector<double> lengths{0};
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
-                                                          line[i].first, line[i].second));
-      }
-      const double wanted =
-          lengths.back() * static_cast<double>(number - first) / static_cast<double>(last - first);
-      std::size_t i = 1;
-      while (i + 1 < line.size() && lengths[i] < wanted) ++i;
-      const double span = lengths[i] - lengths[i - 1];
-      const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
-      rows.push_back({"way", select.integer(0), select.text(1), std::to_string(number),
-                      select.text(2), select.text(3), select.text(4), select.text(5),
-                      line[i - 1].first + f * (line[i].first - line[i - 1].first),
-                      line[i - 1].second + f * (line[i].second - line[i - 1].second)});
+    const auto read = [&](const Statement& row, std::vector<Candidate>& rows) {
+      const std::string list = row.text(6);
+      forEachInterpolation(list, number, [&](const InterpolationEntry& entry) {
+        if (entry.step <= 0 || (number - entry.first) % entry.step != 0 ||
+            entry.last == entry.first) {
+          return;
+        }
+        const std::optional<std::pair<double, double>> at = alongLine(entry, number);
+        if (!at) return;
+        rows.push_back({"way", entry.osmId, row.text(0), std::to_string(number), row.text(1),
+                        row.text(2), row.text(3), row.text(4), at->first, at->second});
+      });
+    };
+    return certainAddress(fittingRows(key, towns, read), towns, interpolatedAccuracy);
+  }
+
+  // The place of `number` along an interpolation way, by length.
+  static std::optional<std::pair<double, double>> alongLine(const InterpolationEntry& entry,
+                                                            long number) {
+    std::vector<std::pair<double, double>> line;
+    const std::string text(entry.line);
+    for (std::size_t at = 0; at < text.size();) {
+      double lat = 0, lon = 0;
+      if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
+      const std::size_t comma = text.find(',', at);
+      at = comma == std::string::npos ? text.size() : comma + 1;
     }
-    return certainAddress(rows, towns, interpolatedAccuracy);
+    if (line.size() < 2) return std::nullopt;
+    std::vector<double> lengths{0};
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
+                                                        line[i].first, line[i].second));
+    }
+    const double wanted = lengths.back() * static_cast<double>(number - entry.first) /
+                          static_cast<double>(entry.last - entry.first);
+    std::size_t i = 1;
+    while (i + 1 < line.size() && lengths[i] < wanted) ++i;
+    const double span = lengths[i] - lengths[i - 1];
+    const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
+    return std::make_pair(line[i - 1].first + f * (line[i].first - line[i - 1].first),
+                          line[i - 1].second + f * (line[i].second - line[i - 1].second));
   }
 
   std::optional<Finding> atPostcode() {
