@@ -67,20 +67,18 @@ struct KnownTags {
       const char* key = tag.key();
       // The value is found past the key's end, so only for keys that are wanted.
       const auto take = [&](const char* known, const char*& field) {
-        if (std::strcmp(key, known) == 0) field = tag.value();
+        if (key[0] != known[0] || std::strcmp(key, known) != 0) return false;
+        field = tag.value();
+        return true;
       };
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
           if (std::strncmp(key, "addr:", 5) != 0) break;
           key += 5;
-          take("housenumber", houseNumber);
-          take("street", street);
-          take("place", addrPlace);
-          take("postcode", postcode);
-          take("city", city);
-          take("country", country);
-          take("interpolation", interpolation);
+          take("housenumber", houseNumber) || take("street", street) || take("place", addrPlace) ||
+              take("postcode", postcode) || take("city", city) || take("country", country) ||
+              take("interpolation", interpolation);
           break;
         case 'b':
           take("boundary", boundary);
@@ -89,13 +87,10 @@ struct KnownTags {
           take("highway", highway);
           break;
         case 'n':
-          take("name", name);
-          take("name:de", nameDe);
+          take("name", name) || take("name:de", nameDe);
           break;
         case 'p':
-          take("place", place);
-          take("population", population);
-          take("postal_code", postalCode);
+          take("place", place) || take("population", population) || take("postal_code", postalCode);
           break;
         default:
           break;
