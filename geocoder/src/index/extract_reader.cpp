@@ -218,7 +218,10 @@ long interpolationStep(const char* kind) {
 class Collector : public osmium::handler::Handler {
  public:
   Collector(IndexWriter& writer, const NodeSet& neededNodes, const NodeSet& interpolationEnds)
-      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {}
+      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {
+    // Room for every end at once rather than growing a hundred thousand times.
+    ends_.reserve(interpolationEnds.size());
+  }
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
@@ -228,7 +231,8 @@ class Collector : public osmium::handler::Handler {
     if (interpolationEnds_.get(id) && tags.houseNumber != nullptr) {
       const long number = houseNumberBase(tags.houseNumber);
       if (number >= 0) {
-        ends_[id] = {number, text(tags.street), text(tags.postcode), text(tags.city)};
+        ends_.emplace(id,
+                      NumberedEnd{number, text(tags.street), text(tags.postcode), text(tags.city)});
       }
     }
     const Position at = positionOf(node.location());
