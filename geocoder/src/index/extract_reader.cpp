@@ -108,6 +108,12 @@ struct KnownTags {
   }
 };
 
+// Whether a way is written or assembled into an area: only those need their nodes' locations.
+bool wanted(const osmium::Way& way, const KnownTags& tags, const IdSet& memberWays) {
+  return tags.isAddress() || tags.isStreet() || tags.isInterpolation() ||
+         memberWays.get_binary_search(way.positive_id());
+}
+
 // A tag's value, empty where the object does not have it.
 const char* text(const char* value) { return value != nullptr ? value : ""; }
 
@@ -217,8 +223,12 @@ long interpolationStep(const char* kind) {
 // addresses, places, streets and interpolations.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const NodeSet& neededNodes, const NodeSet& interpolationEnds)
-      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {
+  Collector(IndexWriter& writer, const IdSet& memberWays, const NodeSet& neededNodes,
+            const NodeSet& interpolationEnds)
+      : writer_(writer),
+        memberWays_(memberWays),
+        neededNodes_(neededNodes),
+        interpolationEnds_(interpolationEnds) {
     // Room for every end at once rather than growing a hundred thousand times.
     ends_.reserve(interpolationEnds.size());
   }
@@ -256,10 +266,11 @@ class Collector : public osmium::handler::Handler {
       if (!std::is_sorted(locations_.begin(), locations_.end())) locations_.sort();
       sorted_ = true;
     }
+    const KnownTags tags(way.tags());
+    if (!wanted(way, tags, memberWays_)) return;
     for (osmium::NodeRef& node : way.nodes()) {
       node.set_location(locations_.get_noexcept(node.positive_ref()));
     }
-    const KnownTags tags(way.tags());
     if (tags.isAddress()) {
       const std::vector<Position> corners = lineOf(way.nodes());
       if (corners.empty()) return;
@@ -300,6 +311,7 @@ class Collector : public osmium::handler::Handler {
   }
 
   IndexWriter& writer_;
+  const IdSet& memberWays_;
   const NodeSet& neededNodes_;
   const NodeSet& interpolationEnds_;
   Locations locations_;
@@ -393,13 +405,9 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
       for (const osmium::Way& way : buffer.select<osmium::Way>()) {
         counter.count(1);
         const KnownTags tags(way.tags());
-        const bool interpolation = tags.isInterpolation();
-        if (!tags.isAddress() && !tags.isStreet() && !interpolation &&
-            !memberWays.get_binary_search(way.positive_id())) {
-          continue;
-        }
+        if (!wanted(way, tags, memberWays)) continue;
         for (const osmium::NodeRef& node : way.nodes()) neededNodes.set(node.positive_ref());
-        if (interpolation && !way.nodes().empty()) {
+        if (tags.isInterpolation() && !way.nodes().empty()) {
           interpolationEnds.set(way.nodes().front().positive_ref());
           interpolationEnds.set(way.nodes().back().positive_ref());
         }
@@ -409,7 +417,7 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   }
 
   Counter counter(progress, 3, "nodes and ways");
-  Collector collector(writer, neededNodes, interpolationEnds);
+  Collector collector(writer, memberWays, neededNodes, interpolationEnds);
   osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
