@@ -4,7 +4,6 @@
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/index/id_set.hpp>
-#include <osmium/index/map/sparse_mem_array.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/visitor.hpp>
 
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "address/keys.h"
 #include "data_error.h"
@@ -26,8 +27,8 @@ namespace {
 using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
 // The nodes that wanted ways use: asked about for every node of the extract, so one bit each.
 using NodeSet = osmium::index::IdSetDense<osmium::unsigned_object_id_type>;
-using Locations =
-    osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+// The locations of the nodes that wanted ways use, by id.
+using Locations = std::vector<std::pair<osmium::unsigned_object_id_type, osmium::Location>>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 
 constexpr std::uint64_t progressEvery = 1 << 16;
@@ -235,7 +236,7 @@ class Collector : public osmium::handler::Handler {
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    if (neededNodes_.get(id)) locations_.set(id, node.location());
+    if (neededNodes_.get(id)) locations_.emplace_back(id, node.location());
     if (!node.location().valid() || node.tags().empty()) return;
     const KnownTags tags(node.tags());
     if (interpolationEnds_.get(id) && tags.houseNumber != nullptr) {
@@ -263,13 +264,16 @@ class Collector : public osmium::handler::Handler {
   void way(osmium::Way& way) {
     if (!sorted_) {
       // Extracts list their nodes by id, so the locations are mostly in order already.
-      if (!std::is_sorted(locations_.begin(), locations_.end())) locations_.sort();
+      if (!std::is_sorted(locations_.begin(), locations_.end())) {
+        std::stable_sort(locations_.begin(), locations_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+      }
       sorted_ = true;
     }
     const KnownTags tags(way.tags());
     if (!wanted(way, tags, memberWays_)) return;
     for (osmium::NodeRef& node : way.nodes()) {
-      node.set_location(locations_.get_noexcept(node.positive_ref()));
+      node.set_location(locationOf(node.positive_ref()));
     }
     if (tags.isAddress()) {
       const std::vector<Position> corners = lineOf(way.nodes());
@@ -286,6 +290,22 @@ class Collector : public osmium::handler::Handler {
   }
 
  private:
+  // The location of node `id`, invalid where it is unknown. The entry after the one found last
+  // is tried first: a way's nodes mostly follow each other in the file.
+  osmium::Location locationOf(osmium::unsigned_object_id_type id) {
+    if (++last_ < locations_.size() && locations_[last_].first == id) {
+      return locations_[last_].second;
+    }
+    const auto found =
+        std::lower_bound(locations_.begin(), locations_.end(), id,
+                         [](const auto& entry, osmium::unsigned_object_id_type wanted) {
+                           return entry.first < wanted;
+                         });
+    if (found == locations_.end() || found->first != id) return osmium::Location{};
+    last_ = static_cast<std::size_t>(found - locations_.begin());
+    return found->second;
+  }
+
   void interpolation(const osmium::Way& way, const KnownTags& tags) {
     if (way.nodes().size() < 2) return;
     const auto first = ends_.find(way.nodes().front().positive_ref());
@@ -316,6 +336,7 @@ class Collector : public osmium::handler::Handler {
   const NodeSet& interpolationEnds_;
   Locations locations_;
   bool sorted_ = false;
+  std::size_t last_ = 0;  // of the location found last
   std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
 };
 
