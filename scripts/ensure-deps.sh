@@ -3,9 +3,10 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-# tarvek-export builds with nlohmann-json, pugixml and Leaflet; its tests read the outputs back
-# with GDAL and show the map page in Chromium.
+# pelsund builds with libosmium and SQLite; tarvek-export with nlohmann-json, pugixml and
+# Leaflet, and its tests read the outputs back with GDAL and show the map page in Chromium.
 packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0
+  libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
   nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/index_command.h"
 #include "commands/lookup_command.h"
 #include "commands/protocol_call.h"
 
@@ -13,11 +14,15 @@ namespace {
 constexpr const char* usage =
     "Usage: pelsund ADDRESS /q\n"
     "       pelsund lookup ADDRESS\n"
+    "       pelsund index [--output FILE] EXTRACT...\n"
     "Finds the position of ADDRESS and writes the answer line\n"
     "\"status,accuracy,latitude,longitude\" to PELSUND.SNG in the current directory.\n"
     "Statuses: 200 found, 601 empty address, 602 address unknown, 500 failure.\n"
     "\"lookup\" shows the answer, the source it came from and what it matched.\n"
-    "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
+    "\"index\" builds the address index from OpenStreetMap extracts (.osm.pbf, .osm, .osm.bz2,\n"
+    ".osm.gz); data (c) OpenStreetMap contributors, ODbL 1.0.\n"
+    "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_INDEX (default\n"
+    "$XDG_DATA_HOME/pelsund/addresses.db), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
     "See pelsund(1).\n";
 
 }  // namespace
@@ -38,6 +43,9 @@ int main(int argc, char** argv) {
       !arguments.empty() && (arguments.back() == "/q" || arguments.back() == "/Q");
   if (!protocolSwitch && !arguments.empty() && arguments[0] == "lookup") {
     return pelsund::runLookup({arguments.begin() + 1, arguments.end()});
+  }
+  if (!protocolSwitch && !arguments.empty() && arguments[0] == "index") {
+    return pelsund::runIndex({arguments.begin() + 1, arguments.end()});
   }
   return pelsund::answerProtocolCall(arguments);
 }

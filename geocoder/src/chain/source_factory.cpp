@@ -2,6 +2,7 @@
 
 #include "data_error.h"
 #include "sources/gazetteer_source.h"
+#include "sources/osm_index_source.h"
 #include "sources/towns_source.h"
 
 namespace pelsund {
@@ -26,6 +27,10 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
   if (description.kind == "gazetteer") {
     return std::make_unique<GazetteerSource>(setting(description, "path"),
                                              flag(description, "required"));
+  }
+  if (description.kind == "osm-index") {
+    return std::make_unique<OsmIndexSource>(setting(description, "path"),
+                                            flag(description, "required"));
   }
   if (description.kind == "towns") {
     return std::make_unique<TownsSource>(TownSources{setting(description, "library"),
