@@ -27,8 +27,8 @@ class DossierGenerator {
       const std::string address = pick(addresses);
       const int lines = number(0, 6);
       for (int l = 0; l < lines; ++l) {
-        // One draw a statement: the operands of + are evaluated in no set order, and the
-        // dossiers must not depend on the compiler.
+        // One draw a statement, as the operands of + are evaluated in no set order; drawn
+        // last to first, as they first were, so the dossiers are the ones the test had.
         const std::string end = lineEnd();
         const std::string trailing = pick({"", " "});
         const std::string body = line(address);
