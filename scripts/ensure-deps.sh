@@ -3,7 +3,8 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libgeonames0 "$@")
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0 libcurl4-openssl-dev
+  nlohmann-json3-dev libsqlite3-dev libicu-dev libcpp-httplib-dev ca-certificates "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "chain/source_factory.h"
 
 #include "data_error.h"
+#include "online/server_source.h"
 #include "sources/gazetteer_source.h"
 #include "sources/towns_source.h"
 
@@ -32,6 +33,7 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
                                                      setting(description, "names"),
                                                      flag(description, "names-required")});
   }
+  if (serviceKind(description.kind)) return makeServerSource(description);
   throw DataError("unknown source kind " + description.kind);
 }
 

@@ -1,0 +1,206 @@
+#include "online/answer_cache.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "data_error.h"
+
+namespace pelsund {
+namespace {
+
+// Long enough for any number of processes queueing for the lock of a few-row write.
+constexpr int busyTimeoutMs = 30000;
+
+constexpr const char* schema =
+    "CREATE TABLE IF NOT EXISTS answers ("
+    " source TEXT NOT NULL, address TEXT NOT NULL, status INTEGER NOT NULL,"
+    " accuracy INTEGER NOT NULL, latitude REAL NOT NULL, longitude REAL NOT NULL,"
+    " stored_at INTEGER NOT NULL, PRIMARY KEY (source, address)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS answers_by_address ON answers (address);"
+    "CREATE TABLE IF NOT EXISTS request_turns ("
+    " source TEXT PRIMARY KEY NOT NULL, next_at_us INTEGER NOT NULL,"
+    " reserved_at_us INTEGER NOT NULL) WITHOUT ROWID;";
+
+long long seconds(WallClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+long long microseconds(WallClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql, const std::string& path) : db_(db), path_(path) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) fail();
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int index, const std::string& text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& bind(int index, long long value) {
+    sqlite3_bind_int64(statement_, index, value);
+    return *this;
+  }
+  Statement& bind(int index, double value) {
+    sqlite3_bind_double(statement_, index, value);
+    return *this;
+  }
+  /// True while there is a row to read.
+  bool step() {
+    const int result = sqlite3_step(statement_);
+    if (result != SQLITE_ROW && result != SQLITE_DONE) fail();
+    return result == SQLITE_ROW;
+  }
+  long long integer(int column) { return sqlite3_column_int64(statement_, column); }
+  double real(int column) { return sqlite3_column_double(statement_, column); }
+
+ private:
+  [[noreturn]] void fail() {
+    throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  const std::string& path_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace
+
+AnswerCache::AnswerCache(const std::string& path) : path_(path) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw DataError("cannot open the answer cache " + path + ": " + reason);
+  }
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  try {
+    execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA synchronous=NORMAL");
+    execute(schema);
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+AnswerCache::~AnswerCache() { sqlite3_close(db_); }
+
+void AnswerCache::execute(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string reason = message != nullptr ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    throw DataError("answer cache " + path_ + ": " + reason);
+  }
+}
+
+std::optional<Answer> AnswerCache::find(const std::string& source, const std::string& address,
+                                        const CacheExpiry& expiry, WallClock::time_point now) {
+  Statement select(db_,
+                   "SELECT status, accuracy, latitude, longitude, stored_at FROM answers"
+                   " WHERE source = ?1 AND address = ?2",
+                   path_);
+  select.bind(1, source).bind(2, address);
+  if (!select.step()) return std::nullopt;
+  const auto status = static_cast<Status>(select.integer(0));
+  const auto lifetime = status == Status::Found ? expiry.found : expiry.notFound;
+  if (select.integer(4) + lifetime.count() <= seconds(now)) return std::nullopt;
+  if (status != Status::Found) return answerWithout(status);
+  return foundAt(select.real(2), select.real(3), static_cast<int>(select.integer(1)));
+}
+
+void AnswerCache::store(const std::string& source, const std::string& address,
+                        const Answer& answer, WallClock::time_point now) {
+  if (answer.status != Status::Found && answer.status != Status::Unknown) return;
+  Statement insert(db_,
+                   "INSERT OR REPLACE INTO answers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", path_);
+  insert.bind(1, source)
+      .bind(2, address)
+      .bind(3, static_cast<long long>(answer.status))
+      .bind(4, static_cast<long long>(answer.accuracy))
+      .bind(5, answer.latitude)
+      .bind(6, answer.longitude)
+      .bind(7, seconds(now));
+  insert.step();
+}
+
+WallClock::time_point AnswerCache::reserveRequest(const std::string& source,
+                                                  WallClock::duration interval,
+                                                  WallClock::time_point now) {
+  execute("BEGIN IMMEDIATE");
+  try {
+    Statement select(db_,
+                     "SELECT next_at_us, reserved_at_us FROM request_turns WHERE source = ?1",
+                     path_);
+    select.bind(1, source);
+    const long long nowUs = microseconds(now);
+    const long long intervalUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
+    long long slot = nowUs;
+    // A turn reserved in what is now the future was left by a clock that has been set back
+    // since: it does not count.
+    if (select.step() && select.integer(0) > nowUs && select.integer(1) <= nowUs) {
+      slot = select.integer(0);
+    }
+    Statement update(db_, "INSERT OR REPLACE INTO request_turns VALUES (?1, ?2, ?3)", path_);
+    update.bind(1, source).bind(2, slot + intervalUs).bind(3, nowUs);
+    update.step();
+    execute("COMMIT");
+    return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(
+        std::chrono::microseconds(slot)));
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point now) {
+  Statement select(db_,
+                   "SELECT status = 200, count(*), sum(stored_at + CASE WHEN status = 200"
+                   " THEN ?1 ELSE ?2 END <= ?3) FROM answers GROUP BY status = 200",
+                   path_);
+  select.bind(1, static_cast<long long>(expiry.found.count()))
+      .bind(2, static_cast<long long>(expiry.notFound.count()))
+      .bind(3, seconds(now));
+  CacheStats stats;
+  while (select.step()) {
+    (select.integer(0) != 0 ? stats.found : stats.notFound) = select.integer(1);
+    stats.expired += select.integer(2);
+  }
+  return stats;
+}
+
+void AnswerCache::clear() { execute("DELETE FROM answers"); }
+
+long long AnswerCache::forget(const std::string& address) {
+  Statement remove(db_, "DELETE FROM answers WHERE address = ?1", path_);
+  remove.bind(1, address);
+  remove.step();
+  return sqlite3_changes64(db_);
+}
+
+std::string defaultCachePath(const char* (*lookup)(const char*)) {
+  const char* cache = lookup("XDG_CACHE_HOME");
+  std::string base;
+  if (cache != nullptr && *cache == '/') {
+    base = cache;
+  } else {
+    const char* home = lookup("HOME");
+    base = std::string(home != nullptr ? home : "") + "/.cache";
+  }
+  return base + "/pelsund/answers.db";
+}
+
+}  // namespace pelsund
