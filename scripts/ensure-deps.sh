@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0 libcurl4-openssl-dev
-  nlohmann-json3-dev libsqlite3-dev libicu-dev libcpp-httplib-dev ca-certificates "$@")
+  nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev ca-certificates "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

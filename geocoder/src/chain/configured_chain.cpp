@@ -128,9 +128,10 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
     }
     description.settings["required"] = "yes";
   }
-  if (description.kind == "towns") {
+  // Server sources check answers against the countries of the world gazetteer.
+  if (description.kind == "towns" || serviceKind(description.kind)) {
     for (const SourceDescription& fallback : defaultChain(lookup)) {
-      if (fallback.kind == "towns") description.settings = fallback.settings;
+      if (fallback.kind == "towns") description.settings.insert(fallback.settings.begin(), fallback.settings.end());
     }
   }
   if (serviceKind(description.kind)) {

@@ -1,63 +1,49 @@
 #include "online/address_text.h"
 
-#include <unicode/locid.h>
-#include <unicode/ucnv.h>
-#include <unicode/unistr.h>
+#include <iconv.h>
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "address/char_folding.h"
-#include "address/normalise.h"
+#include "data_error.h"
 
 namespace pelsund {
-namespace {
-
-using CountryNames = std::unordered_map<std::string, std::string>;
-
-// Built on first use only, by a lookup that has a server's answer to check: the other calls
-// never pay for it.
-const CountryNames& countryNames() {
-  static const CountryNames names = [] {
-    CountryNames built;
-    const icu::Locale languages[] = {icu::Locale("en"), icu::Locale("de")};
-    for (const char* const* code = icu::Locale::getISOCountries(); *code != nullptr; ++code) {
-      const icu::Locale country("", *code);
-      for (const icu::Locale& language : languages) {
-        icu::UnicodeString name;
-        country.getDisplayCountry(language, name);
-        std::string utf8;
-        name.toUTF8String(utf8);
-        built.emplace(normaliseAddress(utf8), *code);
-      }
-    }
-    return built;
-  }();
-  return names;
-}
-
-}  // namespace
 
 std::string utf8Address(std::string_view address) {
   const bool ascii = std::all_of(address.begin(), address.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || looksLikeUtf8(address)) return std::string(address);
-  std::string utf8(address.size() * 3 + 1, '\0');
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length =
-      ucnv_convert("UTF-8", "ibm-437", utf8.data(), static_cast<int32_t>(utf8.size()),
-                   address.data(), static_cast<int32_t>(address.size()), &status);
-  utf8.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  const iconv_t converter = iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(address);
+  // Every CP437 byte becomes at most three bytes of UTF-8.
+  std::string utf8(address.size() * 3, '\0');
+  std::string input(address);
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  char* out = utf8.data();
+  std::size_t outLeft = utf8.size();
+  iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  utf8.resize(utf8.size() - outLeft);
   return utf8;
 }
 
-std::vector<std::string> namedCountries(const AddressClues& clues) {
+std::vector<std::string> namedCountries(const AddressClues& clues, AnswerCache& cache,
+                                        const TownSources& towns) {
   std::vector<std::string> codes = clues.postcodeCountries;
-  const CountryNames& names = countryNames();
-  for (const std::string& phrase : clues.countryPhrases) {
-    if (const auto country = names.find(phrase); country != names.end()) {
-      codes.push_back(country->second);
+  if (clues.countryPhrases.empty()) return codes;
+  if (!cache.hasCountryNames()) {
+    std::vector<Country> countries;
+    try {
+      countries = loadGeonamesTowns(towns).countries;
+    } catch (const DataError&) {
+      // Without the gazetteer the prefixes alone tell the country; an empty list says so to
+      // the calls that follow.
     }
+    cache.storeCountryNames(countries);
+  }
+  for (const std::string& phrase : clues.countryPhrases) {
+    if (auto code = cache.countryNamed(phrase)) codes.push_back(std::move(*code));
   }
   return codes;
 }

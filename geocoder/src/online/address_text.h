@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "address/address_clues.h"
+#include "online/answer_cache.h"
+#include "sources/geonames_towns.h"
 
 namespace pelsund {
 
@@ -12,8 +14,10 @@ namespace pelsund {
 std::string utf8Address(std::string_view address);
 
 /// The ISO 3166 codes (upper case) of the countries that an address names, read from its
-/// `clues`: in English or German words as ICU's locale data spells them, or by a postcode
-/// prefix such as "D-".
-std::vector<std::string> namedCountries(const AddressClues& clues);
+/// `clues`: by a postcode prefix such as "D-", or by a country's English or German name as the
+/// world gazetteer `towns` spells it. The names are kept in `cache`, read from the gazetteer
+/// by the first call that needs them; without the gazetteer only the prefixes count.
+std::vector<std::string> namedCountries(const AddressClues& clues, AnswerCache& cache,
+                                        const TownSources& towns);
 
 }  // namespace pelsund

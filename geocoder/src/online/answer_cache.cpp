@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "data_error.h"
 
@@ -22,7 +23,10 @@ constexpr const char* schema =
     "CREATE INDEX IF NOT EXISTS answers_by_address ON answers (address);"
     "CREATE TABLE IF NOT EXISTS request_turns ("
     " source TEXT PRIMARY KEY NOT NULL, next_at_us INTEGER NOT NULL,"
-    " reserved_at_us INTEGER NOT NULL) WITHOUT ROWID;";
+    " reserved_at_us INTEGER NOT NULL) WITHOUT ROWID;"
+    // A row with an empty name marks the names as read, countries or not.
+    "CREATE TABLE IF NOT EXISTS country_names ("
+    " name TEXT PRIMARY KEY NOT NULL, code TEXT NOT NULL) WITHOUT ROWID;";
 
 long long seconds(WallClock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -63,6 +67,12 @@ class Statement {
   }
   long long integer(int column) { return sqlite3_column_int64(statement_, column); }
   double real(int column) { return sqlite3_column_double(statement_, column); }
+  std::string text(int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return bytes != nullptr ? std::string(bytes, sqlite3_column_bytes(statement_, column)) : "";
+  }
+  /// Makes the statement ready to be run again with new values.
+  void reset() { sqlite3_reset(statement_); }
 
  private:
   [[noreturn]] void fail() {
@@ -85,8 +95,17 @@ AnswerCache::AnswerCache(const std::string& path) : path_(path) {
     throw DataError("cannot open the answer cache " + path + ": " + reason);
   }
   sqlite3_busy_timeout(db_, busyTimeoutMs);
+  // Turning a new file to WAL mode fails at once, without waiting, while another process is
+  // creating it too: that step waits here instead.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+  int result = SQLITE_OK;
+  while ((result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) ==
+             SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   try {
-    execute("PRAGMA journal_mode=WAL");
+    if (result != SQLITE_OK) execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
     execute(schema);
   } catch (...) {
@@ -138,14 +157,14 @@ void AnswerCache::store(const std::string& source, const std::string& address,
 
 WallClock::time_point AnswerCache::reserveRequest(const std::string& source,
                                                   WallClock::duration interval,
-                                                  WallClock::time_point now) {
+                                                  const std::function<WallClock::time_point()>& now) {
   execute("BEGIN IMMEDIATE");
   try {
     Statement select(db_,
                      "SELECT next_at_us, reserved_at_us FROM request_turns WHERE source = ?1",
                      path_);
     select.bind(1, source);
-    const long long nowUs = microseconds(now);
+    const long long nowUs = microseconds(now());
     const long long intervalUs =
         std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
     long long slot = nowUs;
@@ -164,6 +183,39 @@ WallClock::time_point AnswerCache::reserveRequest(const std::string& source,
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+bool AnswerCache::hasCountryNames() {
+  Statement select(db_, "SELECT 1 FROM country_names WHERE name = ''", path_);
+  return select.step();
+}
+
+void AnswerCache::storeCountryNames(const std::vector<Country>& countries) {
+  execute("BEGIN IMMEDIATE");
+  try {
+    Statement insert(db_, "INSERT OR IGNORE INTO country_names VALUES (?1, ?2)", path_);
+    const auto add = [&](const std::string& name, const std::string& code) {
+      insert.bind(1, name).bind(2, code);
+      insert.step();
+      insert.reset();
+    };
+    for (const Country& country : countries) {
+      for (const std::string& name : country.names) add(name, country.code);
+    }
+    add("", "");
+    execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::optional<std::string> AnswerCache::countryNamed(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  Statement select(db_, "SELECT code FROM country_names WHERE name = ?1", path_);
+  select.bind(1, name);
+  if (!select.step()) return std::nullopt;
+  return select.text(0);
 }
 
 CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point now) {

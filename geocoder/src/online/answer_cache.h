@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/answer.h"
+#include "sources/town.h"
 
 struct sqlite3;
 
@@ -26,7 +29,8 @@ struct CacheStats {
 
 using WallClock = std::chrono::system_clock;
 
-/// The answers of the online sources, and the time of each source's next request, in one
+/// The answers of the online sources, the time of each source's next request, and the names
+/// of the countries that answers are checked against, in one
 /// SQLite file shared by every pelsund process (WAL mode, waiting on a busy lock rather than
 /// failing). One cache object serves one thread.
 class AnswerCache {
@@ -48,9 +52,17 @@ class AnswerCache {
              WallClock::time_point now);
 
   /// Reserves the next request to `source` at the earliest `interval` after the one reserved
-  /// before it, by any process, and returns the time it may be made (`now` or later).
+  /// before it, by any process, and returns the time it may be made: the time `now` gives once
+  /// the lock is held (the wait for it does not count), or later.
   WallClock::time_point reserveRequest(const std::string& source, WallClock::duration interval,
-                                       WallClock::time_point now);
+                                       const std::function<WallClock::time_point()>& now);
+
+  /// True once `storeCountryNames` has been called, even with no countries.
+  bool hasCountryNames();
+  /// Keeps every name of `countries` for `countryNamed`.
+  void storeCountryNames(const std::vector<Country>& countries);
+  /// The code of the country whose normalised name is `name`, if one has that name.
+  std::optional<std::string> countryNamed(const std::string& name);
 
   CacheStats stats(const CacheExpiry& expiry, WallClock::time_point now);
   /// Removes every answer.

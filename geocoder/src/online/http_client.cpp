@@ -1,21 +1,15 @@
 #include "online/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
+#include <cctype>
 #include <thread>
+
+#include "online/curl_library.h"
 
 namespace pelsund {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// curl_global_init is not thread-safe; every client goes through here first.
-void initialiseCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* body) {
   static_cast<std::string*>(body)->append(data, size * count);
@@ -47,64 +41,68 @@ long milliseconds(Clock::duration d) {
 }  // namespace
 
 struct HttpClient::Handle {
-  CURL* curl = nullptr;
-  ~Handle() { curl_easy_cleanup(curl); }
+  const CurlLibrary& library = curlLibrary();
+  CURL* curl = library.easyInit();
+  ~Handle() { library.easyCleanup(curl); }
 };
 
-HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
-  initialiseCurl();
-  handle_->curl = curl_easy_init();
-}
+HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {}
 
 HttpClient::~HttpClient() = default;
 
 HttpReply HttpClient::get(const std::string& url, const HttpSettings& settings,
                           const BeforeAttempt& beforeAttempt) {
   HttpReply reply;
+  const CurlLibrary& lib = handle_->library;
   CURL* curl = handle_->curl;
   if (curl == nullptr) {
     reply.failure = "cannot set up an HTTP request";
     return reply;
   }
-  const auto deadline = Clock::now() + settings.totalTimeout;
+  auto deadline = Clock::now() + settings.totalTimeout;
   auto delay = std::chrono::duration_cast<Clock::duration>(settings.firstRetryDelay);
   char error[CURL_ERROR_SIZE];
   for (int attempt = 0;; ++attempt) {
-    if (beforeAttempt) beforeAttempt();
+    if (beforeAttempt) {
+      // The wait for a turn is not the server's time.
+      const auto waitStart = Clock::now();
+      beforeAttempt();
+      deadline += Clock::now() - waitStart;
+    }
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) {
       if (reply.failure.empty()) reply.failure = "no time left for a request";
       return reply;
     }
-    curl_easy_reset(curl);
+    lib.easyReset(curl);
     reply.body.clear();
     error[0] = '\0';
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    lib.easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                      std::max(1L, std::min(milliseconds(settings.connectTimeout),
                                            milliseconds(left))));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, milliseconds(left)));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    const CURLcode code = curl_easy_perform(curl);
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, milliseconds(left)));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = lib.easyPerform(curl);
     ++reply.attempts;
     reply.status = 0;
     curl_off_t retryAfter = -1;
     if (code == CURLE_OK) {
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-      curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter);
+      lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+      lib.easyGetinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter);
       if (reply.status >= 200 && reply.status < 300) {
         reply.failure.clear();
         return reply;
       }
       reply.failure = "HTTP status " + std::to_string(reply.status);
     } else {
-      reply.failure = error[0] != '\0' ? error : curl_easy_strerror(code);
+      reply.failure = error[0] != '\0' ? error : lib.easyStrerror(code);
     }
     if (attempt == httpRetries || !worthRetrying(code, reply.status)) return reply;
     auto wait = delay;
@@ -137,26 +135,17 @@ std::string urlEncode(const std::string& text) {
 }
 
 std::string urlProblem(const std::string& url) {
-  CURLU* parsed = curl_url();
-  std::string problem;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    problem = "not a URL";
-  } else {
-    char* scheme = nullptr;
-    char* host = nullptr;
-    curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-    if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr ||
-        *host == '\0') {
-      problem = "the URL names no host";
-    } else if (scheme == nullptr ||
-               (std::string_view(scheme) != "http" && std::string_view(scheme) != "https")) {
-      problem = "the URL is neither http nor https";
-    }
-    curl_free(scheme);
-    curl_free(host);
-  }
-  curl_url_cleanup(parsed);
-  return problem;
+  const auto separator = url.find("://");
+  if (separator == std::string::npos) return "not a URL (it lacks \"http://\" or \"https://\")";
+  std::string scheme = url.substr(0, separator);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "http" && scheme != "https") return "the URL is neither http nor https";
+  const std::string_view rest = std::string_view(url).substr(separator + 3);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  const std::string_view host = authority.substr(authority.rfind('@') + 1);
+  if (host.empty() || host[0] == ':') return "the URL names no host";
+  if (url.find_first_of(" \t\r\n") != std::string::npos) return "the URL holds a blank";
+  return {};
 }
 
 }  // namespace pelsund

@@ -11,7 +11,8 @@ namespace pelsund {
 struct HttpSettings {
   /// The longest wait for a connection to be made.
   std::chrono::milliseconds connectTimeout{5000};
-  /// The longest a whole call may take, its retries and their waits included.
+  /// The longest a whole call may take, its retries and their backoff included (but not the
+  /// waits for the rate limit's turns).
   std::chrono::milliseconds totalTimeout{30000};
   /// Sent as User-Agent.
   std::string userAgent;

@@ -114,17 +114,25 @@ std::unique_ptr<Source> makeServerSource(const SourceDescription& description) {
     return std::chrono::seconds(std::llround(value * 86400));
   };
   const CacheExpiry defaults;
+  const auto text = [&](const char* key, const char* fallback) {
+    const std::string* value = find(settings, key);
+    return value != nullptr ? *value : std::string(fallback);
+  };
   return std::make_unique<ServerSource>(
       readServerSettings(description.kind, settings), *cache,
       CacheExpiry{days(cacheFoundDaysSetting, defaults.found),
-                  days(cacheNotFoundDaysSetting, defaults.notFound)});
+                  days(cacheNotFoundDaysSetting, defaults.notFound)},
+      TownSources{text("library", defaultTownLibrary), text("names", defaultGermanTownNames),
+                  text("names-required", "no") == "yes"});
 }
 
-ServerSource::ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry)
+ServerSource::ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry,
+                           TownSources towns)
     : server_(std::move(server)),
       key_(cacheKey(server_)),
       cachePath_(std::move(cachePath)),
-      expiry_(expiry) {}
+      expiry_(expiry),
+      towns_(std::move(towns)) {}
 
 ServerSource::~ServerSource() = default;
 
@@ -154,7 +162,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
       std::chrono::duration<double>(1 / server_.rate));
   const HttpReply reply = client_->get(
       searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
-        std::this_thread::sleep_until(cache_->reserveRequest(key_, interval, WallClock::now()));
+        std::this_thread::sleep_until(cache_->reserveRequest(key_, interval, WallClock::now));
       });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
@@ -162,7 +170,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
     if (candidates.empty()) return answerWithout(Status::Unknown);
-    return chooseAnswer(candidates, namedCountries(query.clues));
+    return chooseAnswer(candidates, namedCountries(query.clues, *cache_, towns_));
   } catch (const MalformedReply& error) {
     throw DataError(key_ + ": " + error.what());
   }

@@ -9,6 +9,7 @@
 #include "online/answer_cache.h"
 #include "online/http_client.h"
 #include "online/server_settings.h"
+#include "sources/geonames_towns.h"
 #include "chain/source_description.h"
 #include "sources/source.h"
 
@@ -20,7 +21,9 @@ namespace pelsund {
 /// `DataError`, and nothing is stored.
 class ServerSource : public Source {
  public:
-  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry);
+  /// `towns` is where the names of countries come from, against which answers are checked.
+  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry,
+               TownSources towns);
   ~ServerSource() override;
 
   std::optional<Finding> lookup(const AddressQuery& query, std::ostream& diagnostics) override;
@@ -36,6 +39,7 @@ class ServerSource : public Source {
   std::string key_;
   std::string cachePath_;
   CacheExpiry expiry_;
+  TownSources towns_;
   // Opened on the first lookup, so that building a chain costs nothing.
   std::unique_ptr<AnswerCache> cache_;
   std::unique_ptr<HttpClient> client_;
@@ -70,8 +74,10 @@ inline constexpr const char* cachePathSetting = "cache-path";
 inline constexpr const char* cacheFoundDaysSetting = "cache-found-days";
 inline constexpr const char* cacheNotFoundDaysSetting = "cache-not-found-days";
 
-/// The server source `description` describes (its kind a service's): `readServerSettings`
-/// and the cache settings above. Throws `SettingError` for a missing or wrong setting.
+/// The server source `description` describes (its kind a service's): `readServerSettings`,
+/// the cache settings above, and the world gazetteer's "library", "names" and
+/// "names-required" as for a "towns" source (by default the installed ones). Throws
+/// `SettingError` for a missing or wrong setting.
 std::unique_ptr<Source> makeServerSource(const SourceDescription& description);
 
 }  // namespace pelsund

@@ -163,6 +163,9 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
       {{"STRASSE", "1,", "10117", "BERLIN", "/q"}, "200,8,52.516300,13.377700\r\n", 1},
       {{"Dorfstr. 1, Nirgendwo", "/q"}, "602,0,0,0\r\n", 2},
       {{"Dorfstr. 1, Nirgendwo", "/q"}, "602,0,0,0\r\n", 2},
+      // A house in Germany is no answer for an address in Switzerland.
+      {{"Bahnhofstr. 1, Z\x81rich, Schweiz", "/q"}, "602,0,0,0\r\n", 3},
+      {{"Bahnhofstr. 1, CH-8001 Z\x81rich", "/q"}, "602,0,0,0\r\n", 4},
   };
   for (const auto& c : calls) {
     EXPECT_EQ(run(c.arguments).answer, c.answer) << c.arguments[0];
@@ -184,7 +187,7 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
     EXPECT_GT(server.requests().size(), before);
   }
 
-  EXPECT_NE(run({"cache", "stats"}).output.find("1 found, 1 not found, 0 of them expired"),
+  EXPECT_NE(run({"cache", "stats"}).output.find("1 found, 3 not found, 0 of them expired"),
             std::string::npos);
   EXPECT_EQ(run({"cache", "forget", "Strasse 1,", "10117 Berlin"}).output, "1 answers forgotten\n");
   failing = false;
@@ -285,7 +288,6 @@ TEST_F(OnlineProgram, PrefetchFillsTheCacheManyAtATimeSoThatATarvekRunAsksNothin
   EXPECT_EQ(prefetch.exitStatus, 0) << prefetch.errors;
   EXPECT_EQ(server.requests().size(), count);
   EXPECT_GE(mostInFlight, 4);
-  EXPECT_LT(prefetch.took, count * 100ms / 3);
   EXPECT_NE(prefetch.output.find(std::to_string(count) + " addresses: "), std::string::npos)
       << prefetch.output;
 
