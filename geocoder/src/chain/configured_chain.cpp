@@ -22,22 +22,26 @@ struct KindRule {
   std::vector<std::string> keys;
 };
 
-const std::vector<std::string> serverKeys = {"url",          "email",   "rate",
-                                             "connect_timeout", "timeout", "accept-language",
-                                             "countrycodes", "limit",   "api_key"};
+const std::vector<std::string> serverKeys = {
+    "url",          "email", "rate",   "connect_timeout", "timeout", "accept-language",
+    "countrycodes", "limit", "api_key"};
 
 const std::vector<KindRule>& kindRules() {
   static const std::vector<KindRule> rules = {
-      {"gazetteer", "gazetteer", {"path"}}, {"index", "osm-index", {"path"}},
-      {"towns", "towns", {}},               {"nominatim", "nominatim", serverKeys},
-      {"photon", "photon", serverKeys},     {"pelias", "pelias", serverKeys},
+      {"gazetteer", "gazetteer", {"path"}},
+      {"index", "osm-index", {"path"}},
+      {"towns", "towns", {}},
+      {"nominatim", "nominatim", serverKeys},
+      {"photon", "photon", serverKeys},
+      {"pelias", "pelias", serverKeys},
   };
   return rules;
 }
 
 std::string kindList() {
   std::string list;
-  for (const KindRule& rule : kindRules()) list += (list.empty() ? "" : ", ") + std::string(rule.configName);
+  for (const KindRule& rule : kindRules())
+    list += (list.empty() ? "" : ", ") + std::string(rule.configName);
   return list;
 }
 
@@ -75,11 +79,11 @@ void readCacheSection(const ConfigSection& section, const std::string& file,
       reader.fail(setting.line, "[cache] takes found_days and not_found_days, not " + setting.key);
     }
     double days = 0;
-    const auto [end, error] = std::from_chars(setting.value.data(),
-                                              setting.value.data() + setting.value.size(), days);
+    const auto [end, error] =
+        std::from_chars(setting.value.data(), setting.value.data() + setting.value.size(), days);
     if (error != std::errc() || end != setting.value.data() + setting.value.size() || !(days > 0)) {
-      reader.fail(setting.line, setting.key + " must be a number of days, not \"" +
-                                    setting.value + "\"");
+      reader.fail(setting.line,
+                  setting.key + " must be a number of days, not \"" + setting.value + "\"");
     }
     const auto lifetime = std::chrono::seconds(static_cast<long long>(days * 86400));
     (setting.key == "found_days" ? chain.expiry.found : chain.expiry.notFound) = lifetime;
@@ -131,7 +135,8 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
   // Server sources check answers against the countries of the world gazetteer.
   if (description.kind == "towns" || serviceKind(description.kind)) {
     for (const SourceDescription& fallback : defaultChain(lookup)) {
-      if (fallback.kind == "towns") description.settings.insert(fallback.settings.begin(), fallback.settings.end());
+      if (fallback.kind == "towns")
+        description.settings.insert(fallback.settings.begin(), fallback.settings.end());
     }
   }
   if (serviceKind(description.kind)) {

@@ -35,15 +35,13 @@ int runConfig() {
   try {
     const ConfiguredChain chain = configuredChain(environmentValue);
     std::cout << "configuration file: " << chain.config.path << " (" << chain.config.origin
-              << (chain.fromFile ? ")" : "; not there, so the default chain is in force)")
-              << '\n'
+              << (chain.fromFile ? ")" : "; not there, so the default chain is in force)") << '\n'
               << "sources, asked in this order:\n";
     bool online = false;
     for (std::size_t i = 0; i < chain.sources.size(); ++i) {
       const SourceDescription& source = chain.sources[i];
-      std::cout << "  " << i + 1 << ". " << source.name << ": " << source.kind
-                << ", min_accuracy " << source.minAccuracy << " (from " << chain.origins[i]
-                << ")\n";
+      std::cout << "  " << i + 1 << ". " << source.name << ": " << source.kind << ", min_accuracy "
+                << source.minAccuracy << " (from " << chain.origins[i] << ")\n";
       if (serviceKind(source.kind)) {
         online = true;
         showServer(source);

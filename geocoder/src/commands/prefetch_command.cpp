@@ -37,8 +37,7 @@ struct Options {
 
 bool readJobs(std::string_view text, int& jobs) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 &&
-         jobs <= maxJobs;
+  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= maxJobs;
 }
 
 bool readOptions(const std::vector<std::string>& arguments, Options& options) {
@@ -99,8 +98,8 @@ void drawBar(std::size_t done, std::size_t total, std::chrono::steady_clock::dur
   constexpr int width = 30;
   const int filled = total == 0 ? width : static_cast<int>(done * width / total);
   std::cerr << "\rprefetch [" << std::string(filled, '#') << std::string(width - filled, ' ')
-            << "] " << done << '/' << total << ", " << timeLeft(elapsed, done, total)
-            << " left " << std::flush;
+            << "] " << done << '/' << total << ", " << timeLeft(elapsed, done, total) << " left "
+            << std::flush;
 }
 
 void work(const std::vector<SourceDescription>& sources, const std::vector<std::string>& addresses,
@@ -142,8 +141,7 @@ int runPrefetch(const std::vector<std::string>& arguments) {
   if (!options.file.empty()) {
     file.open(options.file, std::ios::binary);
     if (!file) {
-      std::cerr << "pelsund: cannot read " << options.file << ": " << std::strerror(errno)
-                << '\n';
+      std::cerr << "pelsund: cannot read " << options.file << ": " << std::strerror(errno) << '\n';
       return 1;
     }
   }

@@ -16,7 +16,8 @@ std::string utf8Address(std::string_view address);
 /// The ISO 3166 codes (upper case) of the countries that an address names, read from its
 /// `clues`: by a postcode prefix such as "D-", or by a country's English or German name as the
 /// world gazetteer `towns` spells it. The names are kept in `cache`, read from the gazetteer
-/// by the first call that needs them; without the gazetteer only the prefixes count.
+/// by the first call that needs them, and read from `cache` once a process; without the
+/// gazetteer only the prefixes count.
 std::vector<std::string> namedCountries(const AddressClues& clues, AnswerCache& cache,
                                         const TownSources& towns);
 

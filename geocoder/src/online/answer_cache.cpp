@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -36,13 +37,21 @@ long long microseconds(WallClock::time_point t) {
   return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
 }
 
-// One prepared statement, finalized when it goes out of scope.
+// Once the turns of a source have been reserved at a time further ahead of a process's clock
+// than this, its clock must have been set back since: those turns no longer hold it up. Less
+// is what a wait for the file's lock may put between reading the clock and reserving.
+constexpr long long clockSetBackUs = 10'000'000;
+
+// A prepared statement of the cache, in use until it goes out of scope: then it is reset and
+// its values cleared for the next use.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql, const std::string& path) : db_(db), path_(path) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) fail();
+  Statement(sqlite3* db, sqlite3_stmt* statement, const std::string& path)
+      : db_(db), statement_(statement), path_(path) {}
+  ~Statement() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
   }
-  ~Statement() { sqlite3_finalize(statement_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -62,7 +71,9 @@ class Statement {
   /// True while there is a row to read.
   bool step() {
     const int result = sqlite3_step(statement_);
-    if (result != SQLITE_ROW && result != SQLITE_DONE) fail();
+    if (result != SQLITE_ROW && result != SQLITE_DONE) {
+      throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(db_));
+    }
     return result == SQLITE_ROW;
   }
   long long integer(int column) { return sqlite3_column_int64(statement_, column); }
@@ -75,12 +86,9 @@ class Statement {
   void reset() { sqlite3_reset(statement_); }
 
  private:
-  [[noreturn]] void fail() {
-    throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(db_));
-  }
   sqlite3* db_;
+  sqlite3_stmt* statement_;
   const std::string& path_;
-  sqlite3_stmt* statement_ = nullptr;
 };
 
 }  // namespace
@@ -114,7 +122,19 @@ AnswerCache::AnswerCache(const std::string& path) : path_(path) {
   }
 }
 
-AnswerCache::~AnswerCache() { sqlite3_close(db_); }
+AnswerCache::~AnswerCache() {
+  for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
+
+sqlite3_stmt* AnswerCache::prepared(const char* sql) {
+  sqlite3_stmt*& statement = statements_[sql];
+  if (statement == nullptr && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                                 &statement, nullptr) != SQLITE_OK) {
+    throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(db_));
+  }
+  return statement;
+}
 
 void AnswerCache::execute(const char* sql) {
   char* message = nullptr;
@@ -127,9 +147,10 @@ void AnswerCache::execute(const char* sql) {
 
 std::optional<Answer> AnswerCache::find(const std::string& source, const std::string& address,
                                         const CacheExpiry& expiry, WallClock::time_point now) {
+  const std::lock_guard lock(mutex_);
   Statement select(db_,
-                   "SELECT status, accuracy, latitude, longitude, stored_at FROM answers"
-                   " WHERE source = ?1 AND address = ?2",
+                   prepared("SELECT status, accuracy, latitude, longitude, stored_at FROM answers"
+                            " WHERE source = ?1 AND address = ?2"),
                    path_);
   select.bind(1, source).bind(2, address);
   if (!select.step()) return std::nullopt;
@@ -140,11 +161,12 @@ std::optional<Answer> AnswerCache::find(const std::string& source, const std::st
   return foundAt(select.real(2), select.real(3), static_cast<int>(select.integer(1)));
 }
 
-void AnswerCache::store(const std::string& source, const std::string& address,
-                        const Answer& answer, WallClock::time_point now) {
+void AnswerCache::store(const std::string& source, const std::string& address, const Answer& answer,
+                        WallClock::time_point now) {
+  const std::lock_guard lock(mutex_);
   if (answer.status != Status::Found && answer.status != Status::Unknown) return;
-  Statement insert(db_,
-                   "INSERT OR REPLACE INTO answers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", path_);
+  Statement insert(
+      db_, prepared("INSERT OR REPLACE INTO answers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"), path_);
   insert.bind(1, source)
       .bind(2, address)
       .bind(3, static_cast<long long>(answer.status))
@@ -157,43 +179,30 @@ void AnswerCache::store(const std::string& source, const std::string& address,
 
 WallClock::time_point AnswerCache::reserveRequest(const std::string& source,
                                                   WallClock::duration interval,
-                                                  const std::function<WallClock::time_point()>& now) {
-  execute("BEGIN IMMEDIATE");
-  try {
-    Statement select(db_,
-                     "SELECT next_at_us, reserved_at_us FROM request_turns WHERE source = ?1",
-                     path_);
-    select.bind(1, source);
-    const long long nowUs = microseconds(now());
-    const long long intervalUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
-    long long slot = nowUs;
-    // A turn reserved in what is now the future was left by a clock that has been set back
-    // since: it does not count.
-    if (select.step() && select.integer(0) > nowUs && select.integer(1) <= nowUs) {
-      slot = select.integer(0);
-    }
-    Statement update(db_, "INSERT OR REPLACE INTO request_turns VALUES (?1, ?2, ?3)", path_);
-    update.bind(1, source).bind(2, slot + intervalUs).bind(3, nowUs);
-    update.step();
-    execute("COMMIT");
-    return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(
-        std::chrono::microseconds(slot)));
-  } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
-bool AnswerCache::hasCountryNames() {
-  Statement select(db_, "SELECT 1 FROM country_names WHERE name = ''", path_);
-  return select.step();
+                                                  WallClock::time_point now) {
+  const std::lock_guard lock(mutex_);
+  // One statement, so one write to the file: the next free turn, or now when it has passed.
+  Statement reserve(db_,
+                    prepared("INSERT INTO request_turns VALUES (?1, ?2 + ?3, ?2)"
+                             " ON CONFLICT (source) DO UPDATE SET next_at_us = max(?2,"
+                             " CASE WHEN reserved_at_us <= ?2 + ?4 THEN next_at_us ELSE ?2 END)"
+                             " + ?3, reserved_at_us = ?2 RETURNING next_at_us - ?3"),
+                    path_);
+  reserve.bind(1, source)
+      .bind(2, microseconds(now))
+      .bind(3, static_cast<long long>(
+                   std::chrono::duration_cast<std::chrono::microseconds>(interval).count()))
+      .bind(4, clockSetBackUs);
+  reserve.step();
+  return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(
+      std::chrono::microseconds(reserve.integer(0))));
 }
 
 void AnswerCache::storeCountryNames(const std::vector<Country>& countries) {
+  const std::lock_guard lock(mutex_);
   execute("BEGIN IMMEDIATE");
   try {
-    Statement insert(db_, "INSERT OR IGNORE INTO country_names VALUES (?1, ?2)", path_);
+    Statement insert(db_, prepared("INSERT OR IGNORE INTO country_names VALUES (?1, ?2)"), path_);
     const auto add = [&](const std::string& name, const std::string& code) {
       insert.bind(1, name).bind(2, code);
       insert.step();
@@ -210,18 +219,28 @@ void AnswerCache::storeCountryNames(const std::vector<Country>& countries) {
   }
 }
 
-std::optional<std::string> AnswerCache::countryNamed(const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  Statement select(db_, "SELECT code FROM country_names WHERE name = ?1", path_);
-  select.bind(1, name);
-  if (!select.step()) return std::nullopt;
-  return select.text(0);
+std::optional<CountryNames> AnswerCache::countryNames() {
+  const std::lock_guard lock(mutex_);
+  Statement select(db_, prepared("SELECT name, code FROM country_names"), path_);
+  CountryNames names;
+  bool stored = false;
+  while (select.step()) {
+    std::string name = select.text(0);
+    if (name.empty()) {
+      stored = true;
+    } else {
+      names.emplace(std::move(name), select.text(1));
+    }
+  }
+  if (!stored) return std::nullopt;
+  return names;
 }
 
 CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point now) {
+  const std::lock_guard lock(mutex_);
   Statement select(db_,
-                   "SELECT status = 200, count(*), sum(stored_at + CASE WHEN status = 200"
-                   " THEN ?1 ELSE ?2 END <= ?3) FROM answers GROUP BY status = 200",
+                   prepared("SELECT status = 200, count(*), sum(stored_at + CASE WHEN status = 200"
+                            " THEN ?1 ELSE ?2 END <= ?3) FROM answers GROUP BY status = 200"),
                    path_);
   select.bind(1, static_cast<long long>(expiry.found.count()))
       .bind(2, static_cast<long long>(expiry.notFound.count()))
@@ -234,13 +253,29 @@ CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point n
   return stats;
 }
 
-void AnswerCache::clear() { execute("DELETE FROM answers"); }
+void AnswerCache::clear() {
+  const std::lock_guard lock(mutex_);
+  execute("DELETE FROM answers");
+}
 
 long long AnswerCache::forget(const std::string& address) {
-  Statement remove(db_, "DELETE FROM answers WHERE address = ?1", path_);
+  const std::lock_guard lock(mutex_);
+  Statement remove(db_, prepared("DELETE FROM answers WHERE address = ?1"), path_);
   remove.bind(1, address);
   remove.step();
   return sqlite3_changes64(db_);
+}
+
+std::shared_ptr<AnswerCache> sharedAnswerCache(const std::string& path) {
+  static std::mutex mutex;
+  static std::map<std::string, std::weak_ptr<AnswerCache>> open;
+  const std::lock_guard lock(mutex);
+  std::shared_ptr<AnswerCache> cache = open[path].lock();
+  if (!cache) {
+    cache = std::make_shared<AnswerCache>(path);
+    open[path] = cache;
+  }
+  return cache;
 }
 
 std::string defaultCachePath(const char* (*lookup)(const char*)) {

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/answer.h"
 #include "sources/town.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace pelsund {
 
@@ -29,10 +33,15 @@ struct CacheStats {
 
 using WallClock = std::chrono::system_clock;
 
+/// Normalised country names and the ISO 3166 codes (upper case) of their countries.
+using CountryNames = std::unordered_map<std::string, std::string>;
+
 /// The answers of the online sources, the time of each source's next request, and the names
 /// of the countries that answers are checked against, in one
 /// SQLite file shared by every pelsund process (WAL mode, waiting on a busy lock rather than
-/// failing). One cache object serves one thread.
+/// failing). One cache object may serve several threads: each call holds it alone, since
+/// threads that each had a connection of their own would queue for the file's lock by
+/// sleeping.
 class AnswerCache {
  public:
   /// Opens or creates the cache at `path`, and the directories above it. Throws `DataError`
@@ -52,17 +61,14 @@ class AnswerCache {
              WallClock::time_point now);
 
   /// Reserves the next request to `source` at the earliest `interval` after the one reserved
-  /// before it, by any process, and returns the time it may be made: the time `now` gives once
-  /// the lock is held (the wait for it does not count), or later.
+  /// before it, by any process, and returns the time it may be made (`now` or later).
   WallClock::time_point reserveRequest(const std::string& source, WallClock::duration interval,
-                                       const std::function<WallClock::time_point()>& now);
+                                       WallClock::time_point now);
 
-  /// True once `storeCountryNames` has been called, even with no countries.
-  bool hasCountryNames();
-  /// Keeps every name of `countries` for `countryNamed`.
+  /// Keeps every name of `countries` for `countryNames`.
   void storeCountryNames(const std::vector<Country>& countries);
-  /// The code of the country whose normalised name is `name`, if one has that name.
-  std::optional<std::string> countryNamed(const std::string& name);
+  /// The country names kept, none before `storeCountryNames` has been called.
+  std::optional<CountryNames> countryNames();
 
   CacheStats stats(const CacheExpiry& expiry, WallClock::time_point now);
   /// Removes every answer.
@@ -72,9 +78,17 @@ class AnswerCache {
 
  private:
   void execute(const char* sql);
+  /// The statement of `sql` (a string literal), prepared on its first use.
+  sqlite3_stmt* prepared(const char* sql);
+  std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::map<const char*, sqlite3_stmt*> statements_;
   std::string path_;
 };
+
+/// The cache at `path`, opened once for all the sources and threads of this process that use
+/// it at the same time.
+std::shared_ptr<AnswerCache> sharedAnswerCache(const std::string& path);
 
 /// Where the cache lives: $XDG_CACHE_HOME/pelsund/answers.db, else ~/.cache/pelsund/answers.db.
 /// `lookup` gives the value of an environment variable or null.

@@ -48,8 +48,8 @@ std::vector<ConfigSection> readConfigSections(std::istream& in, const std::strin
     if (setting.key.empty()) fail("a setting must have a key before =");
     for (const ConfigSetting& earlier : sections.back().settings) {
       if (earlier.key == setting.key) {
-        fail(setting.key + " is set twice in this section (line " +
-             std::to_string(earlier.line) + ")");
+        fail(setting.key + " is set twice in this section (line " + std::to_string(earlier.line) +
+             ")");
       }
     }
     sections.back().settings.push_back(std::move(setting));
@@ -65,16 +65,15 @@ ConfigLocation configLocation(const char* (*lookup)(const char*)) {
     return {std::string(config) + "/pelsund/pelsund.conf", "$XDG_CONFIG_HOME", false};
   }
   const char* home = lookup("HOME");
-  return {std::string(home != nullptr ? home : "") + "/.config/pelsund/pelsund.conf",
-          "~/.config", false};
+  return {std::string(home != nullptr ? home : "") + "/.config/pelsund/pelsund.conf", "~/.config",
+          false};
 }
 
 std::optional<std::vector<ConfigSection>> loadConfig(const ConfigLocation& location) {
   std::ifstream in(location.path);
   if (!in) {
     if (errno == ENOENT && !location.named) return std::nullopt;
-    throw DataError("cannot read the configuration " + location.path + ": " +
-                    std::strerror(errno));
+    throw DataError("cannot read the configuration " + location.path + ": " + std::strerror(errno));
   }
   return readConfigSections(in, location.path);
 }

@@ -81,10 +81,9 @@ HttpReply HttpClient::get(const std::string& url, const HttpSettings& settings,
     lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     lib.easySetopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
-    lib.easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     std::max(1L, std::min(milliseconds(settings.connectTimeout),
-                                           milliseconds(left))));
+    lib.easySetopt(
+        curl, CURLOPT_CONNECTTIMEOUT_MS,
+        std::max(1L, std::min(milliseconds(settings.connectTimeout), milliseconds(left))));
     lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, milliseconds(left)));
     lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     lib.easySetopt(curl, CURLOPT_WRITEDATA, &reply.body);
@@ -122,8 +121,7 @@ std::string urlEncode(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-        byte == '~') {
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
       encoded += c;
     } else {
       encoded += '%';

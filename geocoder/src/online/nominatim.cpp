@@ -14,13 +14,20 @@ namespace {
 // The address types that say more than their place rank: a postcode or a road has the rank of
 // the area it covers.
 constexpr std::array<std::pair<std::string_view, int>, 27> accuracyByAddressType{{
-    {"house", 8},         {"building", 8},      {"amenity", 8},       {"shop", 8},
-    {"tourism", 8},       {"office", 8},        {"road", 6},          {"postcode", 5},
-    {"city_block", 4},    {"residential", 4},   {"neighbourhood", 4}, {"quarter", 4},
-    {"hamlet", 4},        {"isolated_dwelling", 4}, {"croft", 4},     {"farm", 4},
-    {"village", 4},       {"suburb", 4},        {"borough", 4},       {"city_district", 4},
-    {"town", 4},          {"city", 4},          {"municipality", 4},  {"county", 3},
-    {"state_district", 3}, {"state", 2},        {"country", 1},
+    {"house", 8},          {"building", 8},
+    {"amenity", 8},        {"shop", 8},
+    {"tourism", 8},        {"office", 8},
+    {"road", 6},           {"postcode", 5},
+    {"city_block", 4},     {"residential", 4},
+    {"neighbourhood", 4},  {"quarter", 4},
+    {"hamlet", 4},         {"isolated_dwelling", 4},
+    {"croft", 4},          {"farm", 4},
+    {"village", 4},        {"suburb", 4},
+    {"borough", 4},        {"city_district", 4},
+    {"town", 4},           {"city", 4},
+    {"municipality", 4},   {"county", 3},
+    {"state_district", 3}, {"state", 2},
+    {"country", 1},
 }};
 
 std::string upper(std::string_view text) {
@@ -65,10 +72,9 @@ std::vector<Candidate> nominatimResults(const nlohmann::json& reply) {
     c.latitude = readCoordinate(stringMember(place, "lat"));
     c.longitude = readCoordinate(stringMember(place, "lon"));
     const auto rank = place.find("place_rank");
-    c.accuracy = nominatimAccuracy(stringMember(place, "addresstype"),
-                                   rank != place.end() && rank->is_number_integer()
-                                       ? rank->get<int>()
-                                       : 0);
+    c.accuracy =
+        nominatimAccuracy(stringMember(place, "addresstype"),
+                          rank != place.end() && rank->is_number_integer() ? rank->get<int>() : 0);
     if (const auto address = place.find("address");
         address != place.end() && address->is_object()) {
       c.countryCode = upper(stringMember(*address, "country_code"));

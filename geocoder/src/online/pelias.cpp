@@ -10,10 +10,20 @@ namespace pelsund {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, int>, 14> accuracyByLayer{{
-    {"venue", 9},         {"address", 8},     {"street", 6},      {"postalcode", 5},
-    {"microhood", 4},     {"neighbourhood", 4}, {"borough", 4},   {"locality", 4},
-    {"localadmin", 4},    {"county", 3},      {"macrocounty", 3}, {"region", 2},
-    {"macroregion", 2},   {"country", 1},
+    {"venue", 9},
+    {"address", 8},
+    {"street", 6},
+    {"postalcode", 5},
+    {"microhood", 4},
+    {"neighbourhood", 4},
+    {"borough", 4},
+    {"locality", 4},
+    {"localadmin", 4},
+    {"county", 3},
+    {"macrocounty", 3},
+    {"region", 2},
+    {"macroregion", 2},
+    {"country", 1},
 }};
 
 }  // namespace

@@ -11,8 +11,14 @@ namespace pelsund {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, int>, 8> accuracyByType{{
-    {"house", 8}, {"street", 6}, {"locality", 4}, {"district", 4},
-    {"city", 4},  {"county", 3}, {"state", 2},    {"country", 1},
+    {"house", 8},
+    {"street", 6},
+    {"locality", 4},
+    {"district", 4},
+    {"city", 4},
+    {"county", 3},
+    {"state", 2},
+    {"country", 1},
 }};
 
 }  // namespace

@@ -26,8 +26,8 @@ double positiveNumber(const std::map<std::string, std::string>& settings, const 
   if (text == nullptr) return fallback;
   const std::optional<double> value = readCoordinate(*text);
   if (!value || !(*value > 0) || !std::isfinite(*value)) {
-    throw SettingError(key, std::string(key) + " must be a number above 0 with a point, not \"" +
-                                *text + "\"");
+    throw SettingError(
+        key, std::string(key) + " must be a number above 0 with a point, not \"" + *text + "\"");
   }
   return *value;
 }
@@ -90,8 +90,8 @@ ServerSettings readServerSettings(const std::string& kind,
         std::from_chars(limit->data(), limit->data() + limit->size(), server.limit);
     if (error != std::errc() || end != limit->data() + limit->size() || server.limit < 1 ||
         server.limit > 50) {
-      throw SettingError("limit", "limit must be a whole number from 1 to 50, not \"" + *limit +
-                                      "\"");
+      throw SettingError("limit",
+                         "limit must be a whole number from 1 to 50, not \"" + *limit + "\"");
     }
   }
   server.rate = positiveNumber(settings, "rate", server.rate);
@@ -141,7 +141,7 @@ std::string ServerSource::cacheKey(const ServerSettings& server) {
 }
 
 std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostream&) {
-  if (!cache_) cache_ = std::make_unique<AnswerCache>(cachePath_);
+  if (!cache_) cache_ = sharedAnswerCache(cachePath_);
   std::optional<Answer> answer = cache_->find(key_, query.normalised, expiry_, WallClock::now());
   std::string note = "cached answer of " + key_;
   if (!answer) {
@@ -160,9 +160,9 @@ Answer ServerSource::ask(const AddressQuery& query) {
   if (!client_) client_ = std::make_unique<HttpClient>();
   const auto interval = std::chrono::duration_cast<WallClock::duration>(
       std::chrono::duration<double>(1 / server_.rate));
-  const HttpReply reply = client_->get(
-      searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
-        std::this_thread::sleep_until(cache_->reserveRequest(key_, interval, WallClock::now));
+  const HttpReply reply =
+      client_->get(searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
+        std::this_thread::sleep_until(cache_->reserveRequest(key_, interval, WallClock::now()));
       });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "chain/source_description.h"
 #include "data_error.h"
 #include "online/answer_cache.h"
 #include "online/http_client.h"
 #include "online/server_settings.h"
 #include "sources/geonames_towns.h"
-#include "chain/source_description.h"
 #include "sources/source.h"
 
 namespace pelsund {
@@ -22,8 +22,7 @@ namespace pelsund {
 class ServerSource : public Source {
  public:
   /// `towns` is where the names of countries come from, against which answers are checked.
-  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry,
-               TownSources towns);
+  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry, TownSources towns);
   ~ServerSource() override;
 
   std::optional<Finding> lookup(const AddressQuery& query, std::ostream& diagnostics) override;
@@ -41,7 +40,7 @@ class ServerSource : public Source {
   CacheExpiry expiry_;
   TownSources towns_;
   // Opened on the first lookup, so that building a chain costs nothing.
-  std::unique_ptr<AnswerCache> cache_;
+  std::shared_ptr<AnswerCache> cache_;
   std::unique_ptr<HttpClient> client_;
 };
 

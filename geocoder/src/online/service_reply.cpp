@@ -10,10 +10,9 @@ namespace pelsund {
 namespace {
 
 bool valid(const Candidate& c) {
-  return c.latitude && c.longitude && std::isfinite(*c.latitude) &&
-         std::isfinite(*c.longitude) && std::abs(*c.latitude) <= 90 &&
-         std::abs(*c.longitude) <= 180 && c.accuracy >= lowestAccuracy &&
-         c.accuracy <= highestAccuracy;
+  return c.latitude && c.longitude && std::isfinite(*c.latitude) && std::isfinite(*c.longitude) &&
+         std::abs(*c.latitude) <= 90 && std::abs(*c.longitude) <= 180 &&
+         c.accuracy >= lowestAccuracy && c.accuracy <= highestAccuracy;
 }
 
 bool contradicts(const Candidate& c, const std::vector<std::string>& namedCountries) {
@@ -81,8 +80,8 @@ Answer chooseAnswer(const std::vector<Candidate>& candidates,
 
 std::optional<double> readCoordinate(std::string_view text) {
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
   return value;
 }
@@ -112,9 +111,8 @@ std::vector<GeoJsonFeature> geoJsonFeatures(const nlohmann::json& reply) {
     if (geometry != feature.end() && geometry->is_object()) {
       const auto coordinates = geometry->find("coordinates");
       // GeoJSON gives the longitude first.
-      if (coordinates != geometry->end() && coordinates->is_array() &&
-          coordinates->size() == 2 && (*coordinates)[0].is_number() &&
-          (*coordinates)[1].is_number()) {
+      if (coordinates != geometry->end() && coordinates->is_array() && coordinates->size() == 2 &&
+          (*coordinates)[0].is_number() && (*coordinates)[1].is_number()) {
         read.longitude = (*coordinates)[0].get<double>();
         read.latitude = (*coordinates)[1].get<double>();
       }

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/answer.h"
 #include "online/server_settings.h"
+#include "protocol/answer.h"
 
 namespace pelsund {
 

@@ -4,7 +4,6 @@
 // chooses between them.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>

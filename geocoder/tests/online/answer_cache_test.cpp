@@ -1,12 +1,13 @@
 // The answer cache in a real SQLite file: what it keeps, for how long, and the turns of
 // requests that it hands out across connections.
+#include "online/answer_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "data_error.h"
-#include "online/answer_cache.h"
 
 namespace pelsund {
 namespace {
@@ -69,11 +70,6 @@ TEST_F(AnswerCacheTest, KeepsFoundAndNotFoundAnswersUntilTheyExpire) {
   EXPECT_EQ(cache.stats(expiry_, now_).notFound, 0);
 }
 
-// A clock that stands at `t`.
-std::function<WallClock::time_point()> at(WallClock::time_point t) {
-  return [t] { return t; };
-}
-
 TEST_F(AnswerCacheTest, ConnectionsShareAnswersAndTakeTurnsAtTheRate) {
   AnswerCache first(path());
   AnswerCache second(path());
@@ -81,14 +77,18 @@ TEST_F(AnswerCacheTest, ConnectionsShareAnswersAndTakeTurnsAtTheRate) {
   EXPECT_TRUE(second.find("s", "a", expiry_, now_));
 
   // Turns are handed out a second apart, whichever connection asks.
-  EXPECT_EQ(first.reserveRequest("s", 1s, at(now_)), now_);
-  EXPECT_EQ(second.reserveRequest("s", 1s, at(now_)), now_ + 1s);
-  EXPECT_EQ(first.reserveRequest("s", 1s, at(now_ + 100ms)), now_ + 2s);
-  EXPECT_EQ(second.reserveRequest("other", 1s, at(now_)), now_);
+  EXPECT_EQ(first.reserveRequest("s", 1s, now_), now_);
+  EXPECT_EQ(second.reserveRequest("s", 1s, now_), now_ + 1s);
+  EXPECT_EQ(first.reserveRequest("s", 1s, now_ + 100ms), now_ + 2s);
+  EXPECT_EQ(second.reserveRequest("other", 1s, now_), now_);
   // Once the reserved turns have passed, the next request may go at once.
-  EXPECT_EQ(first.reserveRequest("s", 1s, at(now_ + 10s)), now_ + 10s);
-  // Turns reserved at a time that a clock set back makes the future do not hold it up.
-  EXPECT_EQ(second.reserveRequest("s", 1s, at(now_ - 1h)), now_ - 1h);
+  EXPECT_EQ(first.reserveRequest("s", 1s, now_ + 10s), now_ + 10s);
+  // A turn reserved a moment ahead of this clock, by a process that read its clock after this
+  // one and took the lock before it, holds; turns reserved at a time that a clock set back
+  // makes the future do not.
+  EXPECT_EQ(first.reserveRequest("t", 1s, now_ + 2s), now_ + 2s);
+  EXPECT_EQ(second.reserveRequest("t", 1s, now_), now_ + 3s);
+  EXPECT_EQ(second.reserveRequest("s", 1s, now_ - 1h), now_ - 1h);
 }
 
 TEST_F(AnswerCacheTest, AnUnusableFileIsADataError) {

@@ -1,4 +1,6 @@
 // The chain that a configuration file describes.
+#include "chain/configured_chain.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <map>
 
-#include "chain/configured_chain.h"
 #include "online/server_source.h"
 
 namespace pelsund {

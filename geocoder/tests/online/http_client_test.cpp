@@ -1,10 +1,11 @@
 // The HTTP client against the stand-in server: what it retries, how long it waits, and that
 // the total timeout bounds every call.
+#include "online/http_client.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "online/http_client.h"
 #include "stand_in_server.h"
 
 namespace pelsund {
@@ -82,7 +83,10 @@ TEST(HttpClient, TheTotalTimeoutBoundsEveryCall) {
     const char* what;
     testing::ReplyScript script;
   } cases[] = {
-      {"slow", [](const ArrivedRequest&) { return StandInReply{200, "[]", 900ms}; }},
+      {"slow",
+       [](const ArrivedRequest&) {
+         return StandInReply{200, "[]", 900ms};
+       }},
       {"Retry-After beyond the timeout", statusesInTurn({{429, "", 0ms, 30}})},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,8 @@
 // The pelsund binary with online sources, against the stand-in server: what it sends, what it
 // caches, how fast it may ask, and how it fails.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,9 +33,8 @@ std::string contents(const fs::path& path) {
 // Every address is a house in Berlin, except those holding "Nirgendwo", which are unknown.
 StandInReply berlinHouses(const ArrivedRequest& request) {
   if (request.parameter("q").find("Nirgendwo") != std::string::npos) return {200, "[]"};
-  return {200, testing::nominatimBody(
-                   {{StandInPlace{52.5163, 13.3777, "DE"},
-                     R"({"addresstype":"house","place_rank":30})"}})};
+  return {200, testing::nominatimBody({{StandInPlace{52.5163, 13.3777, "DE"},
+                                        R"({"addresstype":"house","place_rank":30})"}})};
 }
 
 struct Outcome {
@@ -70,9 +68,9 @@ class OnlineProgram : public ::testing::Test {
   // The environment of a call: a home of its own, the configuration when there is one, and
   // the extra variables given.
   std::vector<std::string> environment(const std::vector<std::string>& extra) const {
-    std::vector<std::string> env{"HOME=" + (dir_ / "home").string(),
-                                 "PATH=" + fs::path(PELSUND_BINARY).parent_path().string() +
-                                     ":/usr/bin:/bin"};
+    std::vector<std::string> env{
+        "HOME=" + (dir_ / "home").string(),
+        "PATH=" + fs::path(PELSUND_BINARY).parent_path().string() + ":/usr/bin:/bin"};
     if (fs::exists(dir_ / "pelsund.conf")) {
       env.push_back("PELSUND_CONFIG=" + (dir_ / "pelsund.conf").string());
     }
@@ -111,8 +109,11 @@ class OnlineProgram : public ::testing::Test {
     int status = 0;
     waitpid(child, &status, 0);
     const fs::path work = dir_ / workDir;
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(work / "PELSUND.SNG"),
-                   contents(work / "stdout.txt"), contents(work / "stderr.txt"), {}};
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   contents(work / "PELSUND.SNG"),
+                   contents(work / "stdout.txt"),
+                   contents(work / "stderr.txt"),
+                   {}};
   }
 
   Outcome run(const std::vector<std::string>& arguments,
@@ -131,9 +132,8 @@ class OnlineProgram : public ::testing::Test {
 TEST_F(OnlineProgram, SendsNothingAnywhereWithoutAnOnlineSource) {
   // Any HTTP request, wherever it was meant to go, would reach the stand-in as a proxy.
   StandInServer server(berlinHouses);
-  const std::vector<std::string> proxies{"http_proxy=" + server.url(),
-                                         "https_proxy=" + server.url(),
-                                         "ALL_PROXY=" + server.url()};
+  const std::vector<std::string> proxies{
+      "http_proxy=" + server.url(), "https_proxy=" + server.url(), "ALL_PROXY=" + server.url()};
   EXPECT_EQ(run({"Unter den Linden 6, 10117 Berlin", "/q"}, proxies).answer,
             "200,4,52.524370,13.410530\r\n");
   writeFile("mine.tsv", "Unter den Linden 6, 10117 Berlin\t52.5\t13.4\t9\n");
@@ -152,7 +152,9 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
     return failing ? StandInReply{500, "oops"} : berlinHouses(request);
   });
   configureServer(server.url() + "/geo/", "rate = 1000\nconnect_timeout = 1\ntimeout = 2\n");
-  const std::string cp437 = "Stra\xE1" "e 1, 10117 Berlin";
+  const std::string cp437 =
+      "Stra\xE1"
+      "e 1, 10117 Berlin";
   const struct {
     std::vector<std::string> arguments;
     const char* answer;
@@ -173,7 +175,9 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
   }
   const ArrivedRequest first = server.requests().at(0);
   EXPECT_EQ(first.path, "/geo/search");
-  EXPECT_EQ(first.parameter("q"), "Stra\xC3\x9F" "e 1, 10117 Berlin");
+  EXPECT_EQ(first.parameter("q"),
+            "Stra\xC3\x9F"
+            "e 1, 10117 Berlin");
   EXPECT_EQ(first.userAgent, "pelsund/" PELSUND_VERSION " (me@example.org)");
   EXPECT_EQ(first.parameter("email"), "me@example.org");
 
@@ -192,7 +196,9 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
   EXPECT_EQ(run({"cache", "forget", "Strasse 1,", "10117 Berlin"}).output, "1 answers forgotten\n");
   failing = false;
   EXPECT_EQ(run({cp437, "/q"}).answer, "200,8,52.516300,13.377700\r\n");
-  EXPECT_EQ(server.requests().back().parameter("q"), "Stra\xC3\x9F" "e 1, 10117 Berlin");
+  EXPECT_EQ(server.requests().back().parameter("q"),
+            "Stra\xC3\x9F"
+            "e 1, 10117 Berlin");
 }
 
 TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
@@ -222,8 +228,8 @@ TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
     }
   }
   fs::remove(dir_ / "pelsund.conf");
-  const Outcome missing = run({"Hauptstr. 1, Berlin", "/q"},
-                              {"PELSUND_CONFIG=" + (dir_ / "nowhere.conf").string()});
+  const Outcome missing =
+      run({"Hauptstr. 1, Berlin", "/q"}, {"PELSUND_CONFIG=" + (dir_ / "nowhere.conf").string()});
   EXPECT_EQ(missing.answer, "500,0,0,0\r\n");
   EXPECT_NE(missing.errors.find("nowhere.conf"), std::string::npos);
 
@@ -279,12 +285,11 @@ TEST_F(OnlineProgram, PrefetchFillsTheCacheManyAtATimeSoThatATarvekRunAsksNothin
     addresses += dossier.substr(begin, dossier.find('\r', begin) - begin) + "\r\n";
     ++count;
   }
-  addresses += "Marienplatz 8, 80331 M\xC3\xBCnchen\n\r\n" +
-               addresses.substr(0, addresses.find('\n') + 1);
+  addresses +=
+      "Marienplatz 8, 80331 M\xC3\xBCnchen\n\r\n" + addresses.substr(0, addresses.find('\n') + 1);
   writeFile("addresses.txt", addresses);
 
-  const Outcome prefetch =
-      run({"prefetch", "-j", "8"}, {}, (dir_ / "addresses.txt").string());
+  const Outcome prefetch = run({"prefetch", "-j", "8"}, {}, (dir_ / "addresses.txt").string());
   EXPECT_EQ(prefetch.exitStatus, 0) << prefetch.errors;
   EXPECT_EQ(server.requests().size(), count);
   EXPECT_GE(mostInFlight, 4);
@@ -296,8 +301,7 @@ TEST_F(OnlineProgram, PrefetchFillsTheCacheManyAtATimeSoThatATarvekRunAsksNothin
   fs::copy_file(fs::path(PELSUND_EXAMPLES) / "demo.ein", dir_ / "run" / "tarvek.ein");
   const Outcome tarvek = finish(start(TARVEK_BINARY, {"Adresse", "Name"}, "run"), "run");
   EXPECT_EQ(tarvek.exitStatus, 0) << tarvek.output;
-  EXPECT_NE(contents(dir_ / "run" / "tarvek.out").find("GeoBreite: 52.516300"),
-            std::string::npos);
+  EXPECT_NE(contents(dir_ / "run" / "tarvek.out").find("GeoBreite: 52.516300"), std::string::npos);
   EXPECT_EQ(server.requests().size(), count);
 
   EXPECT_EQ(run({"prefetch", "-j", "0"}).exitStatus, 2);

@@ -1,8 +1,9 @@
 // The three services' answers as pelsund reads them: the accuracy of each kind of result, which
 // positions count, and which result is taken.
+#include "online/service_reply.h"
+
 #include <gtest/gtest.h>
 
-#include "online/service_reply.h"
 #include "stand_in_server.h"
 
 namespace pelsund {
@@ -40,11 +41,13 @@ TEST(ServiceReply, MapsEachServicesKindOfResultToTheAccuracyScale) {
       {ServiceKind::Nominatim, R"({"addresstype":"unheard_of","place_rank":27})", 6},
       {ServiceKind::Nominatim, R"({"addresstype":"unheard_of"})", 0},
       {ServiceKind::Photon, R"({"type":"house","osm_key":"building","osm_value":"yes"})", 8},
-      {ServiceKind::Photon, R"({"type":"street","osm_key":"highway","osm_value":"residential"})", 6},
+      {ServiceKind::Photon, R"({"type":"street","osm_key":"highway","osm_value":"residential"})",
+       6},
       {ServiceKind::Photon, R"({"type":"other","osm_key":"place","osm_value":"postcode"})", 5},
       {ServiceKind::Photon, R"({"type":"city","osm_key":"place","osm_value":"town"})", 4},
       {ServiceKind::Photon, R"({"type":"district","osm_key":"place","osm_value":"suburb"})", 4},
-      {ServiceKind::Photon, R"({"type":"county","osm_key":"boundary","osm_value":"administrative"})", 3},
+      {ServiceKind::Photon,
+       R"({"type":"county","osm_key":"boundary","osm_value":"administrative"})", 3},
       {ServiceKind::Photon, R"({"type":"state","osm_key":"place","osm_value":"state"})", 2},
       {ServiceKind::Photon, R"({"type":"country","osm_key":"place","osm_value":"country"})", 1},
       {ServiceKind::Photon, R"({"type":"other","osm_key":"natural","osm_value":"peak"})", 0},
@@ -92,25 +95,26 @@ TEST(ServiceReply, TakesOnlyRealPositionsAndNeverAContradictedCountry) {
       // The best-ranked valid result is taken, and a country the address names is kept to.
       {"[" + place("null", "null") + "," + place(R"("48.1")", R"("11.5")") + "," +
            place(R"("47.3")", R"("8.5")", "ch") + "]",
-       {}, "200,8,48.100000,11.500000"},
+       {},
+       "200,8,48.100000,11.500000"},
       {"[" + place(R"("48.1")", R"("11.5")") + "," + place(R"("47.3")", R"("8.5")", "ch") + "]",
-       {"CH"}, "200,8,47.300000,8.500000"},
+       {"CH"},
+       "200,8,47.300000,8.500000"},
       {"[" + place(R"("48.1")", R"("11.5")") + "]", {"AT"}, "602,0,0,0"},
       {"[]", {}, "602,0,0,0"},
   };
   for (const auto& c : cases) {
-    const std::string line = answerLine(
-        chooseAnswer(readReply(ServiceKind::Nominatim, c.body), c.namedCountries));
+    const std::string line =
+        answerLine(chooseAnswer(readReply(ServiceKind::Nominatim, c.body), c.namedCountries));
     EXPECT_EQ(line, std::string(c.answer) + "\r\n") << c.body;
   }
   // GeoJSON positions are numbers, longitude first.
-  const Answer photon = chooseAnswer(
-      readReply(ServiceKind::Photon,
-                R"({"type":"FeatureCollection","features":[
+  const Answer photon = chooseAnswer(readReply(ServiceKind::Photon,
+                                               R"({"type":"FeatureCollection","features":[
                   {"geometry":{"coordinates":["13.3","52.5"]},"properties":{"type":"house"}},
                   {"geometry":{"coordinates":[13.3]},"properties":{"type":"house"}},
                   {"geometry":{"coordinates":[13.3,52.5]},"properties":{"type":"house"}}]})"),
-      {});
+                                     {});
   EXPECT_EQ(answerLine(photon), "200,8,52.500000,13.300000\r\n");
 }
 
@@ -141,14 +145,17 @@ TEST(ServiceReply, SearchUrlsCarryTheSettingsEachServiceHas) {
   server.countryCodes = "de,at";
   server.limit = 3;
   server.apiKey = "k&y";
-  const std::string address = "Stra\xC3\x9F" "e 1, M\xC3\xBCnchen";
+  const std::string address =
+      "Stra\xC3\x9F"
+      "e 1, M\xC3\xBCnchen";
   server.kind = ServiceKind::Nominatim;
   EXPECT_EQ(searchUrl(server, address),
             "https://geo.example.org/nominatim/search?q=Stra%C3%9Fe%201%2C%20M%C3%BCnchen"
             "&format=jsonv2&addressdetails=1&limit=3&email=me%40example.org"
             "&accept-language=de-CH%2Cde%3Bq%3D0.9&countrycodes=de%2Cat");
   server.kind = ServiceKind::Photon;
-  EXPECT_EQ(searchUrl(server, "a b"), "https://geo.example.org/nominatim/api?q=a%20b&limit=3&lang=de");
+  EXPECT_EQ(searchUrl(server, "a b"),
+            "https://geo.example.org/nominatim/api?q=a%20b&limit=3&lang=de");
   server.kind = ServiceKind::Pelias;
   EXPECT_EQ(searchUrl(server, "a b"),
             "https://geo.example.org/nominatim/v1/search?text=a%20b&size=3&api_key=k%26y&lang=de"

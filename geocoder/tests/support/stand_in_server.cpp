@@ -1,13 +1,12 @@
 #include "stand_in_server.h"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <thread>
 
@@ -32,8 +31,8 @@ struct StandInServer::Impl {
 StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>()) {
   impl_->script = std::move(script);
   impl_->server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    ArrivedRequest arrived{std::chrono::steady_clock::now(), request.path, {},
-                           request.get_header_value("User-Agent")};
+    ArrivedRequest arrived{
+        std::chrono::steady_clock::now(), request.path, {}, request.get_header_value("User-Agent")};
     for (const auto& [key, value] : request.params) arrived.parameters.emplace_back(key, value);
     ReplyScript script;
     {
@@ -47,6 +46,13 @@ StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>(
     if (reply.retryAfter > 0) response.set_header("Retry-After", std::to_string(reply.retryAfter));
     response.set_content(reply.body, "application/json");
   });
+  // Headers and body go out as separate writes; without this the second one would wait for
+  // the client's delayed acknowledgement of the first, some 40 ms on every request.
+  impl_->server.set_tcp_nodelay(true);
+  // A thread for every connection that a prefetch keeps open, and connections kept for many
+  // requests, as a geocoding server's front end keeps them.
+  impl_->server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+  impl_->server.set_keep_alive_max_count(1000);
   impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) throw std::runtime_error("the stand-in server cannot listen");
   // The socket listens from here on: requests wait in its backlog until the thread accepts.
@@ -58,9 +64,7 @@ StandInServer::~StandInServer() {
   impl_->thread.join();
 }
 
-std::string StandInServer::url() const {
-  return "http://127.0.0.1:" + std::to_string(impl_->port);
-}
+std::string StandInServer::url() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 
 std::vector<ArrivedRequest> StandInServer::requests() const {
   const std::lock_guard lock(impl_->mutex);
@@ -98,10 +102,10 @@ std::string featureCollection(const std::vector<std::pair<StandInPlace, std::str
     json properties = kindOf(fields);
     properties["name"] = "stand-in";
     if (!place.countryCode.empty()) properties[countryKey] = place.countryCode;
-    features.push_back({{"type", "Feature"},
-                        {"geometry",
-                         {{"type", "Point"}, {"coordinates", {place.longitude, place.latitude}}}},
-                        {"properties", properties}});
+    features.push_back(
+        {{"type", "Feature"},
+         {"geometry", {{"type", "Point"}, {"coordinates", {place.longitude, place.latitude}}}},
+         {"properties", properties}});
   }
   return json{{"type", "FeatureCollection"}, {"features", features}}.dump();
 }
