@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/console_device.h"
+#include "platform/console_device.h"
 
 namespace tarvek::bench {
 

@@ -4,19 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "dossier/key_rules.h"
 #include "dossier/record_scanner.h"
-#include "driver/run_counters.h"
 #include "driver/run_files.h"
 #include "driver/start_up.h"
-#include "geocode/geocode_record.h"
-#include "memory_file_system.h"
+#include "files/file_table.h"
+#include "geocode/entry_counts.h"
+#include "geocode/record_geocoder.h"
+#include "lists/list_writer.h"
 #include "null_console_device.h"
 #include "sample_records.h"
-#include "textio/console.h"
-#include "textio/file_table.h"
+#include "support/memory_file_system.h"
 
 namespace tarvek::bench {
 namespace {
+
+using testsupport::MemoryFileSystem;
 
 /// Every record of the sample is geocoded already, so no geocoder is ever started.
 class NoProcesses : public ProcessLauncher {
@@ -41,6 +45,7 @@ std::vector<std::string> linesOf(const std::string& dossier) {
 void scanLine(benchmark::State& state) {
   const std::vector<std::string> lines = linesOf(sampleDossier(1000));
   MemoryFileSystem fileSystem;
+  fileSystem.discardWrites = true;
   volatile std::sig_atomic_t breakFlag = 0;
   Interrupts interrupts(breakFlag);
   StringPool pool;
@@ -55,9 +60,16 @@ void scanLine(benchmark::State& state) {
   Console console(device, interrupts);
   NoProcesses processes;
   const RunSettings settings = parseCommandTail("adresse name");
-  RunCounters counters;
-  Geocoder geocoder(settings, counters, files, console, processes, interrupts, pool);
-  RecordScanner scanner(settings, lines.front(), files, geocoder, pool);
+  EntryCounts counts;
+  ListWriter lists(files, {.copy = runFile::copy,
+                           .poiList = runFile::poiList,
+                           .blList = runFile::blList,
+                           .failureList = runFile::failureList});
+  const AnswerFile answer{runFile::answer, runFile::answerName};
+  RecordGeocoder geocoder(settings.column, answer, counts, lists, files, console, processes,
+                          interrupts, pool);
+  RecordScanner scanner(RecordKeys(settings.column, settings.name), runFile::copy, lines.front(),
+                        files, geocoder, pool);
 
   std::size_t next = 1;
   for (auto _ : state) {

@@ -2,15 +2,17 @@
 
 #include <csignal>
 
-#include "memory_file_system.h"
+#include "failure/interrupts.h"
+#include "files/file_table.h"
+#include "files/input_line.h"
 #include "sample_records.h"
-#include "textio/file_table.h"
-#include "textio/input_line.h"
-#include "textio/interrupts.h"
-#include "textio/string_pool.h"
+#include "support/memory_file_system.h"
+#include "text/string_pool.h"
 
 namespace tarvek::bench {
 namespace {
+
+using testsupport::MemoryFileSystem;
 
 // Reads a dossier of 1,000 records line by line, as the run's main loop does.
 void readLine(benchmark::State& state) {

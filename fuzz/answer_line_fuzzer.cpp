@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "failure/fatal_error.h"
 #include "geocode/geo_answer.h"
-#include "textio/fatal_error.h"
-#include "textio/number_text.h"
+#include "text/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarvek;

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "failure/fatal_error.h"
+#include "files/file_table.h"
+#include "files/input_line.h"
+#include "files/text_file.h"
 #include "support/memory_file_system.h"
 #include "support/run_invariants.h"
-#include "textio/fatal_error.h"
-#include "textio/file_table.h"
-#include "textio/input_line.h"
-#include "textio/text_file.h"
 
 namespace {
 

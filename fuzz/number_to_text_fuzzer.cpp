@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "textio/number_text.h"
+#include "text/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size != sizeof(float)) return 0;

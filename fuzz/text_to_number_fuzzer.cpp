@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "textio/fatal_error.h"
-#include "textio/number_text.h"
+#include "failure/fatal_error.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 
 #include "driver/platform.h"
 #include "driver/run_tarvek.h"
+#include "failure/fatal_error.h"
+#include "platform/process_launcher.h"
 #include "support/fake_console_device.h"
 #include "support/fault_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/run_invariants.h"
-#include "textio/fatal_error.h"
-#include "textio/process_launcher.h"
 
 namespace {
 

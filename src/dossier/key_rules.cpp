@@ -33,9 +33,9 @@ KeyText::KeyText(std::string_view keyText)
       headCase_(headWord(caseBits_)),
       headMask_(headWord(Text(folded_.size(), '\xFF'))) {}
 
-RecordKeys::RecordKeys(const RunSettings& settings)
-    : description(settings.name.empty() ? Text() : concat(settings.name, ": ")),
-      address(concat(settings.column, ": ")),
-      geocodedAddress(concat(concat("geo", settings.column), ": ")) {}
+RecordKeys::RecordKeys(std::string_view column, std::string_view name)
+    : description(name.empty() ? Text() : concat(name, ": ")),
+      address(concat(column, ": ")),
+      geocodedAddress(concat(concat("geo", column), ": ")) {}
 
 }  // namespace tarvek

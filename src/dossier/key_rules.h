@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/run_settings.h"
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek {
 
@@ -92,19 +91,11 @@ class KeyText {
   std::uint64_t headMask_;
 };
 
-/// Whether the trimmed `line` carries `key` (see `KeyText::carriedBy`).
-inline bool hasKey(std::string_view line, const KeyText& key) {
-  return key.carriedBy(KeyedLine(line));
-}
-
-/// The value of a `line` that carries `key` (see `KeyText::valueOf`).
-inline std::string_view keyValue(std::string_view line, const KeyText& key) {
-  return key.valueOf(KeyedLine(line));
-}
-
 /// The key texts a run tests every record line against, each ending in ": " and lower-cased.
 struct RecordKeys {
-  explicit RecordKeys(const RunSettings& settings);
+  /// From the run's address key `column` and description key `name` (empty when the run has
+  /// none), both lower-cased already.
+  RecordKeys(std::string_view column, std::string_view name);
 
   static constexpr std::string_view longitude = "geolaenge: ";
   static constexpr std::string_view latitude = "geobreite: ";

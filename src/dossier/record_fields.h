@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/string_pool.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 

@@ -1,24 +1,23 @@
 #include "dossier/record_scanner.h"
 
-#include "driver/run_files.h"
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek {
 
-RecordScanner::RecordScanner(const RunSettings& settings, std::string_view separatorLine,
+RecordScanner::RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
                              FileTable& files, RecordSettler& settler, StringPool& pool)
-    : separatorLine_(separatorLine), files_(files), settler_(settler), keys_(settings),
-      fields_(pool), trimmed_(pool) {}
+    : separatorLine_(separatorLine), copyFile_(copyFile), files_(files), settler_(settler),
+      keys_(keys), fields_(pool), trimmed_(pool) {}
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
   trimmed_.assign(trimBoth(line));
-  const bool isSeparator = sameBytes(trimmed_.view(), separatorLine_);
+  const bool isSeparator = trimmed_.view() == separatorLine_;
   if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
   if (isSeparator || atEnd) endRecord();
 }
 
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
-  files_.writeLine(runFile::copy, trimmed);
+  files_.writeLine(copyFile_, trimmed);
   // Every key is tested on every line, so one line may set two values; the last line wins.
   const KeyedLine line(trimmed);
   if (longitude_.carriedBy(line)) fields_.storedLongitude.assign(longitude_.valueOf(line));
@@ -37,7 +36,7 @@ void RecordScanner::copyAndCapture(std::string_view trimmed) {
 
 void RecordScanner::endRecord() {
   if (!fields_.address.empty()) settler_.geocodeRecord(fields_);
-  files_.writeLine(runFile::copy, separatorLine_);
+  files_.writeLine(copyFile_, separatorLine_);
   fields_.clear();
 }
 

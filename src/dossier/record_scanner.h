@@ -4,9 +4,8 @@
 
 #include "dossier/key_rules.h"
 #include "dossier/record_fields.h"
-#include "driver/run_settings.h"
-#include "textio/file_table.h"
-#include "textio/string_pool.h"
+#include "files/file_table.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 
@@ -23,9 +22,10 @@ class RecordSettler {
 /// record's fields and ends records at the separator line and at the end of the input.
 class RecordScanner {
  public:
+  /// Tests lines against `keys` and copies them to the open file `copyFile`.
   /// `separatorLine` is the dossier's first line as read; it must outlive the scanner.
-  RecordScanner(const RunSettings& settings, std::string_view separatorLine, FileTable& files,
-                RecordSettler& settler, StringPool& pool);
+  RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
+                FileTable& files, RecordSettler& settler, StringPool& pool);
 
   /// Handles one line as read and whether the input was at its end right after the read.
   /// A line that trims to the separator line ends the record. The last line of the input ends
@@ -38,6 +38,7 @@ class RecordScanner {
   void endRecord();
 
   std::string_view separatorLine_;
+  int copyFile_;
   FileTable& files_;
   RecordSettler& settler_;
   RecordKeys keys_;

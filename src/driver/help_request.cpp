@@ -1,7 +1,7 @@
 #include "driver/help_request.h"
 
 #include "driver/start_up.h"
-#include "textio/text.h"
+#include "text/text.h"
 
 namespace tarvek {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/console.h"
+#include "console/console.h"
 
 namespace tarvek {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "textio/console_device.h"
-#include "textio/file_system.h"
-#include "textio/process_launcher.h"
+#include "platform/console_device.h"
+#include "platform/file_system.h"
+#include "platform/process_launcher.h"
 
 namespace tarvek {
 

@@ -1,12 +1,15 @@
 #include "driver/run_sequence.h"
 
+#include "dossier/key_rules.h"
 #include "dossier/record_scanner.h"
-#include "driver/run_counters.h"
 #include "driver/run_files.h"
-#include "geocode/geocode_record.h"
-#include "textio/input_line.h"
-#include "textio/number_text.h"
-#include "textio/text.h"
+#include "files/input_line.h"
+#include "geocode/entry_counts.h"
+#include "geocode/geocoder_call.h"
+#include "geocode/record_geocoder.h"
+#include "lists/list_writer.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace tarvek {
 
@@ -34,7 +37,7 @@ Text settingsLine(std::string_view label, std::string_view key, float keyLength)
   return line;
 }
 
-void showSummary(Console& console, const RunCounters& counters) {
+void showSummary(Console& console, const EntryCounts& counters) {
   console.showNumber(counters.totalEntries - counters.newEntries);
   console.showLine("old entries.");
   console.showNumber(counters.newEntries);
@@ -69,22 +72,28 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   files.openOutput(runFile::blList, runFile::blListName);
   files.openOutput(runFile::poiList, runFile::poiListName);
   files.openOutput(runFile::failureList, runFile::failureListName);
-  files.writeLine(runFile::failureList, failureListHeader);
+  ListWriter lists(files, {.copy = runFile::copy,
+                           .poiList = runFile::poiList,
+                           .blList = runFile::blList,
+                           .failureList = runFile::failureList});
+  lists.writeFailureListHeader();
 
   PooledText separatorLine(services.pool);
   files.readLine(runFile::dossier, separatorLine);
-  services.linesRead = 1;
+  services.progress.lineRead();
   files.writeLine(runFile::copy, separatorLine);
 
-  RunCounters counters;
-  Geocoder geocoder(settings, counters, files, console, services.launcher, services.interrupts,
-                    services.pool);
-  RecordScanner scanner(settings, separatorLine, files, geocoder, services.pool);
+  EntryCounts counters;
+  const AnswerFile answer{runFile::answer, runFile::answerName};
+  RecordGeocoder geocoder(settings.column, answer, counters, lists, files, console,
+                          services.launcher, services.interrupts, services.pool);
+  RecordScanner scanner(RecordKeys(settings.column, settings.name), runFile::copy, separatorLine,
+                        files, geocoder, services.pool);
   InputLine line(services.pool);
   bool atEnd = false;
   while (!atEnd) {
     files.readLine(runFile::dossier, line);
-    services.linesRead += 1;
+    services.progress.lineRead();
     atEnd = files.atEnd(runFile::dossier);
     scanner.scanLine(line, atEnd);
   }

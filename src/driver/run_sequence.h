@@ -5,10 +5,6 @@
 
 namespace tarvek {
 
-/// The header line of the failure list.
-inline constexpr std::string_view failureListHeader =
-    "These adresses could not be geolocated (not complete, wrong or wrong written):";
-
 /// Everything after start-up: the input check, the settings lines, one empty line appended to
 /// the dossier, the pass over the dossier that writes the copy and the lists, the summary and
 /// "echo on". All files are closed at its end. Returns the exit status: 0, or 1 when the

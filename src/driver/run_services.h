@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
-
-#include "textio/console.h"
-#include "textio/file_table.h"
-#include "textio/interrupts.h"
-#include "textio/process_launcher.h"
-#include "textio/process_services.h"
-#include "textio/string_pool.h"
+#include "console/console.h"
+#include "driver/run_progress.h"
+#include "failure/interrupts.h"
+#include "files/file_table.h"
+#include "platform/process_launcher.h"
+#include "process/command_runner.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 
@@ -19,8 +18,7 @@ struct RunServices {
   ProcessLauncher& launcher;
   Interrupts& interrupts;
   StringPool& pool;
-  /// The dossier lines read so far: the location a fatal error report shows.
-  std::uint32_t linesRead = 0;
+  RunProgress& progress;
 };
 
 }  // namespace tarvek

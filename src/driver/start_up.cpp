@@ -1,7 +1,8 @@
 #include "driver/start_up.h"
 
-#include "textio/fatal_error.h"
-#include "textio/text.h"
+#include "driver/command_tail.h"
+#include "failure/fatal_error.h"
+#include "text/text.h"
 
 namespace tarvek {
 

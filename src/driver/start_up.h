@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
 #include "driver/run_settings.h"
-#include "textio/console.h"
-#include "textio/process_services.h"
+#include "process/command_runner.h"
 
 namespace tarvek {
 

@@ -1,7 +1,7 @@
 #include "geocode/geo_answer.h"
 
-#include "textio/number_text.h"
-#include "textio/text.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace tarvek {
 

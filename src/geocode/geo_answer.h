@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "textio/string_pool.h"
+#include "text/string_pool.h"
 
 namespace tarvek {
 
@@ -19,10 +19,10 @@ struct GeoAnswer {
   PooledText answerLine;
   /// The bytes before the first comma; the whole line when it holds none.
   PooledText status;
-  /// The bytes after the first comma.
+  // Filled only when the status is "200", else left empty: everything after the first comma,
+  // the second field, the third field, and everything after the third comma (further commas
+  // included). A field the line runs out before is empty.
   PooledText remainder;
-  // Filled only when the status is "200": the second field, the third field, and everything
-  // after the third comma (further commas included). A field the line runs out before is empty.
   PooledText accuracy;
   PooledText latitude;
   PooledText longitude;

@@ -50,9 +50,10 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::string(c.keyText));
     const KeyText key(c.keyText);
-    EXPECT_EQ(hasKey(c.line, key), c.carries);
+    const KeyedLine line(c.line);
+    EXPECT_EQ(key.carriedBy(line), c.carries);
     if (c.carries) {
-      EXPECT_EQ(keyValue(c.line, key), c.value);
+      EXPECT_EQ(key.valueOf(line), c.value);
     }
   }
 }
@@ -72,17 +73,13 @@ TEST(KeyRules, TheFirstColonBlankIsFoundWhereverItStands) {
   }
 }
 
-TEST(KeyRules, TheKeyTextsComeFromTheSettings) {
-  RunSettings settings;
-  settings.column = "adresse";
-  settings.name = "firma name";
-  const RecordKeys keys(settings);
+TEST(KeyRules, TheKeyTextsComeFromTheRunsKeys) {
+  const RecordKeys keys("adresse", "firma name");
   EXPECT_EQ(keys.address, "adresse: ");
   EXPECT_EQ(keys.geocodedAddress, "geoadresse: ");
   EXPECT_EQ(keys.description, "firma name: ");
 
-  settings.name.clear();
-  EXPECT_EQ(RecordKeys(settings).description, "");
+  EXPECT_EQ(RecordKeys("adresse", "").description, "");
 }
 
 }  // namespace

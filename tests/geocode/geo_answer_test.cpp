@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/fatal_error.h"
+#include "failure/fatal_error.h"
 
 namespace tarvek {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_files.h"
-#include "textio/file_table_fixture.h"
+#include "files/file_table_fixture.h"
 
 namespace tarvek::testsupport {
 namespace {
@@ -23,20 +23,25 @@ class ListWriterTest : public FileTableTest {
     return dir.readFile(name);
   }
 
-  ListWriter lists{files};
+  const Position halle{.latitude = "52.52", .longitude = "13.41"};
+  ListWriter lists{files, {.copy = runFile::copy,
+                           .poiList = runFile::poiList,
+                           .blList = runFile::blList,
+                           .failureList = runFile::failureList}};
 };
 
 TEST_F(ListWriterTest, PositionLinesCarryTheValuesUnchanged) {
-  lists.writePositionLines("8", "52.52", "13.41", "adresse", "Markt 1, Halle");
+  lists.writePositionLines("8", halle, "adresse", "Markt 1, Halle");
   EXPECT_EQ(written(runFile::copyName),
             "GeoGenauigkeit: 8\r\nGeoBreite: 52.52\r\nGeoLaenge: 13.41\r\n"
             "Geoadresse: Markt 1, Halle\r\n");
 }
 
 TEST_F(ListWriterTest, PoiLinesPutLongitudeFirstAndQuoteDescriptionAndAddress) {
-  lists.writePoiLine("13.41", "52.52", "Rathaus ", "Markt 1, Halle");
-  lists.writePoiLine("13.41", "52.52", "", "Markt 1, Halle");
-  lists.writePoiLine("13.41,x", "52.52", "Say \"hi\" ", "A");  // nothing is escaped
+  lists.writePoiLine(halle, "Rathaus ", "Markt 1, Halle");
+  lists.writePoiLine(halle, "", "Markt 1, Halle");
+  // Nothing is escaped.
+  lists.writePoiLine({.latitude = "52.52", .longitude = "13.41,x"}, "Say \"hi\" ", "A");
   EXPECT_EQ(written(runFile::poiListName),
             "13.410,52.520,\"Rathaus Markt 1, Halle\"\r\n"
             "13.410,52.520,\"Markt 1, Halle\"\r\n"
@@ -69,8 +74,8 @@ TEST_F(ListWriterTest, APoiCoordinateGetsItsZeroOnlyWhereTheValueStaysTheSame) {
 }
 
 TEST_F(ListWriterTest, BlLinesPutLatitudeFirstAndEndInABlank) {
-  lists.writeBlLine("52.52", "13.41", "Rathaus ");
-  lists.writeBlLine("52.52", "13.41", "");
+  lists.writeBlLine(halle, "Rathaus ");
+  lists.writeBlLine(halle, "");
   EXPECT_EQ(written(runFile::blListName), "#BL 52.52 13.41 Rathaus \r\n#BL 52.52 13.41 \r\n");
 }
 

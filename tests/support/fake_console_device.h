@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/console_device.h"
+#include "platform/console_device.h"
 
 namespace tarvek {
 

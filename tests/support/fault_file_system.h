@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 namespace tarvek::testsupport {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_file_system.h"
+#include "platform/process_launcher.h"
 #include "support/fake_console_device.h"
 #include "support/fault_file_system.h"
 #include "support/temp_dir.h"
-#include "textio/posix_file_system.h"
-#include "textio/process_launcher.h"
 
 namespace tarvek::testsupport {
 

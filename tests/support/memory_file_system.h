@@ -5,17 +5,20 @@
 #include <map>
 #include <string>
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 namespace tarvek::testsupport {
 
 /// A `FileSystem` held in memory: one flat directory of files by name, no rights, no limits.
 /// Lets a whole run go through the file seam without touching the disk (the fuzz targets
-/// run thousands of them).
+/// run thousands of them, the micro-benchmarks millions of lines).
 class MemoryFileSystem : public FileSystem {
  public:
   /// The files by name, with their bytes. Tests may read and change them between calls.
   std::map<std::string, std::string> files;
+  /// When set, a write succeeds and its bytes are dropped: a benchmark writes more lines than
+  /// memory would hold.
+  bool discardWrites = false;
 
   /// How many handles are open now.
   std::size_t openHandles() const noexcept { return handles_.size(); }

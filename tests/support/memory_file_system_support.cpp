@@ -46,6 +46,7 @@ std::int64_t MemoryFileSystem::write(int handle, const void* from, std::size_t c
   Handle* open = find(handle);
   if (open == nullptr) return -EBADF;
   if (open->access == Access::readOnly) return -EBADF;
+  if (discardWrites) return static_cast<std::int64_t>(count);
   std::string& bytes = files[open->name];
   const std::size_t at = static_cast<std::size_t>(open->position);
   if (bytes.size() < at + count) bytes.resize(at + count, '\0');

@@ -1,0 +1,149 @@
+#include <string>
+#include <vector>
+
+#include "files/file_table_fixture.h"
+
+namespace tarvek::testsupport {
+namespace {
+
+using namespace std::string_literals;
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class ReadLineTest : public FileTableTest {};
+
+TEST_F(ReadLineTest, SplitsLinesAtCrAndStopsAtCtrlZ) {
+  const std::string x511(511, 'x');
+  const std::string x512(512, 'x');
+  // Every byte below 0x20 but NUL, LF, CR and Ctrl-Z, in the same 16 bytes as a line end.
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) {
+    if (c != '\n' && c != '\r' && c != '\x1A') controls += c;
+  }
+  const std::vector<ReadCase> cases = {
+      {"CR LF line ends", "a\r\nb\r\n", {"a", "b"}},
+      {"a CR alone ends a line", "a\rb", {"a", "b"}},
+      {"CR CR LF gives an empty line", "a\r\r\n", {"a", ""}},
+      {"two CRs give two empty lines", "\r\r", {"", ""}},
+      {"last line without line end", "x", {"x"}},
+      {"empty line", "\r\n", {""}},
+      {"LF is ordinary", "a\nb\r\n", {"a\nb"}},
+      {"a file with LF line ends is one line", "a\nb\n", {"a\nb\n"}},
+      {"a CR right after an LF is ordinary", "a\n\rb\r\n", {"a\n\rb"}},
+      {"only the CR right after the LF", "a\n\rb\rc", {"a\n\rb", "c"}},
+      {"NUL is dropped", "a\0b\r\n"s, {"ab"}},
+      {"a NUL alone is still a byte to read", "a\r\n\0"s, {"a", ""}},
+      {"Ctrl-Z ends the text", "a\r\n\x1Arest\r\n", {"a"}},
+      {"Ctrl-Z inside a line", "ab\x1A" "cd", {"ab"}},
+      {"Ctrl-Z after a CR", "a\r\x1A\n", {"a"}},
+      {"empty file", "", {}},
+      {"Ctrl-Z alone", "\x1A", {}},
+      {"a line over several blocks", std::string(2000, 'y') + "\r\n", {std::string(2000, 'y')}},
+      {"LF ends a block, CR begins the next", x511 + "\n\rb\r\n", {x511 + "\n\rb"}},
+      {"CR ends a block, LF begins the next", x511 + "\r\nb", {x511, "b"}},
+      {"Ctrl-Z begins the second block", x512 + "\x1A" "more", {x512}},
+      {"NUL ends a block", x511 + "\0"s + "z\r\n", {x511 + "z"}},
+      {"CR LF ends a block", std::string(510, 'x') + "\r\nb\r\n", {std::string(510, 'x'), "b"}},
+      {"LF ends a block after a line end", "a\r" + x511.substr(2) + "\nb\r\n",
+       {"a", x511.substr(2) + "\nb"}},
+      {"a line whole in the second block", x511 + "\r" + "ab\r\ncd\r\n", {x511, "ab", "cd"}},
+      {"other control bytes are ordinary", controls + "\r\n" + controls + "\t\x1B",
+       {controls, controls + "\t\x1B"}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.writeFile("in.txt", c.bytes);
+    files.openInput(1, "in.txt");
+    files.openInput(2, "in.txt");
+    EXPECT_EQ(readAllLines<PooledText>(1), c.lines);
+    EXPECT_EQ(readAllLines<InputLine>(2), c.lines);
+    files.closeAll();
+  }
+}
+
+TEST_F(ReadLineTest, ALineHeldInTheBlockIsChargedAsACopyWouldBe) {
+  dir.writeFile("in.txt", "abc\r\n" + std::string(600, 'y') + "\r\nz\r\n");
+  files.openInput(1, "in.txt");
+  InputLine line(pool);
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "abc");
+  EXPECT_EQ(pool.used(), 512u + StringPool::footprint(3));
+  files.readLine(1, line);
+  EXPECT_EQ(line.size(), 600u);
+  EXPECT_EQ(pool.used(), 512u + StringPool::footprint(600));
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "z");
+  EXPECT_EQ(pool.used(), 512u + StringPool::footprint(1));
+}
+
+TEST_F(ReadLineTest, ALineHeldInTheBlockEndsTheRunWithFailure14WhenThePoolRunsOut) {
+  // Leaves room for the buffer and a 6-byte footprint.
+  PooledText heldElsewhere(pool, std::string(StringPool::capacity - 512 - 8, 'h'));
+  dir.writeFile("in.txt", "abc\r\nabcde\r\n");
+  files.openInput(1, "in.txt");
+  InputLine line(pool);
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "abc");
+  expectFailure(failure::outOfStringSpace, [&] { files.readLine(1, line); });
+  EXPECT_EQ(line.size(), 0u);
+}
+
+TEST_F(ReadLineTest, AtEndConsumesNothing) {
+  dir.writeFile("in.txt", "a\r\nb");
+  files.openInput(1, "in.txt");
+  PooledText line(pool);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(files.atEnd(1));
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "a");
+  EXPECT_FALSE(files.atEnd(1));
+  files.readLine(1, line);
+  EXPECT_EQ(line.view(), "b");
+  EXPECT_TRUE(files.atEnd(1));
+}
+
+TEST_F(ReadLineTest, ALineMayHold32766BytesButNotOneMore) {
+  dir.writeFile("ok.txt", std::string(32766, 'a') + "\r\n");
+  dir.writeFile("long.txt", std::string(32767, 'a') + "\r\n");
+  files.openInput(1, "ok.txt");
+  files.openInput(2, "long.txt");
+  PooledText line(pool);
+  files.readLine(1, line);
+  EXPECT_EQ(line.size(), 32766u);
+  expectFailure(failure::illegalFunctionCall, [&] { files.readLine(2, line); });
+}
+
+TEST_F(ReadLineTest, ALineGrowsInThePoolAndEndsTheRunWithFailure14WhenItRunsOut) {
+  PooledText heldElsewhere(pool, std::string(40000, 'h'));
+  dir.writeFile("in.txt", std::string(20000, 'a') + "\r\n");
+  files.openInput(1, "in.txt");
+  PooledText line(pool);
+  expectFailure(failure::outOfStringSpace, [&] { files.readLine(1, line); });
+  EXPECT_LE(pool.used(), StringPool::capacity);
+}
+
+TEST_F(ReadLineTest, OpenFilesChargeTheirBuffersToThePool) {
+  dir.writeFile("in.txt", "");
+  files.openInput(1, "in.txt");
+  EXPECT_EQ(pool.used(), 512u);
+  files.openProbe(2, "probe.txt");
+  EXPECT_EQ(pool.used(), 640u);
+  files.closeAll();
+  EXPECT_EQ(pool.used(), 0u);
+}
+
+TEST_F(ReadLineTest, InputIsReadInBlocksOf512Bytes) {
+  dir.writeFile("in.txt", std::string(1500, 'a') + "\r\n");
+  files.openInput(1, "in.txt");
+  PooledText line(pool);
+  files.readLine(1, line);
+  EXPECT_EQ(fileSystem.calls(Call::read), 3);
+  EXPECT_TRUE(files.atEnd(1));
+  EXPECT_EQ(fileSystem.calls(Call::read), 4);
+}
+
+}  // namespace
+}  // namespace tarvek::testsupport
