@@ -10,15 +10,16 @@
 #include <iterator>
 #include <string>
 
+#include "scratch_directory.h"
+
 namespace pelsund {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(AdapterExample, TakesOnlyWellFormedPositionsFromItsGeocoder) {
-  char pattern[] = "/tmp/pelsund-adapter-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
+  const testing::ScratchDirectory scratch("adapter");
+  const fs::path& dir = scratch.path();
   // The stand-in geocoder prints what the case says and exits as it says.
   std::ofstream(dir / "geocoder") << "#!/bin/sh\nprintf '%s\\n' \"$STUB_OUTPUT\"\nexit $STUB_STATUS\n";
   fs::permissions(dir / "geocoder", fs::perms::owner_all);
@@ -53,7 +54,6 @@ TEST(AdapterExample, TakesOnlyWellFormedPositionsFromItsGeocoder) {
     const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(answer, std::string(c.answer) + "\r\n") << c.output;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

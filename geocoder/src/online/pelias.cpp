@@ -53,17 +53,12 @@ std::string peliasUrl(const ServerSettings& settings, const std::string& encoded
 }
 
 std::vector<Candidate> peliasResults(const nlohmann::json& reply) {
-  std::vector<Candidate> results;
-  for (const GeoJsonFeature& feature : geoJsonFeatures(reply)) {
-    const nlohmann::json& p = *feature.properties;
-    Candidate c;
-    c.latitude = feature.latitude;
-    c.longitude = feature.longitude;
-    c.accuracy = peliasAccuracy(stringMember(p, "layer"), stringMember(p, "match_type"));
-    c.countryCode = stringMember(p, "country_code");
-    results.push_back(std::move(c));
-  }
-  return results;
+  return geoJsonResults(
+      reply,
+      [](const nlohmann::json& p) {
+        return peliasAccuracy(stringMember(p, "layer"), stringMember(p, "match_type"));
+      },
+      "country_code");
 }
 
 }  // namespace pelsund

@@ -44,18 +44,13 @@ std::string photonUrl(const ServerSettings& settings, const std::string& encoded
 }
 
 std::vector<Candidate> photonResults(const nlohmann::json& reply) {
-  std::vector<Candidate> results;
-  for (const GeoJsonFeature& feature : geoJsonFeatures(reply)) {
-    const nlohmann::json& p = *feature.properties;
-    Candidate c;
-    c.latitude = feature.latitude;
-    c.longitude = feature.longitude;
-    c.accuracy = photonAccuracy(stringMember(p, "type"), stringMember(p, "osm_key"),
-                                stringMember(p, "osm_value"));
-    c.countryCode = stringMember(p, "countrycode");
-    results.push_back(std::move(c));
-  }
-  return results;
+  return geoJsonResults(
+      reply,
+      [](const nlohmann::json& p) {
+        return photonAccuracy(stringMember(p, "type"), stringMember(p, "osm_key"),
+                              stringMember(p, "osm_value"));
+      },
+      "countrycode");
 }
 
 }  // namespace pelsund

@@ -96,30 +96,36 @@ std::string_view stringMember(const nlohmann::json& object, const char* key) {
   return member->get_ref<const std::string&>();
 }
 
-std::vector<GeoJsonFeature> geoJsonFeatures(const nlohmann::json& reply) {
+std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
+                                      int (*accuracyOf)(const nlohmann::json& properties),
+                                      const char* countryKey) {
   if (!reply.is_object() || !reply.contains("features") || !reply["features"].is_array()) {
     throw MalformedReply("the answer is not a GeoJSON feature collection");
   }
-  std::vector<GeoJsonFeature> features;
+  static const nlohmann::json none = nlohmann::json::object();
+  std::vector<Candidate> results;
   for (const nlohmann::json& feature : reply["features"]) {
     if (!feature.is_object()) throw MalformedReply("a feature is not an object");
-    GeoJsonFeature read;
-    static const nlohmann::json none = nlohmann::json::object();
-    const auto properties = feature.find("properties");
-    read.properties = properties != feature.end() && properties->is_object() ? &*properties : &none;
+    const auto found = feature.find("properties");
+    const nlohmann::json& properties =
+        found != feature.end() && found->is_object() ? *found : none;
+    Candidate c;
     const auto geometry = feature.find("geometry");
     if (geometry != feature.end() && geometry->is_object()) {
       const auto coordinates = geometry->find("coordinates");
       // GeoJSON gives the longitude first.
-      if (coordinates != geometry->end() && coordinates->is_array() && coordinates->size() == 2 &&
-          (*coordinates)[0].is_number() && (*coordinates)[1].is_number()) {
-        read.longitude = (*coordinates)[0].get<double>();
-        read.latitude = (*coordinates)[1].get<double>();
+      if (coordinates != geometry->end() && coordinates->is_array() &&
+          coordinates->size() == 2 && (*coordinates)[0].is_number() &&
+          (*coordinates)[1].is_number()) {
+        c.longitude = (*coordinates)[0].get<double>();
+        c.latitude = (*coordinates)[1].get<double>();
       }
     }
-    features.push_back(read);
+    c.accuracy = accuracyOf(properties);
+    c.countryCode = stringMember(properties, countryKey);
+    results.push_back(std::move(c));
   }
-  return features;
+  return results;
 }
 
 }  // namespace pelsund

@@ -31,14 +31,12 @@ int peliasAccuracy(std::string_view layer, std::string_view matchType);
 /// take one language.
 std::string primaryLanguage(const std::string& acceptLanguage);
 
-/// The features of a GeoJSON feature collection, with each one's position; throws
-/// `MalformedReply` when `reply` is none.
-struct GeoJsonFeature {
-  const nlohmann::json* properties = nullptr;
-  std::optional<double> latitude;
-  std::optional<double> longitude;
-};
-std::vector<GeoJsonFeature> geoJsonFeatures(const nlohmann::json& reply);
+/// The results of a GeoJSON feature collection, as Photon and Pelias answer: each feature's
+/// position, the accuracy that `accuracyOf` gives for its properties, and the country in its
+/// property `countryKey`. Throws `MalformedReply` when `reply` is no such collection.
+std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
+                                      int (*accuracyOf)(const nlohmann::json& properties),
+                                      const char* countryKey);
 
 /// The string member `key` of `object`, empty when it is missing or not a string.
 std::string_view stringMember(const nlohmann::json& object, const char* key);

@@ -1,6 +1,7 @@
 // The answer cache in a real SQLite file: what it keeps, for how long, and the turns of
 // requests that it hands out across connections.
 #include "online/answer_cache.h"
+#include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,10 @@ using namespace std::chrono_literals;
 
 class AnswerCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pelsund-cache-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string path() const { return (dir_ / "deeper" / "answers.db").string(); }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_{"cache"};
+  const fs::path& dir_ = scratch_.path();
   // Whole microseconds, as the turns are stored.
   const WallClock::time_point now_ =
       std::chrono::time_point_cast<std::chrono::microseconds>(WallClock::now());

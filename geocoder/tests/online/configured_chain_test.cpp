@@ -9,6 +9,7 @@
 #include <map>
 
 #include "online/server_source.h"
+#include "scratch_directory.h"
 
 namespace pelsund {
 namespace {
@@ -18,13 +19,9 @@ namespace fs = std::filesystem;
 class ConfiguredChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pelsund-config-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ / "home" / ".config" / "pelsund");
     variables_ = {{"HOME", (dir_ / "home").string()}};
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   ConfiguredChain chain() {
     current_ = this;
@@ -34,7 +31,8 @@ class ConfiguredChainTest : public ::testing::Test {
     });
   }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_{"config"};
+  const fs::path& dir_ = scratch_.path();
   std::map<std::string, std::string> variables_;
   static inline ConfiguredChainTest* current_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
 #include "stand_in_server.h"
 
 namespace pelsund {
@@ -47,13 +48,7 @@ struct Outcome {
 
 class OnlineProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pelsund-online-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::create_directories(dir_ / "home");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_ / "home"); }
 
   void writeFile(const fs::path& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -126,7 +121,8 @@ class OnlineProgram : public ::testing::Test {
     return outcome;
   }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_{"online"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(OnlineProgram, SendsNothingAnywhereWithoutAnOnlineSource) {
