@@ -13,7 +13,7 @@ struct HttpSettings {
   std::chrono::milliseconds connectTimeout{5000};
   /// The longest a whole call may take, its retries and their backoff included (but not the
   /// waits for the rate limit's turns).
-  std::chrono::milliseconds totalTimeout{30000};
+  std::chrono::milliseconds totalTimeout{20000};
   /// Sent as User-Agent.
   std::string userAgent;
   /// The wait before the first retry; each further retry waits twice as long, or as long as the
