@@ -1,9 +1,12 @@
 // pelsund's online sources against the stand-in server answering at once: what a cached and
-// an uncached answer cost per call next to an answer from a local file, and how much faster
+// an uncached answer cost per call next to an answer from the address index, and how much faster
 // many requests in flight fill the cache than one at a time (also from a server that takes
 // 10 ms for an answer, and next to one pelsund call per address).
 //
-//   pelsund_online PELSUND WORKDIR CALLS ADDRESSES [--smoke]
+//   pelsund_online PELSUND EXTRACT WORKDIR CALLS ADDRESSES [--smoke]
+//
+// EXTRACT is an OpenStreetMap file with the address "Hauptstrasse 1, 9490 Adorf", from which
+// pelsund builds the address index that the local answers come from.
 //
 // Each per-call figure is the best of several rounds of CALLS calls, the kinds taking turns
 // within each round. With --smoke the figures are shown but no target is judged.
@@ -38,7 +41,7 @@ using pelsund::testing::StandInPlace;
 using pelsund::testing::StandInReply;
 
 constexpr int rounds = 5;
-const char* const knownAddress = "Marienplatz 8, 80331 M\xC3\xBCnchen";
+const char* const knownAddress = "Hauptstra\xC3\x9F" "e 1, 9490 Adorf";
 
 double milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -77,21 +80,23 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: pelsund_online PELSUND WORKDIR CALLS ADDRESSES [--smoke]\n");
+  if (argc < 6) {
+    std::fprintf(stderr,
+                 "usage: pelsund_online PELSUND EXTRACT WORKDIR CALLS ADDRESSES [--smoke]\n");
     return 2;
   }
-  const std::string pelsund = argv[1];
-  const fs::path work = argv[2];
-  const int calls = std::atoi(argv[3]);
-  const int addresses = std::atoi(argv[4]);
-  const bool smoke = argc > 5 && std::string(argv[5]) == "--smoke";
+  const std::string pelsund = fs::absolute(argv[1]).string();
+  const std::string extract = fs::absolute(argv[2]).string();
+  const fs::path work = argv[3];
+  const int calls = std::atoi(argv[4]);
+  const int addresses = std::atoi(argv[5]);
+  const bool smoke = argc > 6 && std::string(argv[6]) == "--smoke";
 
   // The server's own time per request, measured inside its handler.
   std::atomic<long long> serverNanoseconds = 0, served = 0;
   std::atomic<int> serverDelayMs = 0;
   const std::string body = pelsund::testing::nominatimBody(
-      {{StandInPlace{48.13734, 11.57598, "DE"}, R"({"addresstype":"house","place_rank":30})"}});
+      {{StandInPlace{47.001, 9.001, "LI"}, R"({"addresstype":"house","place_rank":30})"}});
   pelsund::testing::StandInServer server([&](const pelsund::testing::ArrivedRequest&) {
     const auto start = Clock::now();
     StandInReply reply{200, body, std::chrono::milliseconds(serverDelayMs.load())};
@@ -101,9 +106,9 @@ int main(int argc, char** argv) {
   });
 
   fs::create_directories(work / "call");
+  runIn(work, {pelsund, "index", "--output", (work / "addresses.db").string(), extract});
   {
-    std::ofstream(work / "local.tsv") << knownAddress << "\t48.137340\t11.575980\t9\n";
-    std::ofstream(work / "local.conf") << "[source mine]\nkind = gazetteer\npath = local.tsv\n";
+    std::ofstream(work / "local.conf") << "[source osm]\nkind = index\npath = addresses.db\n";
     std::ofstream(work / "server.conf")
         << "[source server]\nkind = nominatim\nurl = " << server.url() << "\nrate = 1000000\n";
   }
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
   call(localConfig, knownAddress);
   const std::string localAnswer = answerIn(work / "call");
   call(serverConfig, knownAddress);
-  if (answerIn(work / "call") != "200,8,48.137340,11.575980" || localAnswer.rfind("200,9,", 0)) {
+  if (answerIn(work / "call") != "200,8,47.001000,9.001000" || localAnswer.rfind("200,8,", 0)) {
     std::fprintf(stderr, "pelsund_online: unexpected answers %s / %s\n", localAnswer.c_str(),
                  answerIn(work / "call").c_str());
     return 1;
@@ -192,7 +197,7 @@ int main(int argc, char** argv) {
       "Online sources: the stand-in server answering at once (its own time %.3f ms a request)\n",
       serverMs);
   std::printf("  per call, best of %d rounds of %d calls:\n", rounds, calls);
-  std::printf("    %-44s %8.2f ms\n", "answer from a local file (gazetteer)", milliseconds(local));
+  std::printf("    %-44s %8.2f ms\n", "answer from the address index", milliseconds(local));
   std::printf("    %-44s %8.2f ms\n", "cached server answer", milliseconds(cached));
   std::printf("    %-44s %8.2f ms\n", "uncached server answer", milliseconds(uncached));
   std::printf("    %-44s %8.2f ms\n", "uncached lookup inside one process",
@@ -206,7 +211,7 @@ int main(int argc, char** argv) {
               addresses, milliseconds(uncached) * addresses);
   std::printf("Targets%s\n", smoke ? ": judged by the full run only" : "");
   if (!smoke) {
-    std::printf("  cached answer: %.2f x the local-file answer (at most 1.5): %s\n", cachedRatio,
+    std::printf("  cached answer: %.2f x the index answer (at most 1.5): %s\n", cachedRatio,
                 verdict(cachedRatio <= 1.5));
     std::printf(
         "  uncached lookup inside one process: the server's time + %.2f ms (at most + 2): %s\n",

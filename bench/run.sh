@@ -35,7 +35,8 @@ fi
 
 # /usr/bin/time measures the peak memory; Google Benchmark runs the micro-benchmarks.
 scripts/ensure-deps.sh time libbenchmark-dev
-build="$(pwd)/${BENCH_BUILD_DIR:-build-bench}"
+repo="$(pwd)"
+build="$repo/${BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DTARVEK_BENCH=ON -DTARVEK_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 tarvek="$build/tarvek"
@@ -157,8 +158,8 @@ else
 fi
 
 echo
-"$tools/pelsund_online" "$build/geocoder/pelsund" "$work/online" "$online_calls" \
-  "$online_addresses" "${online_args[@]}"
+"$tools/pelsund_online" "$build/geocoder/pelsund" "$repo/geocoder/tests/fixtures/two_villages.osm" \
+  "$work/online" "$online_calls" "$online_addresses" "${online_args[@]}"
 
 echo
 echo "Micro-benchmarks"

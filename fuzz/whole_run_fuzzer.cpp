@@ -94,7 +94,7 @@ ObservedRun runInMemory(const std::string& dossier, const std::string& answer, i
 
   ObservedRun run;
   run.dossierBefore = dossier;
-  run.exitStatus = runTarvek(Invocation{{"Adresse", "Name"}, {}}, platform);
+  run.exitStatus = runTarvek(Invocation{{"Adresse", "Name"}, {}, {}}, platform);
   run.filesAfter = memory.files;
   run.console = console.output;
   run.asked = geocoder.asked;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Tarvek and the bundled geocoder pelsund, then runs Tarvek on a scratch copy of the
-# demo dossier in scratch/demo and says where its files are.
+# Builds Tarvek and the bundled geocoder pelsund, indexes the bundled OpenStreetMap extract of
+# Liechtenstein, runs Tarvek twice over a dossier of real addresses from it in scratch/demo
+# (the second run reuses what the first accepted) and says where the files are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -8,22 +9,27 @@ root="$PWD"
 scripts/ensure-deps.sh
 build="build"
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tarvek pelsund
+cmake --build "$build" -j "$(nproc)" --target tarvek pelsund tarvek-export
 
 demo="scratch/demo"
 rm -rf "$demo"
 mkdir -p "$demo"
-cp examples/demo.ein "$demo/tarvek.ein"
+export PELSUND_INDEX="$root/$demo/addresses.db"
+"$build/geocoder/pelsund" index --output "$PELSUND_INDEX" examples/liechtenstein.osm.pbf
+cp examples/liechtenstein.ein "$demo/tarvek.ein"
 
+run_tarvek() {
+  local status=0
+  (cd "$demo" && PATH="$root/$build/geocoder:$PATH" "$root/$build/tarvek" Adresse Name) ||
+    status=$?
+  echo
+  [ "$status" -eq 0 ] || echo "tarvek ended with exit status $status"
+  return "$status"
+}
+
+echo "First run:"
 status=0
-(
-  cd "$demo"
-  PATH="$root/$build/geocoder:$PATH" PELSUND_GAZETTEER="$root/examples/pelsund.tsv" \
-    "$root/$build/tarvek" Adresse Name
-) || status=$?
-echo
-[ "$status" -eq 0 ] || echo "tarvek ended with exit status $status"
-
+run_tarvek || status=$?
 echo "The files of the run, in $root/$demo:"
 for f in tarvek.ein tarvek.out tarvek.poi tarvek.bl tarvek.non PELSUND.SNG; do
   if [ -e "$demo/$f" ]; then
@@ -32,6 +38,15 @@ for f in tarvek.ein tarvek.out tarvek.poi tarvek.bl tarvek.non PELSUND.SNG; do
     printf '  %-12s (not written)\n' "$f"
   fi
 done
-echo "A second run over the output reuses the accepted records:"
-echo "  cd $demo && cp tarvek.out tarvek.ein && PATH=$root/$build/geocoder:\$PATH" \
-  "PELSUND_GAZETTEER=$root/examples/pelsund.tsv $root/$build/tarvek Adresse Name"
+# Only a complete run's copy is the next input.
+[ "$status" -eq 0 ] || exit "$status"
+cp "$demo/tarvek.out" "$demo/tarvek.ein"
+echo "Second run, over the first run's output:"
+run_tarvek
+
+# The map and the GeoJSON of the run, made by tarvek-export from the augmented dossier.
+"$build/export/tarvek-export" --format html -o "$demo/map.html" "$demo/tarvek.out"
+"$build/export/tarvek-export" --format geojson -o "$demo/positions.geojson" "$demo/tarvek.out"
+echo "The positions of the run: a map page for any browser, and GeoJSON for QGIS:"
+echo "  $root/$demo/map.html"
+echo "  $root/$demo/positions.geojson"

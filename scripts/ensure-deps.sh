@@ -3,8 +3,14 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0 libcurl4-openssl-dev
-  nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev ca-certificates "$@")
+# pelsund builds with libosmium and SQLite, its online sources with libcurl and nlohmann-json
+# (their tests serve through cpp-httplib, found with pkg-config); tarvek-export with
+# nlohmann-json, pugixml and Leaflet, and its tests read the outputs back with GDAL and show
+# the map page in Chromium.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0
+  libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
+  libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
+  nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

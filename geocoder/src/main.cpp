@@ -7,6 +7,7 @@
 
 #include "commands/cache_command.h"
 #include "commands/config_command.h"
+#include "commands/index_command.h"
 #include "commands/lookup_command.h"
 #include "commands/prefetch_command.h"
 #include "commands/protocol_call.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* usage =
     "Usage: pelsund ADDRESS /q\n"
     "       pelsund lookup ADDRESS\n"
+    "       pelsund index [--output FILE] EXTRACT...\n"
     "       pelsund config\n"
     "       pelsund cache stats|clear|forget ADDRESS\n"
     "       pelsund prefetch [-j N] [FILE]\n"
@@ -23,10 +25,13 @@ constexpr const char* usage =
     "\"status,accuracy,latitude,longitude\" to PELSUND.SNG in the current directory.\n"
     "Statuses: 200 found, 601 empty address, 602 address unknown, 500 failure.\n"
     "\"lookup\" shows the answer, the source it came from and what it matched.\n"
+    "\"index\" builds the address index from OpenStreetMap extracts (.osm.pbf, .osm, .osm.bz2,\n"
+    ".osm.gz); data (c) OpenStreetMap contributors, ODbL 1.0.\n"
+    "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_INDEX (default\n"
+    "$XDG_DATA_HOME/pelsund/addresses.db), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
     "\"config\" shows the chain of sources in force, \"cache\" the answers of the servers,\n"
     "\"prefetch\" fills that cache for the addresses of FILE, N at a time.\n"
     "Configuration: PELSUND_CONFIG, else $XDG_CONFIG_HOME/pelsund/pelsund.conf.\n"
-    "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
     "See pelsund(1).\n";
 
 }  // namespace
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
   if (!protocolSwitch && !arguments.empty()) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "lookup") return pelsund::runLookup(rest);
+    if (arguments[0] == "index") return pelsund::runIndex(rest);
     if (arguments[0] == "config" && rest.empty()) return pelsund::runConfig();
     if (arguments[0] == "cache") return pelsund::runCache(rest);
     if (arguments[0] == "prefetch") return pelsund::runPrefetch(rest);

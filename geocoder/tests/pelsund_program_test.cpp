@@ -1,77 +1,10 @@
-// Runs the pelsund binary as a caller does: in a directory of its own, with the address as
-// argument, reading PELSUND.SNG afterwards.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+// The protocol call of the pelsund binary over the gazetteer file and the world towns.
+#include "support/program_runner.h"
 
 namespace pelsund {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int exitStatus = -1;
-  std::string answer;  // PELSUND.SNG, or "(none)"
-  std::string errors;
-};
-
-std::string contents(const fs::path& path) {
-  if (!fs::is_regular_file(path)) return "(none)";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class PelsundProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pelsund-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-
-  Outcome run(const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environment = {}) {
-    std::vector<char*> argv{const_cast<char*>(PELSUND_BINARY)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    const fs::path errors = dir_ / "stderr.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(dir_.c_str()) != 0 || !freopen(errors.c_str(), "w", stderr) ||
-          !freopen("/dev/null", "w", stdout)) {
-        _exit(127);
-      }
-      execve(PELSUND_BINARY, argv.data(), envp.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.answer = contents(dir_ / "PELSUND.SNG");
-    outcome.errors = contents(errors);
-    fs::remove(errors);
-    return outcome;
-  }
-
-  fs::path dir_;
-};
 
 const std::string gazetteer =
     "# demo\n"

@@ -59,6 +59,10 @@ void Console::discardTypedInput() { device_.discardTypedInput(); }
 
 void Console::writeDiagnostic(std::string_view line) { device_.writeDiagnostic(line); }
 
+void Console::writeBytes(std::string_view bytes) {
+  if (!bytes.empty()) device_.write(bytes);
+}
+
 void Console::showItem(std::string_view item, bool withLineEnd) {
   interrupts_.checkBreak();
   const int length = static_cast<int>(item.size());

@@ -46,6 +46,9 @@ class Console {
   void discardTypedInput();
   /// One line of English on standard error.
   void writeDiagnostic(std::string_view line);
+  /// Writes `bytes` to standard output exactly as they are: no line rule, no line ends of its
+  /// own and no conversion for a terminal. For output that another program reads.
+  void writeBytes(std::string_view bytes);
 
  private:
   void showItem(std::string_view item, bool withLineEnd);

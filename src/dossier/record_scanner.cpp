@@ -1,5 +1,6 @@
 #include "dossier/record_scanner.h"
 
+#include "dossier/record_boundary.h"
 #include "text/text.h"
 
 namespace tarvek {
@@ -7,17 +8,17 @@ namespace tarvek {
 RecordScanner::RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
                              FileTable& files, RecordSettler& settler, StringPool& pool)
     : separatorLine_(separatorLine), copyFile_(copyFile), files_(files), settler_(settler),
-      keys_(keys), fields_(pool), trimmed_(pool) {}
+      keys_(keys), fields_(pool), keysHeld_(!keys.description.empty()), trimmed_(pool) {}
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
   trimmed_.assign(trimBoth(line));
-  const bool isSeparator = trimmed_.view() == separatorLine_;
-  if (!isSeparator && !(atEnd && trimmed_.empty())) copyAndCapture(trimmed_);
-  if (isSeparator || atEnd) endRecord();
+  const LineRole role = roleOfLine(trimmed_, separatorLine_, atEnd);
+  if (role.inRecord) copyAndCapture(trimmed_);
+  if (role.endsRecord) endRecord();
 }
 
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
-  files_.writeLine(copyFile_, trimmed);
+  if (copyFile_ != noCopy) files_.writeLine(copyFile_, trimmed);
   // Every key is tested on every line, so one line may set two values; the last line wins.
   const KeyedLine line(trimmed);
   if (longitude_.carriedBy(line)) fields_.storedLongitude.assign(longitude_.valueOf(line));
@@ -32,11 +33,14 @@ void RecordScanner::copyAndCapture(std::string_view trimmed) {
   if (geocodedAddress_.carriedBy(line)) {
     fields_.geocodedAddress.assign(trimBoth(geocodedAddress_.valueOf(line)));
   }
+  if (!keysHeld_.complete()) [[unlikely]] {
+    keysHeld_.note(trimmed, address_.carriedBy(line), description_.carriedBy(line));
+  }
 }
 
 void RecordScanner::endRecord() {
   if (!fields_.address.empty()) settler_.geocodeRecord(fields_);
-  files_.writeLine(copyFile_, separatorLine_);
+  if (copyFile_ != noCopy) files_.writeLine(copyFile_, separatorLine_);
   fields_.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dossier/key_rules.h"
+#include "dossier/keys_held.h"
 #include "dossier/record_fields.h"
 #include "files/file_table.h"
 #include "text/string_pool.h"
@@ -22,16 +23,22 @@ class RecordSettler {
 /// record's fields and ends records at the separator line and at the end of the input.
 class RecordScanner {
  public:
-  /// Tests lines against `keys` and copies them to the open file `copyFile`.
-  /// `separatorLine` is the dossier's first line as read; it must outlive the scanner.
+  /// Written as the copy file's number: the lines are scanned, and copied nowhere.
+  static constexpr int noCopy = 0;
+
+  /// Tests lines against `keys` and copies them to the open file `copyFile` (or, with
+  /// `noCopy`, nowhere). `separatorLine` is the dossier's first line as read; it must outlive
+  /// the scanner.
   RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
                 FileTable& files, RecordSettler& settler, StringPool& pool);
 
-  /// Handles one line as read and whether the input was at its end right after the read.
-  /// A line that trims to the separator line ends the record. The last line of the input ends
-  /// the record too, after being handled as an ordinary line when it holds more than blanks and
-  /// is no separator line (a dossier whose last line has no line end loses nothing).
+  /// Handles one line as read and whether the input was at its end right after the read: copies
+  /// and captures it when it belongs to the record and ends the record when it ends one, as
+  /// `roleOfLine` (dossier/record_boundary.h) tells.
   void scanLine(std::string_view line, bool atEnd);
+
+  /// Which of the run's keys the records held so far.
+  const KeysHeld& keysHeld() const noexcept { return keysHeld_; }
 
  private:
   void copyAndCapture(std::string_view trimmed);
@@ -48,6 +55,7 @@ class RecordScanner {
   KeyText address_{keys_.address};
   KeyText geocodedAddress_{keys_.geocodedAddress};
   RecordFields fields_;
+  KeysHeld keysHeld_;
   // The trimmed line is held like any text of the run, so a huge line costs its pool space
   // twice; it is never changed, so it need not be copied.
   PooledView trimmed_;

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   tarvek::Invocation invocation;
   invocation.arguments.assign(argv + 1, argv + argc);
   invocation.environment = tarvek::processEnvironment();
+  invocation.workingDirectory = tarvek::currentDirectory();
 
   tarvek::PosixFileSystem fileSystem;
   tarvek::PosixConsoleDevice console;

@@ -19,10 +19,12 @@ struct Platform {
   volatile std::sig_atomic_t& breakFlag;
 };
 
-/// How the program was called: its arguments (without the program name) and its environment.
+/// How the program was called: its arguments (without the program name), its environment and
+/// its working directory (empty when not known).
 struct Invocation {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
+  std::string workingDirectory;
 };
 
 }  // namespace tarvek

@@ -9,11 +9,29 @@ class RunProgress {
  public:
   /// Counts one more dossier line read.
   void lineRead() noexcept { ++linesRead_; }
+  /// Counts one more dossier line handled whole: copied, and its record ended when it ends one.
+  void lineHandled() noexcept { ++linesHandled_; }
+  /// Notes that the copy was opened, and so emptied of an earlier run's.
+  void copyOpened() noexcept { copyOpened_ = true; }
+  /// Notes that every line of the dossier was handled.
+  void inputDone() noexcept { inputDone_ = true; }
+  /// Notes that the copy holds the whole dossier and is closed.
+  void copyCompleted() noexcept { copyCompleted_ = true; }
+
   /// The dossier lines read so far: the location a fatal error report shows.
   std::uint32_t linesRead() const noexcept { return linesRead_; }
+  /// The dossier lines handled whole: a copy cut short stops before the next one.
+  std::uint32_t linesHandled() const noexcept { return linesHandled_; }
+  /// Whether the copy was opened and is not complete: a run's end then leaves a cut copy.
+  bool copyIsIncomplete() const noexcept { return copyOpened_ && !copyCompleted_; }
+  bool inputWasDone() const noexcept { return inputDone_; }
 
  private:
   std::uint32_t linesRead_ = 0;
+  std::uint32_t linesHandled_ = 0;
+  bool copyOpened_ = false;
+  bool inputDone_ = false;
+  bool copyCompleted_ = false;
 };
 
 }  // namespace tarvek

@@ -2,8 +2,8 @@
 
 #include "dossier/key_rules.h"
 #include "dossier/record_scanner.h"
+#include "driver/dossier_reading.h"
 #include "driver/run_files.h"
-#include "files/input_line.h"
 #include "geocode/entry_counts.h"
 #include "geocode/geocoder_call.h"
 #include "geocode/record_geocoder.h"
@@ -21,12 +21,13 @@ void pauseBriefly() {
   while (turn <= 100000) turn = turn + 1;
 }
 
-/// Whether the dossier holds more than 2 bytes; a missing one is created empty.
-bool inputIsUsable(FileTable& files) {
+/// The input check: the dossier's state, learnt through a probe, which creates a missing one
+/// empty.
+DossierState checkInput(FileTable& files) {
   files.openProbe(runFile::dossier, runFile::dossierName);
-  const std::int32_t size = files.fileSize(runFile::dossier);
+  const DossierState state = dossierState(files, runFile::dossier);
   files.closeFile(runFile::dossier);
-  return size > 2;
+  return state;
 }
 
 Text settingsLine(std::string_view label, std::string_view key, float keyLength) {
@@ -54,10 +55,16 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   Console& console = services.console;
   FileTable& files = services.files;
 
-  if (!inputIsUsable(files)) {
-    console.showLine("Input file not exists!");
-    pauseBriefly();
+  const DossierState state = checkInput(files);
+  if (state != DossierState::usable) {
+    // An LF dossier is no missing one: it only gets the line that says how to convert it.
+    if (state != DossierState::lineFeedsOnly) {
+      console.showLine("Input file not exists!");
+      pauseBriefly();
+    }
     files.closeAll();
+    console.writeDiagnostic(
+        "tarvek: " + refusalDiagnostic(state, runFile::dossierName, services.workingDirectory));
     return 1;
   }
   console.showLine(settingsLine("Code: ", settings.column, settings.columnLength));
@@ -69,6 +76,7 @@ int runSequence(const RunSettings& settings, RunServices& services) {
 
   files.openInput(runFile::dossier, runFile::dossierName);
   files.openOutput(runFile::copy, runFile::copyName);
+  services.progress.copyOpened();
   files.openOutput(runFile::blList, runFile::blListName);
   files.openOutput(runFile::poiList, runFile::poiListName);
   files.openOutput(runFile::failureList, runFile::failureListName);
@@ -79,9 +87,10 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   lists.writeFailureListHeader();
 
   PooledText separatorLine(services.pool);
-  files.readLine(runFile::dossier, separatorLine);
+  readSeparatorLine(files, runFile::dossier, separatorLine);
   services.progress.lineRead();
   files.writeLine(runFile::copy, separatorLine);
+  services.progress.lineHandled();
 
   EntryCounts counters;
   const AnswerFile answer{runFile::answer, runFile::answerName};
@@ -89,18 +98,20 @@ int runSequence(const RunSettings& settings, RunServices& services) {
                           services.launcher, services.interrupts, services.pool);
   RecordScanner scanner(RecordKeys(settings.column, settings.name), runFile::copy, separatorLine,
                         files, geocoder, services.pool);
-  InputLine line(services.pool);
-  bool atEnd = false;
-  while (!atEnd) {
-    files.readLine(runFile::dossier, line);
-    services.progress.lineRead();
-    atEnd = files.atEnd(runFile::dossier);
-    scanner.scanLine(line, atEnd);
-  }
+  scanDossier(files, runFile::dossier, scanner, services.pool, services.progress);
+  services.progress.inputDone();
+  // The copy is closed on its own first, as `closeAll` would close it: a list that fails to
+  // close then leaves a complete copy, which the end of the run need not warn about.
+  files.closeFile(runFile::copy);
+  services.progress.copyCompleted();
   files.closeAll();
 
   console.showLine("");
   showSummary(console, counters);
+  if (const std::string warning = missingKeyDiagnostic(settings, scanner.keysHeld());
+      !warning.empty()) {
+    console.writeDiagnostic("tarvek: " + warning);
+  }
   services.commands.runCommand("echo on");
   return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "console/console.h"
 #include "driver/run_progress.h"
 #include "failure/interrupts.h"
@@ -19,6 +21,8 @@ struct RunServices {
   Interrupts& interrupts;
   StringPool& pool;
   RunProgress& progress;
+  /// The directory the run works in, for the messages that name it; empty when not known.
+  const std::string& workingDirectory;
 };
 
 }  // namespace tarvek

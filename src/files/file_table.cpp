@@ -76,6 +76,13 @@ std::int32_t FileTable::fileSize(int number) {
   return dropIfReleased(file, [&] { return file->size(); });
 }
 
+bool FileTable::wasCreated(int number) { return openFile(number, "ask about")->created(); }
+
+bool FileTable::startsWithLineFeedsOnly(int number, std::size_t window) {
+  interrupts_.checkBreak();
+  return openFile(number, "read the start of")->startsWithLineFeedsOnly(window);
+}
+
 void FileTable::readLine(int number, PooledText& line) {
   interrupts_.checkBreak();
   auto& file = openFile(number, "read a line from");

@@ -32,6 +32,8 @@ TextFile::TextFile(FileSystem& fileSystem, StringPool& pool, FileKind kind, std:
       fileName_(std::move(name)) {
   const OpenedHandle opened = openHandle(fileSystem_, kind_, fileName_);
   handle_ = opened.handle;
+  access_ = opened.access;
+  created_ = opened.created;
   if (kind_ == FileKind::output) emptyPending_ = !opened.created;
   if (kind_ == FileKind::append) {
     try {
@@ -84,6 +86,31 @@ std::int32_t TextFile::size() {
   seek(position, FileSystem::Origin::start, "take the size");
   // Sizes are 32-bit counts: a larger file wraps as it would in one.
   return static_cast<std::int32_t>(end);
+}
+
+bool TextFile::startsWithLineFeedsOnly(std::size_t window) {
+  const bool unread = kind_ == FileKind::input && filled_ == 0 && moreData_;
+  if (!(kind_ == FileKind::probe && access_ != FileSystem::Access::writeOnly) && !unread) {
+    return false;
+  }
+  const bool sawLineFeed = lineFeedsOnlyAhead(window);
+  // An input file is read from its start afterwards; a probe is only closed.
+  if (kind_ == FileKind::input) seek(0, FileSystem::Origin::start, "read");
+  return sawLineFeed;
+}
+
+bool TextFile::lineFeedsOnlyAhead(std::size_t window) {
+  bool sawLineFeed = false;
+  for (std::size_t scanned = 0; scanned < window;) {
+    const std::int64_t got = fileSystem_.read(
+        handle_, buffer_.data(), std::min(buffer_.size(), window - scanned));
+    if (got <= 0) break;
+    const std::string_view bytes(buffer_.data(), static_cast<std::size_t>(got));
+    if (bytes.find(carriageReturn) != std::string_view::npos) return false;
+    sawLineFeed = sawLineFeed || bytes.find(lineFeed) != std::string_view::npos;
+    scanned += bytes.size();
+  }
+  return sawLineFeed;
 }
 
 bool TextFile::readNextBlock() {

@@ -20,8 +20,9 @@ namespace tarvek {
 /// One open file of the file table: its handle and its block buffer.
 ///
 /// String space: the buffer is charged to the pool for as long as the file is open as the one
-/// block it holds for the file (512 bytes, 128 for a probe, whose buffer no operation uses);
-/// the room it has beyond that only serves the search and the writes below. A line being read
+/// block it holds for the file (512 bytes, 128 for a probe, whose buffer holds no text: only
+/// the look at its line ends reads through it); the room it has beyond that only serves the
+/// search, that look and the writes below. A line being read
 /// is charged as it grows, one buffer run at a time, so the pool always holds the line's
 /// present length and a line too long for the space left ends the run with failure 14 before
 /// it is complete.
@@ -48,6 +49,8 @@ class TextFile {
   FileKind kind() const noexcept { return kind_; }
   const std::string& fileName() const noexcept { return fileName_; }
   bool isOpen() const noexcept { return handle_ >= 0; }
+  /// Whether the open created the file, empty.
+  bool created() const noexcept { return created_; }
 
   /// The file's size, pending output written out first; the position is kept.
   std::int32_t size();
@@ -106,6 +109,11 @@ class TextFile {
   }
   /// Writes out what is pending (cutting first while `emptyPending`) and closes the handle.
   void close();
+  /// Whether the first `window` bytes of a probe or of an input file not read from yet (the
+  /// whole file when it is shorter) hold an LF and no CR; the input file is read from its
+  /// start afterwards. A probe that may not be read, or a read that fails, gives false: the
+  /// run's own reads meet the failure where they always did.
+  bool startsWithLineFeedsOnly(std::size_t window);
 
  private:
   /// Copies `piece` to `at`; the place behind it.
@@ -119,6 +127,8 @@ class TextFile {
     return at + piece.size();
   }
   void moveToAppendPosition(FileSystem::Access access);
+  /// Reads on up to `window` bytes: whether they hold an LF and no CR.
+  bool lineFeedsOnlyAhead(std::size_t window);
   /// True when there is a next byte at `nextByte_`; reads the next block when the buffer is
   /// used up. Ends the data for good at the file's end or a Ctrl-Z.
   bool hasNextByte() {
@@ -155,6 +165,8 @@ class TextFile {
   bool writable_;
   std::string fileName_;
   int handle_ = -1;
+  FileSystem::Access access_ = FileSystem::Access::readOnly;
+  bool created_ = false;
   // A read block is followed by a NUL that ends the search for a line's end, and the search
   // may read past it: hence the room behind the block. Writes place up to a block of bytes
   // behind the pending ones before the full block goes out: hence the second block.

@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <climits>
+
 namespace tarvek {
 
 std::vector<std::string> processEnvironment() {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
   return entries;
+}
+
+std::string currentDirectory() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
 }
 
 }  // namespace tarvek

@@ -8,4 +8,7 @@ namespace tarvek {
 /// The process's environment: its "NAME=value" entries, in their order.
 std::vector<std::string> processEnvironment();
 
+/// The process's working directory as a path; empty when it cannot be told.
+std::string currentDirectory();
+
 }  // namespace tarvek

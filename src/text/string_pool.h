@@ -110,7 +110,8 @@ class PooledText {
   void place(std::size_t at, std::string_view bytes) {
     if (bytes.size() > room_.size() - at) [[unlikely]] {
       placeInLargerRoom(at, bytes);
-    } else {
+    } else if (!bytes.empty()) {
+      // An empty view may hold no pointer at all, which memmove must not be given.
       std::memmove(room_.data() + at, bytes.data(), bytes.size());
     }
     length_ = at + bytes.size();

@@ -55,6 +55,33 @@ TEST(DemoRun, ShowsEveryOutcomeAndTheSecondRunReusesTheAcceptedRecords) {
   EXPECT_TRUE(dir.readFile("tarvek.out") == copy + "----\r\n");
 }
 
+// The README's first demo: the bundled extract indexed, then a dossier of its real addresses.
+TEST(DemoRun, PlacesRealAddressesFromTheIndexedExtract) {
+  TempDir dir;
+  const std::string index = dir.pathOf("addresses.db");
+  const ProcessResult indexing =
+      runProcess({PELSUND_BINARY, "index", "--output", index, EXAMPLES_DIR "/liechtenstein.osm.pbf"},
+                 dir.path().string(), {"LANG=C"});
+  ASSERT_EQ(indexing.exitStatus, 0) << indexing.err;
+  std::filesystem::copy_file(EXAMPLES_DIR "/liechtenstein.ein", dir.pathOf("tarvek.ein"));
+  const std::vector<std::string> environment = {
+      "PATH=" + std::filesystem::path(PELSUND_BINARY).parent_path().string() + ":/usr/bin:/bin",
+      "PELSUND_INDEX=" + index, "LANG=C"};
+  const std::vector<std::string> command = {TARVEK_BINARY, "Adresse", "Name"};
+
+  const ProcessResult first = runProcess(command, dir.path().string(), environment);
+  ASSERT_EQ(first.exitStatus, 0) << first.out << first.err;
+  EXPECT_NE(first.out.find("++++++++++++~~~---\r\n"), std::string::npos) << first.out;
+  EXPECT_EQ(countLines(dir.readFile("tarvek.out"), "GeoGenauigkeit: 8"), 10);
+  EXPECT_EQ(countLines(dir.readFile("tarvek.out"), "GeoGenauigkeit: 6"), 2);
+
+  std::filesystem::copy_file(dir.pathOf("tarvek.out"), dir.pathOf("tarvek.ein"),
+                             std::filesystem::copy_options::overwrite_existing);
+  const ProcessResult second = runProcess(command, dir.path().string(), environment);
+  ASSERT_EQ(second.exitStatus, 0) << second.out << second.err;
+  EXPECT_NE(second.out.find("oooooooooooo~~~---\r\n"), std::string::npos) << second.out;
+}
+
 }  // namespace
 }  // namespace tarvek::testsupport
 

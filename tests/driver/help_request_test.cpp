@@ -22,7 +22,7 @@ TEST(HelpRequest, HelpAndVersionLeaveTheDirectoryAsItWas) {
     if (argument == "--version") {
       EXPECT_EQ(result.out, "tarvek 1.12\r\n");
     } else {
-      EXPECT_EQ(result.out.substr(0, bannerBytes.size() + 8), bannerBytes + "Using:\r\n");
+      EXPECT_TRUE(result.out.starts_with("Usage: tarvek COLUMN [NAME]\r\n")) << result.out;
       EXPECT_NE(result.out.find("Exit status:"), std::string::npos);
       EXPECT_EQ(result.out.find("STOP"), std::string::npos);
     }

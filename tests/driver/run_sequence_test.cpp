@@ -72,38 +72,48 @@ TEST(RunSequence, AMissingDossierIsCreatedEmpty) {
   EXPECT_EQ(run.readFile("tarvek.ein"), "");
 }
 
-TEST(RunSequence, ADossierOfOneLineWithItsLineEndGivesAnEmptyRun) {
-  TarvekRun run;
-  run.writeFile("tarvek.ein", "---\r\n");  // three bytes and more pass the check
-  const ProcessResult result = run.run({"Adresse"});
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, bannerBytes +
-                            "Code: adresse (Char's 7)\r\n"
-                            "Name:  (Char's 0)\r\n"
-                            "\r\n"
-                            " 0 old entries.\r\n"
-                            " 0 new entries.\r\n"
-                            " 0 not found.\r\n"
-                            " 0 total entries.\r\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(run.readFile("tarvek.ein"), "---\r\n\r\n");
-  EXPECT_EQ(run.readFile("tarvek.out"), "---\r\n---\r\n");
-  expectEmptyLists(run);
-}
-
-TEST(RunSequence, ADossierOfOneLineWithoutLineEndEndsWithInputPastEnd) {
-  TarvekRun run;
-  run.writeFile("tarvek.poi", "old list");
-  run.writeFile("tarvek.ein", "abc");
-  const ProcessResult result = run.run({"Adresse", "Name"});
-  EXPECT_EQ(result.exitStatus, 62);
-  EXPECT_EQ(result.out, bannerBytes +
-                            "Code: adresse (Char's 7)\r\n"
-                            "Name: name (Char's 4)\r\n" +
-                            reportBytes("Eingabe nach Dateiende", "0001"));
-  EXPECT_EQ(run.readFile("tarvek.ein"), "abc\r\n");
-  EXPECT_EQ(run.readFile("tarvek.out"), "abc\r\n");
-  expectEmptyLists(run);
+TEST(RunSequence, ADossierOfOneLineGivesAnEmptyRunWithItsLineEndAndInputPastEndWithout) {
+  struct Case {
+    const char* what;
+    std::string dossier;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string copy;
+  };
+  const Case cases[] = {
+      {"three bytes and more pass the check", "---\r\n", {"Adresse"}, 0,
+       bannerBytes +
+           "Code: adresse (Char's 7)\r\n"
+           "Name:  (Char's 0)\r\n"
+           "\r\n"
+           " 0 old entries.\r\n"
+           " 0 new entries.\r\n"
+           " 0 not found.\r\n"
+           " 0 total entries.\r\n",
+       "---\r\n---\r\n"},
+      {"no line after the separator line", "abc", {"Adresse", "Name"}, 62,
+       bannerBytes +
+           "Code: adresse (Char's 7)\r\n"
+           "Name: name (Char's 4)\r\n" +
+           reportBytes("Eingabe nach Dateiende", "0001"),
+       "abc\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TarvekRun run;
+    run.writeFile("tarvek.poi", "old list");
+    run.writeFile("tarvek.ein", c.dossier);
+    const ProcessResult result = run.run(c.arguments);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.out, c.out);
+    if (c.status == 0) {
+      EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(run.readFile("tarvek.ein"), c.dossier + "\r\n");
+    EXPECT_EQ(run.readFile("tarvek.out"), c.copy);
+    expectEmptyLists(run);
+  }
 }
 
 TEST(RunSequence, TheAppendedLineEndReplacesATrailingCtrlZ) {

@@ -69,7 +69,8 @@ TEST(BadFiles, AnAnswerFileThatIsADirectoryIsNeitherRemovedNorRead) {
   const ProcessResult result = run.run({"Adresse", "Name"});
   EXPECT_EQ(result.exitStatus, 75);
   EXPECT_EQ(result.out, settingsBytes + reportBytes("Pfad-/Datei-Zugriffsfehler", "0004"));
-  EXPECT_EQ(result.err, "tarvek: PELSUND.SNG: cannot remove: Is a directory\n");
+  EXPECT_EQ(result.err,
+            "tarvek: PELSUND.SNG: cannot remove: Is a directory\n" + incompleteCopyLine(4));
   EXPECT_EQ(directoryState(run.workDir()), endedAtTheFirstAnswer("<directory>"));
   // The removal fails before the geocoder would be started.
   EXPECT_TRUE(run.geocoderCalls().empty());
@@ -101,7 +102,7 @@ TEST(BadFiles, AnAnswerTheGeocoderLeftAsAnUnreadableLinkEndsTheRun) {
     const ProcessResult result = run.run({"Adresse", "Name"});
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.out, settingsBytes + reportBytes(c.message, "0004"));
-    EXPECT_EQ(result.err, c.diagnostic);
+    EXPECT_EQ(result.err, c.diagnostic + incompleteCopyLine(4));
     EXPECT_EQ(directoryState(run.workDir()), endedAtTheFirstAnswer("<link to " + c.target + ">"));
     EXPECT_EQ(run.geocoderCalls().size(), 1u);
   }

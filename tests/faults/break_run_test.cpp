@@ -54,7 +54,7 @@ TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
     EXPECT_EQ(result.exitStatus, 130);
     EXPECT_EQ(result.out, bannerBytes +
                               "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n++*Unterbrochen*");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, incompleteCopyLine(7));
     const std::string accepted = "GeoGenauigkeit: 8\nGeoBreite: 1.5\nGeoLaenge: 2.5\n";
     DirectoryState expected = {
         {"tarvek.ein", crlf("--\n" + records(5) + "\n")},

@@ -60,7 +60,8 @@ TEST_F(SeamRun, AFullDiskOnEachFileInTurnKeepsWhatReachedItAndCompletesTheOthers
     EXPECT_EQ(faulted.run({"Adresse", "Name"}), 61);
     EXPECT_EQ(faulted.console.output, settingsBytes + c.consoleAfter);
     EXPECT_EQ(faulted.console.diagnostics,
-              "tarvek: " + c.file + ": cannot write: No space left on device\n");
+              "tarvek: " + c.file + ": cannot write: No space left on device\n" +
+                  (c.file == "tarvek.out" ? unwrittenCopyLine : ""));
     DirectoryState expected = completeState();
     if (c.file == "tarvek.ein") {
       expected = {{"tarvek.ein", threeRecords + "\r"}};
@@ -83,7 +84,8 @@ TEST_F(SeamRun, AnIoErrorInTheMiddleOfTheCopyEndsTheRunAtThatLine) {
 
   EXPECT_EQ(runWholly(), 57);
   EXPECT_EQ(run.console.output, settingsBytes + "+" + reportBytes("Ger\x84te-E/A-Fehler", "0005"));
-  EXPECT_EQ(run.console.diagnostics, "tarvek: tarvek.out: cannot write: Input/output error\n");
+  EXPECT_EQ(run.console.diagnostics,
+            "tarvek: tarvek.out: cannot write: Input/output error\n" + incompleteCopyLine(5));
   const std::string copy = crlf(
       "--\nName: Rathaus\nAdresse: Markt 1\nGeoGenauigkeit: 8\nGeoBreite: 51.48\n"
       "GeoLaenge: 11.97\nGeoadresse: Markt 1\n--\n" + note + "\n");
@@ -122,7 +124,7 @@ TEST_F(SeamRun, AnAnswerThatCannotBeReadEndsTheRunAtTheFirstRecord) {
 
     EXPECT_EQ(faulted.run({"Adresse", "Name"}), c.status);
     EXPECT_EQ(faulted.console.output, settingsBytes + reportBytes(c.message, "0004"));
-    EXPECT_EQ(faulted.console.diagnostics, c.diagnostic);
+    EXPECT_EQ(faulted.console.diagnostics, c.diagnostic + incompleteCopyLine(4));
     EXPECT_EQ(directoryState(faulted.dir.path()),
               (DirectoryState{
                   {"tarvek.ein", threeRecords + "\r\n"},

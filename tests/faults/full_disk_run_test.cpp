@@ -104,7 +104,8 @@ TEST(RealFullDisk, OnEachOutputFileInTurnLosesThatFileAndAllClosedAfterIt) {
     EXPECT_EQ(result.exitStatus, 61);
     EXPECT_EQ(result.out, settingsBytes + "+o-" + reportBytes("Diskette/Festplatte voll", "000D"));
     EXPECT_EQ(result.err,
-              "tarvek: " + closeOrder[full] + ": cannot write: No space left on device\n");
+              "tarvek: " + closeOrder[full] + ": cannot write: No space left on device\n" +
+                  (full == 0 ? unwrittenCopyLine : ""));
     DirectoryState expected = completeState();
     for (std::size_t lost = full; lost < closeOrder.size(); ++lost) expected[closeOrder[lost]] = "";
     EXPECT_EQ(stateAfter(run), expected);

@@ -158,7 +158,8 @@ TEST(Geocoding, AMissingAnswerEndsTheRunAndAStaleOneIsNeverTaken) {
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_NE(result.out.find(reportBytes("Datei nicht gefunden", "0003")), std::string::npos)
       << result.out;
-  EXPECT_EQ(result.err, "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder wrote no answer)\n");
+  EXPECT_EQ(result.err, "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder wrote no answer)\n" +
+                            incompleteCopyLine(3));
   EXPECT_EQ(run.readFile("tarvek.out"), crlf("--\nAdresse: A\n"));
   EXPECT_FALSE(run.exists("PELSUND.SNG"));
 }
@@ -170,7 +171,8 @@ TEST(Geocoding, AGeocoderNotOnPathIsNoFailureUntilTheAnswerIsMissing) {
   const ProcessResult result = run.run({"Adresse"});
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_EQ(result.err,
-            "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder was not found on PATH)\n");
+            "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder was not found on PATH)\n" +
+                incompleteCopyLine(3));
 }
 
 TEST(Geocoding, AnAnswerLineEndsAtALineFeedToo) {

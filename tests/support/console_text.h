@@ -20,4 +20,16 @@ inline std::string reportBytes(const std::string& message, const std::string& ad
          address + "\r\n";
 }
 
+/// The line on standard error after a run that ended before line `line` of the dossier was
+/// copied.
+inline std::string incompleteCopyLine(int line) {
+  return "tarvek: tarvek.out is incomplete: the run ended before line " + std::to_string(line) +
+         " of tarvek.ein was copied; do not use it as the next input\n";
+}
+
+/// The line on standard error after a run whose copy could not be written out at its end.
+inline const std::string unwrittenCopyLine =
+    "tarvek: tarvek.out is incomplete: its last lines could not be written; do not use it as "
+    "the next input\n";
+
 }  // namespace tarvek::testsupport

@@ -18,7 +18,7 @@ InProcessRun::InProcessRun() : realFiles(dir.fd()), files(realFiles), geocoder(d
 
 int InProcessRun::run(const std::vector<std::string>& arguments) {
   Platform platform{files, console, geocoder, breakFlag};
-  return runTarvek(Invocation{arguments, {}}, platform);
+  return runTarvek(Invocation{arguments, {}, dir.path().string()}, platform);
 }
 
 }  // namespace tarvek::testsupport

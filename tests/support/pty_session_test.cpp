@@ -10,25 +10,35 @@ namespace {
 using std::chrono::milliseconds;
 constexpr milliseconds patience{10000};
 
-TEST(PtySession, ProgramSeesATerminalAndGetsTheTypedLine) {
-  PtySession session({"/bin/sh", "-c",
-                      "[ -t 0 ] && [ -t 1 ] && printf 'ready\\n'; read -r line; "
-                      "printf 'got:%s\\n' \"$line\"; exit 3"});
-  ASSERT_TRUE(session.waitForOutput("ready\r\n", patience)) << session.output();
-  session.sendKeys("abc\r");
-  EXPECT_TRUE(session.readToEnd(patience));
-  EXPECT_NE(session.output().find("got:abc\r\n"), std::string::npos) << session.output();
-  EXPECT_EQ(session.waitForExit(patience), 3);
-}
-
-TEST(PtySession, SingleKeyArrivesWithoutALineEnd) {
-  PtySession session({"/bin/sh", "-c",
-                      "stty -icanon -echo min 1; printf 'press '; "
-                      "key=$(dd bs=1 count=1 2>/dev/null); stty sane; printf '<%s>' \"$key\""});
-  ASSERT_TRUE(session.waitForOutput("press ", patience)) << session.output();
-  session.sendKeys("k");
-  EXPECT_TRUE(session.waitForOutput("<k>", patience)) << session.output();
-  EXPECT_EQ(session.waitForExit(patience), 0);
+TEST(PtySession, ProgramSeesATerminalAndGetsTheTypedKeys) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> argv;
+    std::string prompt;
+    std::string keys;
+    std::string answer;
+    int status;
+  };
+  const Case cases[] = {
+      {"a typed line",
+       {"/bin/sh", "-c",
+        "[ -t 0 ] && [ -t 1 ] && printf 'ready\\n'; read -r line; "
+        "printf 'got:%s\\n' \"$line\"; exit 3"},
+       "ready\r\n", "abc\r", "got:abc\r\n", 3},
+      {"a single key, without a line end",
+       {"/bin/sh", "-c",
+        "stty -icanon -echo min 1; printf 'press '; "
+        "key=$(dd bs=1 count=1 2>/dev/null); stty sane; printf '<%s>' \"$key\""},
+       "press ", "k", "<k>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession session(c.argv);
+    ASSERT_TRUE(session.waitForOutput(c.prompt, patience)) << session.output();
+    session.sendKeys(c.keys);
+    EXPECT_TRUE(session.waitForOutput(c.answer, patience)) << session.output();
+    EXPECT_EQ(session.waitForExit(patience), c.status);
+  }
 }
 
 TEST(PtySession, EnvironmentChangesAndWorkingDirectoryReachTheProgram) {

@@ -56,7 +56,9 @@ std::optional<std::vector<std::string>> copyLines(const ObservedRun& run, const 
                                                   const RunSummary& summary) {
   const std::vector<std::string> lines = readLines(fileOf(run, "tarvek.ein"));
   if (lines.size() < 2) return std::nullopt;
-  const std::string& separator = lines[0];
+  // A UTF-8 byte-order mark at the very start is no byte of the separator line.
+  const std::string separator =
+      lines[0].starts_with("\xEF\xBB\xBF") ? lines[0].substr(3) : lines[0];
   std::vector<std::string> copy = {separator};
   std::optional<std::string> address;
   std::size_t mark = 0;

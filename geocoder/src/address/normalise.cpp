@@ -1,6 +1,6 @@
 #include "address/normalise.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "address/char_folding.h"
 
@@ -25,12 +25,16 @@ std::string unifyStreet(std::string word) {
 }  // namespace
 
 std::string normaliseAddress(std::string_view bytes) {
-  std::istringstream words(foldCharacters(bytes));
+  const std::string folded = foldCharacters(bytes);
   std::string result;
-  std::string word;
-  while (words >> word) {
-    if (!result.empty()) result += ' ';
-    result += unifyStreet(std::move(word));
+  // The folded text holds letters, digits and blanks only.
+  for (std::size_t start = 0; start < folded.size();) {
+    const std::size_t end = std::min(folded.find(' ', start), folded.size());
+    if (end > start) {
+      if (!result.empty()) result += ' ';
+      result += unifyStreet(folded.substr(start, end - start));
+    }
+    start = end + 1;
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #include "chain/source_description.h"
 
+#include "index/index_location.h"
 #include "sources/geonames_towns.h"
 
 namespace pelsund {
@@ -20,12 +21,16 @@ std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*)) 
   SourceDescription gazetteer{"gazetteer", "gazetteer", 1, {}};
   fromEnvironment(gazetteer, lookup, "PELSUND_GAZETTEER", "path", "pelsund.tsv", "required");
 
+  SourceDescription index{"osm-index", "osm-index", 1, {}};
+  fromEnvironment(index, lookup, "PELSUND_INDEX", "path", defaultIndexPath(lookup), "required");
+
   SourceDescription towns{"towns", "towns", 1, {}};
   const char* library = lookup("PELSUND_TOWNS");
   towns.settings["library"] = library != nullptr ? library : defaultTownLibrary;
   fromEnvironment(towns, lookup, "PELSUND_TOWN_NAMES", "names", defaultGermanTownNames,
                   "names-required");
-  return {gazetteer, towns};
+  if (index.settings["path"].empty()) return {gazetteer, towns};
+  return {gazetteer, index, towns};
 }
 
 }  // namespace pelsund

@@ -9,7 +9,7 @@ namespace pelsund {
 /// One source of a chain as a list of settings, so that the default chain and a configuration
 /// file describe sources alike.
 struct SourceDescription {
-  /// What the source is: "gazetteer", "osm-index" or "towns".
+  /// What the source is: "gazetteer", "osm-index" or "towns" (see `makeSource`).
   std::string kind;
   /// The name that `pelsund lookup` shows for its answers.
   std::string name;
@@ -21,11 +21,11 @@ struct SourceDescription {
 };
 
 /// The chain used when nothing else is configured: the gazetteer file (the user's own
-/// corrections), then the world's towns. Paths come from the environment, read through
-/// `lookup` (a variable's value or null): PELSUND_GAZETTEER (else "pelsund.tsv" in the current
-/// directory), PELSUND_TOWNS (else the installed libgeonames0) and PELSUND_TOWN_NAMES (else
-/// its installed German catalog). A file named by a variable must exist; a default one may be
-/// missing.
+/// corrections), then the OpenStreetMap index, then the world's towns. Paths come from the
+/// environment, read through `lookup` (a variable's value or null): PELSUND_GAZETTEER (else
+/// "pelsund.tsv" in the current directory), PELSUND_INDEX (else `defaultIndexPath`),
+/// PELSUND_TOWNS (else the installed libgeonames0) and PELSUND_TOWN_NAMES (else its installed
+/// German catalog). A file named by a variable must exist; a default one may be missing.
 std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*));
 
 }  // namespace pelsund

@@ -3,6 +3,7 @@
 #include "data_error.h"
 #include "online/server_source.h"
 #include "sources/gazetteer_source.h"
+#include "sources/osm_index_source.h"
 #include "sources/towns_source.h"
 
 namespace pelsund {
@@ -27,6 +28,10 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
   if (description.kind == "gazetteer") {
     return std::make_unique<GazetteerSource>(setting(description, "path"),
                                              flag(description, "required"));
+  }
+  if (description.kind == "osm-index") {
+    return std::make_unique<OsmIndexSource>(setting(description, "path"),
+                                            flag(description, "required"));
   }
   if (description.kind == "towns") {
     return std::make_unique<TownsSource>(TownSources{setting(description, "library"),

@@ -8,7 +8,8 @@
 namespace pelsund {
 
 /// The source `description` describes. The settings by kind:
-/// - "gazetteer": "path", and "required" ("yes" when a missing file is a failure);
+/// - "gazetteer" and "osm-index": "path", and "required" ("yes" when a missing file is a
+///   failure);
 /// - "towns": "library", "names", and "names-required" ("yes" when a missing catalog is one).
 /// - "nominatim", "photon", "pelias": see `makeServerSource`.
 /// Throws `DataError` for an unknown kind or a missing setting.

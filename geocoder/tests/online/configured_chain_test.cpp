@@ -76,7 +76,8 @@ TEST_F(ConfiguredChainTest, SourcesComeInFileOrderWithTheirPlaceInIt) {
   fs::remove(config);
   const ConfiguredChain fallback = chain();
   EXPECT_FALSE(fallback.fromFile);
-  EXPECT_EQ(fallback.sources.size(), 2u);
+  EXPECT_EQ(fallback.sources.front().kind, "gazetteer");
+  EXPECT_EQ(fallback.sources.back().kind, "towns");
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+#include "dossier_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "dossier/record_boundary.h"
+#include "text/cp437.h"
+#include "failure/fatal_error.h"
+#include "files/input_line.h"
+#include "platform/posix_file_system.h"
+#include "text/string_pool.h"
+#include "text/text.h"
+#include "files/text_file.h"
+
+namespace tarvek::exporter {
+namespace {
+
+constexpr std::string_view accuracyKey = "geogenauigkeit: ";
+
+/// A value of a position line and where it stands.
+struct PositionLine {
+  std::string value;
+  std::size_t line = 0;
+};
+
+/// A dossier's text as a diagnostic quotes it.
+std::string shown(std::string_view cp437) { return "\"" + cp437ToUtf8(cp437) + "\""; }
+
+/// Whether all of `text` is a number that `std::from_chars` reads into `value`.
+template <typename Number, typename... Format>
+bool readsWhole(std::string_view text, Number& value, Format... format) {
+  const char* end = text.data() + text.size();
+  const auto read = std::from_chars(text.data(), end, value, format...);
+  return !text.empty() && read.ec == std::errc() && read.ptr == end;
+}
+
+/// Builds one record from its trimmed lines, with the key rules the record scanner applies.
+class RecordBuilder {
+ public:
+  RecordBuilder(const std::string& path, const RecordKeys& keys, Encoding encoding)
+      : path_(path), encoding_(encoding), name_(keys.description), address_(keys.address),
+        geocodedAddress_(keys.geocodedAddress) {}
+
+  void take(std::string_view trimmed, std::size_t lineNumber) {
+    const KeyedLine line(trimmed);
+    const std::size_t colon = firstColonBlank(trimmed);
+    if (colon == std::string_view::npos || colon == 0) return;  // no key: a comment, say
+    if (record_.firstLine == 0) record_.firstLine = lineNumber;
+    bool ownPlace = false;
+    const auto capture = [&](const KeyText& key, auto&& store) {
+      if (key.carriedBy(line)) {
+        store(key.valueOf(line));
+        ownPlace = true;
+      }
+    };
+    capture(name_, [&](std::string_view v) { captured_.name = trimBoth(v); });
+    capture(address_, [&](std::string_view v) { captured_.address = trimBoth(v); });
+    capture(geocodedAddress_, [&](std::string_view v) { captured_.geocodedAddress = trimBoth(v); });
+    capture(latitude_, [&](std::string_view v) { captured_.latitude = {Text(v), lineNumber}; });
+    capture(longitude_, [&](std::string_view v) { captured_.longitude = {Text(v), lineNumber}; });
+    capture(accuracy_, [&](std::string_view v) { captured_.accuracy = {Text(v), lineNumber}; });
+    if (ownPlace) return;
+    const std::string_view key = trimmed.substr(0, colon);
+    const std::string folded = lowerAscii(key);
+    const std::string value = text(trimBoth(trimmed.substr(colon + 2)));
+    for (OtherKey& other : record_.others) {
+      if (other.folded == folded) {
+        other.value = value;
+        return;
+      }
+    }
+    record_.others.push_back({folded, text(key), value});
+  }
+
+  /// Hands the record on, if it holds a key line, and starts the next one.
+  void finish(RecordSink& sink) {
+    if (record_.firstLine != 0) settle(sink);
+    record_ = ExportRecord();
+    captured_ = Captured();
+  }
+
+ private:
+  /// The values of the keys with a place of their own, as the record's lines give them.
+  struct Captured {
+    std::string name;
+    std::string address;
+    std::optional<std::string> geocodedAddress;
+    std::optional<PositionLine> latitude;
+    std::optional<PositionLine> longitude;
+    std::optional<PositionLine> accuracy;
+  };
+
+  void settle(RecordSink& sink) {
+    record_.name = text(captured_.name);
+    record_.address = text(captured_.address);
+    // A position counts for the address it was found for; the address may have changed since.
+    const bool positioned = captured_.geocodedAddress && !captured_.address.empty() &&
+                            *captured_.geocodedAddress == captured_.address;
+    if (positioned) {
+      if (const auto fault = placeRecord()) {
+        sink.skip(record_.firstLine, *fault);
+        return;
+      }
+    }
+    sink.take(record_);
+  }
+
+  /// Sets the record's position and accuracy from its lines; what keeps them from being read,
+  /// if anything.
+  std::optional<std::string> placeRecord() {
+    if (!captured_.latitude || !captured_.longitude) {
+      return captured_.latitude ? "it has a GeoBreite but no GeoLaenge line"
+                                : "it has no GeoBreite line";
+    }
+    const auto latitude = degrees(*captured_.latitude, "GeoBreite", 90);
+    if (!latitude) return "GeoBreite " + shown(captured_.latitude->value) + " is not a number";
+    const auto longitude = degrees(*captured_.longitude, "GeoLaenge", 180);
+    if (!longitude) return "GeoLaenge " + shown(captured_.longitude->value) + " is not a number";
+    if (captured_.accuracy) {
+      int accuracy = 0;
+      if (!readsWhole(trimBoth(captured_.accuracy->value), accuracy) || accuracy < 0) {
+        return "GeoGenauigkeit " + shown(captured_.accuracy->value) + " is not a whole number";
+      }
+      record_.accuracy = accuracy;
+    }
+    record_.position = Position{*latitude, *longitude};
+    return std::nullopt;
+  }
+
+  /// The value of a position line in degrees; none when it is no plain decimal number. Raises
+  /// `ExportError` for a number beyond `limit` either way.
+  std::optional<double> degrees(const PositionLine& line, std::string_view key,
+                                double limit) const {
+    const std::string_view digits = trimBoth(line.value);
+    double value = 0;
+    if (!readsWhole(digits, value, std::chars_format::fixed) || !std::isfinite(value)) {
+      return std::nullopt;
+    }
+    if (std::fabs(value) > limit) {
+      throw ExportError(path_ + ":" + std::to_string(line.line) + ": " + std::string(key) + " " +
+                        shown(digits) + " is out of range (-" + coordinateText(limit) + " to " +
+                        coordinateText(limit) + ")");
+    }
+    return value;
+  }
+
+  std::string text(std::string_view cp437) const {
+    return encoding_ == Encoding::utf8 ? cp437ToUtf8(cp437) : std::string(cp437);
+  }
+
+  const std::string& path_;
+  Encoding encoding_;
+  KeyText name_;
+  KeyText address_;
+  KeyText geocodedAddress_;
+  KeyText latitude_{RecordKeys::latitude};
+  KeyText longitude_{RecordKeys::longitude};
+  KeyText accuracy_{accuracyKey};
+  ExportRecord record_;
+  Captured captured_;
+};
+
+}  // namespace
+
+void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
+                 RecordSink& sink) {
+  PosixFileSystem fileSystem;
+  StringPool pool;
+  try {
+    TextFile file(fileSystem, pool, FileKind::input, path);
+    if (file.atEnd()) return;
+    InputLine line(pool);
+    file.readLine(line);
+    // The separator line is kept as read, untrimmed.
+    const std::string separator(line.view());
+    RecordBuilder builder(path, keys, encoding);
+    for (std::size_t number = 2; !file.atEnd(); ++number) {
+      file.readLine(line);
+      const std::string_view trimmed = trimBoth(line.view());
+      const LineRole role = roleOfLine(trimmed, separator, file.atEnd());
+      if (role.inRecord) builder.take(trimmed, number);
+      if (role.endsRecord) builder.finish(sink);
+    }
+  } catch (const FatalError& failure) {
+    throw ExportError(failure.diagnostic());
+  }
+}
+
+}  // namespace tarvek::exporter

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "dossier/key_rules.h"
+#include "export_options.h"
+#include "export_record.h"
+
+namespace tarvek::exporter {
+
+/// A dossier that cannot be exported, or an output that cannot be written; `what()` says what
+/// failed and why.
+class ExportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// What takes the records of a dossier as it is read.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  /// A record that holds at least one key line.
+  virtual void take(const ExportRecord& record) = 0;
+  /// A record left out, its first line at `firstLine`: `reason` (UTF-8) says why.
+  virtual void skip(std::size_t firstLine, std::string_view reason) = 0;
+};
+
+/// Reads the dossier at `path` with Tarvek's own line and record rules, its address and name
+/// keys `keys`, and hands each record to `sink`, texts in `encoding`. A record whose position lines do not read as numbers is skipped;
+/// raises `ExportError` for a dossier that cannot be read and for a position out of range.
+void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
+                 RecordSink& sink);
+
+}  // namespace tarvek::exporter

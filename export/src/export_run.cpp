@@ -1,0 +1,57 @@
+#include "export_run.h"
+
+#include "dossier_reader.h"
+#include "output_target.h"
+#include "record_writer.h"
+#include "survey.h"
+#include "text/text.h"
+
+namespace tarvek::exporter {
+namespace {
+
+/// Hands the records the output holds to its writer.
+class WritingSink : public RecordSink {
+ public:
+  WritingSink(RecordWriter& writer, bool unplacedToo)
+      : writer_(writer), unplacedToo_(unplacedToo) {}
+
+  void take(const ExportRecord& record) override {
+    if (record.position || unplacedToo_) writer_.write(record);
+  }
+  /// The survey has noted it already.
+  void skip(std::size_t, std::string_view) override {}
+
+ private:
+  RecordWriter& writer_;
+  bool unplacedToo_;
+};
+
+std::string_view whereUnplacedGo(const ExportOptions& options) {
+  if (options.format == Format::html) return "listed beside the map";
+  if (writesUnplaced(options)) return "written without coordinates";
+  if (options.format == Format::gpx || options.format == Format::kml) return "not written";
+  return "not written; --all writes them";
+}
+
+}  // namespace
+
+void runExport(const ExportOptions& options, std::ostream& diagnostics) {
+  const RecordKeys keys(lowerAscii(options.column), lowerAscii(options.name));
+  Survey survey(options.dossier, diagnostics);
+  readDossier(options.dossier, keys, options.encoding, survey);
+
+  OutputTarget target(options.output);
+  const auto writer = makeRecordWriter(options, survey, target.stream());
+  WritingSink sink(*writer, writesUnplaced(options));
+  writer->begin();
+  readDossier(options.dossier, keys, options.encoding, sink);
+  writer->end();
+  target.commit();
+
+  if (survey.withoutPosition() > 0) {
+    diagnostics << "tarvek-export: " << survey.withPosition() << " records with a position, "
+                << survey.withoutPosition() << " without (" << whereUnplacedGo(options) << ")\n";
+  }
+}
+
+}  // namespace tarvek::exporter

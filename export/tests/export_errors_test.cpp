@@ -1,0 +1,101 @@
+// What tarvek-export does with bad input: a clear line on standard error and exit status 1,
+// nothing written in the output's place; a malformed record is only left out.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export_run.h"
+
+namespace tarvek::exporter::testing {
+namespace {
+
+using testsupport::TempDir;
+
+/// A dossier of one positioned record with the given position lines.
+std::string dossierWithPosition(const std::string& latitude, const std::string& longitude) {
+  return "----\r\nName: A\r\nAdresse: Markt 1, Weimar\r\nGeoGenauigkeit: 9\r\n"
+         "GeoBreite: " + latitude + "\r\nGeoLaenge: " + longitude + "\r\n"
+         "Geoadresse: Markt 1, Weimar\r\n----\r\n";
+}
+
+struct ErrorCase {
+  const char* what;
+  std::string dossier;
+  std::vector<std::string> arguments;
+  std::string diagnostic;
+};
+
+TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
+  const std::vector<ErrorCase> cases = {
+      {"missing dossier", "", {"gone.out"},
+       "tarvek-export: gone.out: cannot open for reading: No such file or directory\n"},
+      {"unknown format", smallDossier, {"--format", "shp"},
+       "tarvek-export: unknown format 'shp' (geojson, gpx, kml, csv or html)\n"
+       "Try 'tarvek-export --help'.\n"},
+      {"latitude out of range", dossierWithPosition("95.5", "11.3"), {},
+       "tarvek-export: tarvek.out:5: GeoBreite \"95.5\" is out of range (-90 to 90)\n"},
+      {"longitude out of range", dossierWithPosition("50.9", "-180.25"), {"--format", "html"},
+       "tarvek-export: tarvek.out:6: GeoLaenge \"-180.25\" is out of range (-180 to 180)\n"},
+      {"CP437 for a UTF-8 format", smallDossier, {"--format", "kml", "--encoding", "cp437"},
+       "tarvek-export: --encoding cp437 applies to CSV only: GeoJSON, GPX, KML and the map page "
+       "are UTF-8 by their formats\nTry 'tarvek-export --help'.\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (!c.dossier.empty()) dir.writeFile("tarvek.out", c.dossier);
+    dir.writeFile("out.file", "the previous export");
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", "out.file"});
+    const auto result = runExport(dir, arguments);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, c.diagnostic);
+    EXPECT_EQ(dir.readFile("out.file"), "the previous export");
+    const std::size_t files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_EQ(files, c.dossier.empty() ? 1u : 2u) << "a part file was left behind";
+  }
+}
+
+TEST(ExportErrors, AnOutputThatCannotBeWrittenEndsWithStatusOne) {
+  TempDir dir;
+  dir.writeFile("tarvek.out", smallDossier);
+  // A device is written in place, not replaced; this one is always full.
+  const auto full = runExport(dir, {"-o", "/dev/full"});
+  EXPECT_EQ(full.exitStatus, 1);
+  EXPECT_EQ(full.err, "tarvek-export: /dev/full: cannot write: No space left on device\n");
+  const auto noFolder = runExport(dir, {"-o", "gone/map.html"});
+  EXPECT_EQ(noFolder.exitStatus, 1);
+  EXPECT_EQ(noFolder.err,
+            "tarvek-export: gone/map.html: cannot create: No such file or directory\n");
+}
+
+TEST(ExportErrors, AMalformedRecordIsSkippedWithANoteAndTheRestExported) {
+  TempDir dir;
+  const std::string records[] = {
+      "Name: B\r\nAdresse: Markt 2\r\nGeoBreite: 50.1\r\nGeoLaenge: 11.2\r\n"
+      "Geoadresse: Markt 2\r\nGeoGenauigkeit: hoch\r\n----\r\n",
+      "Name: C\r\nAdresse: Markt 3\r\nGeoBreite: 50.2\r\nGeoadresse: Markt 3\r\n----\r\n",
+      "Name: D\r\nAdresse: Markt 4\r\nGeoBreite: 50.3\r\nGeoLaenge: 11.4\r\n"
+      "Geoadresse: Markt 4\r\n----\r\n"};
+  dir.writeFile("tarvek.out",
+                dossierWithPosition("50,98", "11.3") + records[0] + records[1] + records[2]);
+  const auto result = runExport(dir, {});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "tarvek-export: tarvek.out:2: record skipped: GeoBreite \"50,98\" is not a number\n"
+            "tarvek-export: tarvek.out:9: record skipped: "
+            "GeoGenauigkeit \"hoch\" is not a whole number\n"
+            "tarvek-export: tarvek.out:16: record skipped: "
+            "it has a GeoBreite but no GeoLaenge line\n");
+  const auto features = nlohmann::json::parse(result.out)["features"];
+  ASSERT_EQ(features.size(), 1u);
+  EXPECT_EQ(features[0]["properties"]["name"], "D");
+  EXPECT_TRUE(features[0]["properties"]["accuracy"].is_null());
+}
+
+}  // namespace
+}  // namespace tarvek::exporter::testing

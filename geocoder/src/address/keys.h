@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelsund {
+
+/// The version of the keys below and of `normaliseAddress` beneath them. An index stores the
+/// version it was built with and is refused by any other, so change it with every change to
+/// how names, numbers or postcodes are keyed.
+inline constexpr int normaliserVersion = 1;
+
+/// The key of a street name: its normalised words without blanks, so that "Schaaner Strasse",
+/// "Schaanerstrasse" and "Schaaner Str." meet.
+std::string streetKey(std::string_view name);
+
+/// The key of a town or place name: the name normalised.
+std::string placeKey(std::string_view name);
+
+/// The keys of a house number value: lower case, without blanks, with "-" and "/" kept
+/// ("12 A" gives "12a", "12-14" stays). A list such as "12;14" or "12,14" gives each number.
+std::vector<std::string> houseNumberKeys(std::string_view value);
+
+/// The leading whole number of a house number key ("12a" and "12-14" give 12), or -1.
+long houseNumberBase(std::string_view key);
+
+/// The key of a postcode: upper case without blanks and without a country prefix ("LI-9496"
+/// and "FL-9496" give "9496").
+std::string postcodeKey(std::string_view value);
+
+/// True when `a` and `b` differ by one letter: one replaced, added, dropped, or two
+/// neighbours swapped.
+bool oneLetterApart(std::string_view a, std::string_view b);
+
+}  // namespace pelsund

@@ -1,0 +1,125 @@
+#include "commands/index_command.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "commands/environment.h"
+#include "data_error.h"
+#include "index/index_build.h"
+#include "index/index_location.h"
+
+namespace pelsund {
+namespace {
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+constexpr int exitInterrupted = 130;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Only notes the signal: the build stops at its next progress report and cleans up.
+extern "C" void noteInterrupt(int) { interrupted = 1; }
+
+class Interrupted : public DataError {
+ public:
+  Interrupted() : DataError("interrupted; the old index is unchanged") {}
+};
+
+constexpr const char* attribution =
+    "Data (c) OpenStreetMap contributors, ODbL 1.0; the index is a derived database under the "
+    "ODbL.";
+
+// One line on the terminal, rewritten in place at most a few times a second.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {}
+  ~ProgressLine() {
+    if (written_) std::cerr << "\r\033[K" << std::flush;
+  }
+
+  void show(const std::string& extract, int pass, const char* phase, std::uint64_t objects) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (written_ && objects != 0 && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    written_ = true;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - started_).count();
+    std::cerr << "\r\033[Kpelsund: index: " << extract << ": pass " << pass << "/3 (" << phase
+              << "): " << objects << " objects, " << seconds << " s" << std::flush;
+  }
+
+ private:
+  bool shown_;
+  bool written_ = false;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+void usageError(const std::string& problem) {
+  std::cerr << "pelsund: index: " << problem << "\n"
+            << "Usage: pelsund index [--output FILE] EXTRACT...\n";
+}
+
+}  // namespace
+
+int runIndex(const std::vector<std::string>& arguments) {
+  std::string output;
+  std::vector<std::string> extracts;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--output" || arguments[i] == "-o") {
+      if (i + 1 == arguments.size()) {
+        usageError("--output needs a file name");
+        return exitUsage;
+      }
+      output = arguments[++i];
+    } else if (arguments[i].rfind("--output=", 0) == 0) {
+      output = arguments[i].substr(std::string_view("--output=").size());
+    } else {
+      extracts.push_back(arguments[i]);
+    }
+  }
+  if (extracts.empty()) {
+    usageError("no extract given");
+    return exitUsage;
+  }
+  if (output.empty()) output = defaultIndexPath(environmentValue);
+  if (output.empty()) {
+    usageError("no index path: give --output, or set PELSUND_INDEX, XDG_DATA_HOME or HOME");
+    return exitUsage;
+  }
+
+  FileSeam files;
+  BuildSummary summary;
+  std::signal(SIGINT, noteInterrupt);
+  std::signal(SIGTERM, noteInterrupt);
+  try {
+    ProgressLine progress;
+    summary = buildIndex(output, extracts, files,
+                         [&progress](const std::string& extract, int pass, const char* phase,
+                                     std::uint64_t objects) {
+                           if (interrupted) throw Interrupted();
+                           progress.show(extract, pass, phase, objects);
+                         });
+  } catch (const Interrupted& error) {
+    std::cerr << "pelsund: index: " << error.what() << '\n';
+    return exitInterrupted;
+  } catch (const DataError& error) {
+    std::cerr << "pelsund: index: " << error.what() << '\n';
+    return exitFailure;
+  }
+  const ExtractCounts& c = summary.counts;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", summary.seconds);
+  std::cout << "pelsund: indexed " << extracts.size()
+            << (extracts.size() == 1 ? " extract" : " extracts") << " into " << output << ": "
+            << c.addresses << " addresses, " << c.interpolations << " interpolations, " << c.streets
+            << " streets, " << c.places << " places, " << c.postcodes << " postcodes in " << seconds
+            << " s. " << attribution << '\n';
+  return 0;
+}
+
+}  // namespace pelsund

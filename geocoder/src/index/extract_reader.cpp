@@ -1,0 +1,364 @@
+#include "index/extract_reader.h"
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/index/id_set.hpp>
+#include <osmium/index/map/sparse_mem_array.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "address/keys.h"
+#include "data_error.h"
+#include "index/geo.h"
+
+namespace pelsund {
+namespace {
+
+using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
+using Locations =
+    osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
+using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
+
+constexpr std::uint64_t progressEvery = 1 << 16;
+
+// The kinds of place, the most important first; the index is the place's rank less one.
+constexpr const char* placeKinds[] = {"city",    "town",    "village",       "hamlet",
+                                      "suburb",  "quarter", "neighbourhood", "isolated_dwelling",
+                                      "locality"};
+
+int placeRank(const char* place) {
+  for (std::size_t i = 0; i < std::size(placeKinds); ++i) {
+    if (std::strcmp(place, placeKinds[i]) == 0) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+const char* tag(const osmium::TagList& tags, const char* key) {
+  const char* value = tags.get_value_by_key(key);
+  return value != nullptr ? value : "";
+}
+
+bool isAddress(const osmium::TagList& tags) {
+  return tags.has_key("addr:housenumber") &&
+         (tags.has_key("addr:street") || tags.has_key("addr:place"));
+}
+bool isStreet(const osmium::TagList& tags) {
+  return tags.has_key("highway") && tags.has_key("name");
+}
+bool isInterpolation(const osmium::TagList& tags) { return tags.has_key("addr:interpolation"); }
+
+osmium::TagsFilter areaFilter() {
+  osmium::TagsFilter filter{false};
+  filter.add_rule(true, osmium::TagMatcher{"addr:housenumber"});
+  filter.add_rule(true, osmium::TagMatcher{"boundary", "postal_code"});
+  return filter;
+}
+
+AddressRow addressOf(const osmium::TagList& tags, char type, std::int64_t id, Position at) {
+  AddressRow row;
+  row.osmType = type;
+  row.osmId = id;
+  row.street = tags.has_key("addr:street") ? tag(tags, "addr:street") : tag(tags, "addr:place");
+  row.houseNumber = tag(tags, "addr:housenumber");
+  row.postcode = tag(tags, "addr:postcode");
+  row.town = tag(tags, "addr:city");
+  row.country = tag(tags, "addr:country");
+  row.at = at;
+  return row;
+}
+
+Position positionOf(const osmium::Location& location) { return {location.lat(), location.lon()}; }
+
+std::vector<Position> lineOf(const osmium::NodeRefList& nodes) {
+  std::vector<Position> line;
+  for (const osmium::NodeRef& node : nodes) {
+    if (node.location().valid()) line.push_back(positionOf(node.location()));
+  }
+  return line;
+}
+
+// Twice the signed area of the rings and their centroid weighted by it, in degrees relative to
+// the first corner: coordinates near each other lose no precision to their large common part.
+struct RingSums {
+  std::optional<Position> origin;
+  double area2 = 0;
+  double lat = 0;
+  double lon = 0;
+  void add(const std::vector<Position>& ring, double sign) {
+    if (ring.empty()) return;
+    if (!origin) origin = ring.front();
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+      const double alat = ring[i].lat - origin->lat, alon = ring[i].lon - origin->lon;
+      const double blat = ring[i + 1].lat - origin->lat, blon = ring[i + 1].lon - origin->lon;
+      const double cross = alon * blat - blon * alat;
+      area2 += sign * cross;
+      lon += sign * (alon + blon) * cross;
+      lat += sign * (alat + blat) * cross;
+    }
+  }
+};
+
+Position meanOf(const std::vector<Position>& points) {
+  Position mean;
+  for (const Position& p : points) {
+    mean.lat += p.lat / static_cast<double>(points.size());
+    mean.lon += p.lon / static_cast<double>(points.size());
+  }
+  return mean;
+}
+
+// The centroid of a polygon; the mean of its corners when it has no area.
+Position centroidOf(const RingSums& sums, const std::vector<Position>& corners) {
+  if (!sums.origin || std::abs(sums.area2) < 1e-18) return meanOf(corners);
+  // The sums are signed the same way as the area, so the rings' orientation does not matter.
+  return {sums.origin->lat + sums.lat / (3 * sums.area2),
+          sums.origin->lon + sums.lon / (3 * sums.area2)};
+}
+
+// The point halfway along a line.
+Position middleOf(const std::vector<Position>& line) {
+  double length = 0;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    length += distanceMetres(line[i].lat, line[i].lon, line[i + 1].lat, line[i + 1].lon);
+  }
+  double left = length / 2;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const double step = distanceMetres(line[i].lat, line[i].lon, line[i + 1].lat, line[i + 1].lon);
+    if (step >= left && step > 0) {
+      const double f = left / step;
+      return {line[i].lat + f * (line[i + 1].lat - line[i].lat),
+              line[i].lon + f * (line[i + 1].lon - line[i].lon)};
+    }
+    left -= step;
+  }
+  return line.front();
+}
+
+// What an interpolation way needs to know about its ends.
+struct NumberedEnd {
+  long number;
+  std::string street;
+  std::string postcode;
+  std::string town;
+};
+
+long interpolationStep(const char* kind) {
+  if (std::strcmp(kind, "odd") == 0 || std::strcmp(kind, "even") == 0) return 2;
+  if (std::strcmp(kind, "all") == 0) return 1;
+  const long step = std::strtol(kind, nullptr, 10);
+  return step > 0 ? step : 0;
+}
+
+// The third pass: keeps the locations of wanted nodes, gives them to wanted ways, and writes
+// addresses, places, streets and interpolations.
+class Collector : public osmium::handler::Handler {
+ public:
+  Collector(IndexWriter& writer, const IdSet& neededNodes, const IdSet& interpolationEnds)
+      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {}
+
+  void node(const osmium::Node& node) {
+    const auto id = node.positive_id();
+    const osmium::TagList& tags = node.tags();
+    if (neededNodes_.get_binary_search(id)) locations_.set(id, node.location());
+    if (!node.location().valid()) return;
+    if (interpolationEnds_.get_binary_search(id) && tags.has_key("addr:housenumber")) {
+      const long number = houseNumberBase(tag(tags, "addr:housenumber"));
+      if (number >= 0) {
+        ends_[id] = {number, tag(tags, "addr:street"), tag(tags, "addr:postcode"),
+                     tag(tags, "addr:city")};
+      }
+    }
+    const Position at = positionOf(node.location());
+    if (isAddress(tags)) writer_.address(addressOf(tags, 'n', node.id(), at));
+    const char* place = tags.get_value_by_key("place");
+    if (place != nullptr && tags.has_key("name") && placeRank(place) > 0) {
+      PlaceRow row;
+      row.osmId = node.id();
+      row.name = tag(tags, "name");
+      row.nameDe = tag(tags, "name:de");
+      row.place = place;
+      row.rank = placeRank(place);
+      row.population = std::strtoll(tag(tags, "population"), nullptr, 10);
+      row.at = at;
+      writer_.place(row);
+    }
+  }
+
+  void way(osmium::Way& way) {
+    if (!sorted_) {
+      locations_.sort();
+      sorted_ = true;
+    }
+    for (osmium::NodeRef& node : way.nodes()) {
+      node.set_location(locations_.get_noexcept(node.positive_ref()));
+    }
+    const osmium::TagList& tags = way.tags();
+    if (isAddress(tags)) {
+      const std::vector<Position> corners = lineOf(way.nodes());
+      if (corners.empty()) return;
+      RingSums sums;
+      if (way.is_closed()) sums.add(corners, 1);
+      writer_.address(addressOf(tags, 'w', way.id(), centroidOf(sums, corners)));
+    }
+    if (isStreet(tags)) {
+      const std::vector<Position> line = lineOf(way.nodes());
+      if (!line.empty()) writer_.street(way.id(), tag(tags, "name"), middleOf(line));
+    }
+    if (isInterpolation(tags)) interpolation(way);
+  }
+
+ private:
+  void interpolation(const osmium::Way& way) {
+    if (way.nodes().size() < 2) return;
+    const auto first = ends_.find(way.nodes().front().positive_ref());
+    const auto last = ends_.find(way.nodes().back().positive_ref());
+    const long step = interpolationStep(tag(way.tags(), "addr:interpolation"));
+    if (first == ends_.end() || last == ends_.end() || step == 0) return;
+    InterpolationRow row;
+    row.osmId = way.id();
+    row.line = lineOf(way.nodes());
+    row.first = first->second.number;
+    row.last = last->second.number;
+    if (row.first > row.last) {
+      std::swap(row.first, row.last);
+      std::reverse(row.line.begin(), row.line.end());
+    }
+    const NumberedEnd& end = first->second;
+    row.street = way.tags().has_key("addr:street") ? tag(way.tags(), "addr:street") : end.street;
+    row.postcode = end.postcode;
+    row.town = end.town;
+    row.step = step;
+    writer_.interpolation(row);
+  }
+
+  IndexWriter& writer_;
+  const IdSet& neededNodes_;
+  const IdSet& interpolationEnds_;
+  Locations locations_;
+  bool sorted_ = false;
+  std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
+};
+
+void writeArea(const osmium::Area& area, IndexWriter& writer) {
+  if (area.from_way()) return;  // closed ways are placed by the collector
+  RingSums sums;
+  std::vector<Position> corners;
+  for (const osmium::OuterRing& outer : area.outer_rings()) {
+    const std::vector<Position> ring = lineOf(outer);
+    sums.add(ring, 1);
+    corners.insert(corners.end(), ring.begin(), ring.end());
+    for (const osmium::InnerRing& inner : area.inner_rings(outer)) sums.add(lineOf(inner), -1);
+  }
+  if (corners.empty()) return;
+  const Position at = centroidOf(sums, corners);
+  const osmium::TagList& tags = area.tags();
+  if (isAddress(tags)) writer.address(addressOf(tags, 'r', area.orig_id(), at));
+  if (tags.has_tag("boundary", "postal_code")) {
+    writer.postcodeArea(
+        tags.has_key("postal_code") ? tag(tags, "postal_code") : tag(tags, "addr:postcode"), at);
+  }
+}
+
+class Counter {
+ public:
+  Counter(const ReadProgress& progress, int pass, const char* phase)
+      : progress_(progress), pass_(pass), phase_(phase) {
+    progress_(pass_, phase_, 0);
+  }
+  void count(std::uint64_t objects) {
+    objects_ += objects;
+    if (objects_ / progressEvery != (objects_ - objects) / progressEvery) {
+      progress_(pass_, phase_, objects_);
+    }
+  }
+
+ private:
+  const ReadProgress& progress_;
+  int pass_;
+  const char* phase_;
+  std::uint64_t objects_ = 0;
+};
+
+void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& progress) {
+  const osmium::io::File file(path);
+  AreaManager areas{osmium::area::Assembler::config_type{}, areaFilter()};
+  IdSet memberWays;
+  {
+    Counter counter(progress, 1, "relations");
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::relation};
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
+        counter.count(1);
+        if (!areas.new_relation(relation)) continue;
+        for (const osmium::RelationMember& member : relation.members()) {
+          if (member.type() == osmium::item_type::way) memberWays.set(member.positive_ref());
+        }
+        areas.relation(relation);
+      }
+    }
+    reader.close();
+  }
+  areas.prepare_for_lookup();
+  memberWays.sort_unique();
+
+  IdSet neededNodes;
+  IdSet interpolationEnds;
+  {
+    Counter counter(progress, 2, "ways");
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      for (const osmium::Way& way : buffer.select<osmium::Way>()) {
+        counter.count(1);
+        const osmium::TagList& tags = way.tags();
+        const bool interpolation = isInterpolation(tags);
+        if (!isAddress(tags) && !isStreet(tags) && !interpolation &&
+            !memberWays.get_binary_search(way.positive_id())) {
+          continue;
+        }
+        for (const osmium::NodeRef& node : way.nodes()) neededNodes.set(node.positive_ref());
+        if (interpolation && !way.nodes().empty()) {
+          interpolationEnds.set(way.nodes().front().positive_ref());
+          interpolationEnds.set(way.nodes().back().positive_ref());
+        }
+      }
+    }
+    reader.close();
+  }
+  neededNodes.sort_unique();
+  interpolationEnds.sort_unique();
+
+  Counter counter(progress, 3, "nodes and ways");
+  Collector collector(writer, neededNodes, interpolationEnds);
+  osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+  auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
+    for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
+  });
+  while (osmium::memory::Buffer buffer = reader.read()) {
+    counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
+    osmium::apply(buffer, collector, areaHandler);
+  }
+  areaHandler.flush();
+  reader.close();
+}
+
+}  // namespace
+
+void readExtract(const std::string& path, IndexWriter& writer, const ReadProgress& progress) {
+  try {
+    readAll(path, writer, progress);
+  } catch (const DataError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw DataError("cannot read " + path + ": " + error.what());
+  }
+}
+
+}  // namespace pelsund

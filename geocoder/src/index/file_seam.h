@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace pelsund {
+
+/// The file operations of an index build, behind one seam so that tests can make them fail.
+/// The default passes everything through to the system.
+class FileSeam {
+ public:
+  virtual ~FileSeam() = default;
+
+  /// Asked before each write of `size` bytes to an index file; false fails the write as a
+  /// full disk does.
+  virtual bool mayWrite(std::size_t size);
+  /// Asked before each read of `size` bytes from an index file; false fails it as an I/O
+  /// error does.
+  virtual bool mayRead(std::size_t size);
+  /// rename(2); returns 0 or -1 with errno set.
+  virtual int rename(const char* from, const char* to);
+};
+
+/// The name of an SQLite VFS that reads and writes index files through `seam` (the system's
+/// own VFS beneath). It serves one seam at a time: the last one passed.
+const char* seamVfsName(FileSeam& seam);
+
+}  // namespace pelsund

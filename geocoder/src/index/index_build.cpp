@@ -1,0 +1,132 @@
+#include "index/index_build.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "data_error.h"
+#include "index/index_schema.h"
+#include "index/sqlite.h"
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tables that hold rows of an extract, in the column "extract".
+constexpr const char* extractTables[] = {"addresses", "interpolations", "streets", "places",
+                                         "postcodes"};
+
+std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string nowText() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  return text;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// Copies from the index at `old` every extract that is not about to be read again.
+void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
+                       const std::vector<std::string>& extracts) {
+  try {
+    Database existing(old, SQLITE_OPEN_READONLY, vfs);
+    checkIndexVersions(existing);
+  } catch (const DataError& error) {
+    // Its rows cannot be kept, and it may be something else than an index: leave it be.
+    throw DataError(old +
+                    " is not an index of this version of pelsund; remove it or choose "
+                    "another --output");
+  }
+  std::string renewed;
+  for (const std::string& path : extracts) {
+    renewed += (renewed.empty() ? "" : ", ") + quoted(extractName(path));
+  }
+  db.execute("ATTACH DATABASE " + quoted(old) + " AS old");
+  db.execute("INSERT INTO extracts SELECT * FROM old.extracts WHERE name NOT IN (" + renewed + ")");
+  for (const char* table : extractTables) {
+    db.execute(std::string("INSERT INTO ") + table + " SELECT * FROM old." + table +
+               " WHERE extract IN (SELECT id FROM extracts)");
+  }
+  db.execute("DETACH DATABASE old");
+}
+
+std::int64_t addExtract(Database& db, const std::string& path) {
+  Statement insert(db, "INSERT INTO extracts(name, indexed_at) VALUES (?, ?)");
+  insert.bind(1, std::string_view(extractName(path))).bind(2, std::string_view(nowText())).run();
+  return sqlite3_last_insert_rowid(db.handle());
+}
+
+void add(ExtractCounts& total, const ExtractCounts& counts) {
+  total.addresses += counts.addresses;
+  total.interpolations += counts.interpolations;
+  total.streets += counts.streets;
+  total.places += counts.places;
+  total.postcodes += counts.postcodes;
+}
+
+BuildSummary buildInto(const std::string& temporary, const std::string& output,
+                       const std::vector<std::string>& extracts, FileSeam& seam,
+                       const BuildProgress& progress) {
+  const auto started = std::chrono::steady_clock::now();
+  const char* vfs = seamVfsName(seam);
+  BuildSummary summary;
+  Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+  // The file is renamed into place only when complete, so it needs no rollback journal.
+  db.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = FILE;");
+  createIndexSchema(db);
+  // Before the transaction: a database cannot be attached inside one.
+  if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);
+  db.execute("BEGIN");
+  for (const std::string& path : extracts) {
+    const std::int64_t extract = addExtract(db, path);
+    IndexWriter writer(db, extract);
+    const std::string name = extractName(path);
+    readExtract(path, writer, [&](int pass, const char* phase, std::uint64_t objects) {
+      progress(name, pass, phase, objects);
+    });
+    createSearchIndexes(db);
+    ExtractCounts counts = writer.counts();
+    counts.postcodes = completeExtract(db, extract);
+    add(summary.counts, counts);
+  }
+  db.execute("COMMIT");
+  summary.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return summary;
+}
+
+}  // namespace
+
+BuildSummary buildIndex(const std::string& output, const std::vector<std::string>& extracts,
+                        FileSeam& seam, const BuildProgress& progress) {
+  const fs::path directory = fs::absolute(output).parent_path();
+  std::error_code error;
+  fs::create_directories(directory, error);
+  if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
+  const std::string temporary = output + ".building-" + std::to_string(getpid());
+  fs::remove(temporary, error);
+  try {
+    const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress);
+    if (seam.rename(temporary.c_str(), output.c_str()) != 0) {
+      throw DataError("cannot rename " + temporary + " to " + output + ": " + std::strerror(errno));
+    }
+    return summary;
+  } catch (...) {
+    fs::remove(temporary, error);
+    throw;
+  }
+}
+
+}  // namespace pelsund

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "index/extract_reader.h"
+#include "index/file_seam.h"
+#include "index/index_writer.h"
+
+namespace pelsund {
+
+/// What a build did.
+struct BuildSummary {
+  ExtractCounts counts;  // summed over the extracts read
+  double seconds = 0;
+};
+
+/// Reports progress: the extract being read, then as `ReadProgress` does.
+using BuildProgress = std::function<void(const std::string& extract, int pass, const char* phase,
+                                         std::uint64_t objects)>;
+
+/// Builds the index at `output` from `extracts`, keeping the rows of any other extract that an
+/// existing index at `output` holds; an extract indexed before (known by its file name) has its
+/// rows replaced. The index is built in a temporary file beside `output` and renamed over it
+/// at the end, so that a failed or interrupted build leaves the old index as it was. All file
+/// access goes through `seam`. Throws `DataError` with the reason when the build fails; an
+/// existing `output` that is no index of this version is refused, not replaced.
+BuildSummary buildIndex(const std::string& output, const std::vector<std::string>& extracts,
+                        FileSeam& seam, const BuildProgress& progress);
+
+}  // namespace pelsund

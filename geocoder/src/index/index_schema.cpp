@@ -1,0 +1,92 @@
+#include "index/index_schema.h"
+
+#include <string>
+
+#include "address/keys.h"
+#include "data_error.h"
+
+namespace pelsund {
+namespace {
+
+// Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
+// town_keys lists every town an object may be found by, each between bars: "|schaan|".
+constexpr const char* schema = R"(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, indexed_at TEXT NOT NULL);
+CREATE TABLE addresses(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
+  street TEXT NOT NULL, street_key TEXT NOT NULL, housenumber TEXT NOT NULL,
+  number_key TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL,
+  country TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
+CREATE TABLE interpolations(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL,
+  street TEXT NOT NULL, street_key TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
+  town_keys TEXT NOT NULL, country TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,
+  step INTEGER NOT NULL, line TEXT NOT NULL);
+CREATE TABLE streets(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL, street TEXT NOT NULL,
+  street_key TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
+  lat REAL NOT NULL, lon REAL NOT NULL);
+CREATE TABLE street_keys(key TEXT PRIMARY KEY, reversed TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE places(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
+  name TEXT NOT NULL, name_de TEXT NOT NULL, key TEXT NOT NULL, key_de TEXT NOT NULL,
+  place TEXT NOT NULL, rank INTEGER NOT NULL, population INTEGER NOT NULL,
+  lat REAL NOT NULL, lon REAL NOT NULL);
+CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
+  origin TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
+)";
+
+// Created once the rows are in: building an index over a table is cheaper than keeping it up
+// to date row by row.
+constexpr const char* searchIndexes = R"(
+CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, number_key);
+CREATE INDEX IF NOT EXISTS interpolations_by_street ON interpolations(street_key);
+CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
+CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
+CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
+CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);
+CREATE INDEX IF NOT EXISTS postcodes_by_postcode ON postcodes(postcode);
+)";
+
+std::string metaValue(Database& db, const char* key) {
+  Statement select(db, "SELECT value FROM meta WHERE key = ?");
+  select.bind(1, std::string_view(key));
+  std::string value;
+  while (select.step()) value = select.text(0);
+  return value;
+}
+
+}  // namespace
+
+void createIndexSchema(Database& db) {
+  db.execute(schema);
+  Statement insert(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
+  insert.bind(1, std::string_view("schema_version"))
+      .bind(2, std::string_view(std::to_string(indexSchemaVersion)))
+      .run();
+  insert.bind(1, std::string_view("normaliser_version"))
+      .bind(2, std::string_view(std::to_string(normaliserVersion)))
+      .run();
+  insert.bind(1, std::string_view("attribution"))
+      .bind(2, std::string_view("Data (c) OpenStreetMap contributors, ODbL 1.0. This index is a "
+                                "derived database under the ODbL."))
+      .run();
+}
+
+void createSearchIndexes(Database& db) { db.execute(searchIndexes); }
+
+void checkIndexVersions(Database& db) {
+  std::string schemaVersion, keysVersion;
+  try {
+    schemaVersion = metaValue(db, "schema_version");
+    keysVersion = metaValue(db, "normaliser_version");
+  } catch (const DataError&) {
+    throw DataError(db.path() + " is not a pelsund index; build one with \"pelsund index\"");
+  }
+  if (schemaVersion != std::to_string(indexSchemaVersion) ||
+      keysVersion != std::to_string(normaliserVersion)) {
+    throw DataError(db.path() + " was built by another version of pelsund (schema " +
+                    (schemaVersion.empty() ? "?" : schemaVersion) + ", keys " +
+                    (keysVersion.empty() ? "?" : keysVersion) +
+                    "); rebuild it with \"pelsund index\"");
+  }
+}
+
+}  // namespace pelsund

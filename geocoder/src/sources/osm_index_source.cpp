@@ -1,0 +1,383 @@
+#include "sources/osm_index_source.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "address/keys.h"
+#include "data_error.h"
+#include "index/geo.h"
+#include "index/index_schema.h"
+
+namespace pelsund {
+namespace {
+
+// Objects of one answer that lie closer together than these are taken as one place.
+constexpr double sameAddressMetres = 150;
+constexpr double sameStreetMetres = 3000;
+constexpr double samePostcodeMetres = 20000;
+constexpr double samePlaceMetres = 5000;
+// Street names shorter than this are too short to take a near match for the intended one.
+constexpr std::size_t shortestNearMatch = 5;
+
+constexpr int exactAccuracy = 8;
+constexpr int interpolatedAccuracy = 7;
+constexpr int streetAccuracy = 6;
+constexpr int postcodeAccuracy = 5;
+
+// One indexed object that may answer a query.
+struct Candidate {
+  std::string osmType;
+  std::int64_t osmId = 0;
+  std::string street;
+  std::string number;
+  std::string postcode;
+  std::string town;
+  std::string townKeys;  // "|key|key|"
+  std::string country;
+  double lat = 0;
+  double lon = 0;
+};
+
+bool wordPrefix(const std::string& shorter, const std::string& longer) {
+  return longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0 &&
+         longer[shorter.size()] == ' ';
+}
+
+// True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
+// "schaan fl" names "schaan".
+bool townMatches(const std::string& keys, const std::vector<std::string>& towns) {
+  for (std::size_t start = 1; start < keys.size();) {
+    const std::size_t end = keys.find('|', start);
+    const std::string key = keys.substr(start, end - start);
+    for (const std::string& town : towns) {
+      if (town == key || wordPrefix(town, key) || wordPrefix(key, town)) return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The candidates that fit the postcode and towns of the query best. When the query names a
+// postcode or a town, a candidate must fit at least one of them.
+std::vector<Candidate> bestFitting(std::vector<Candidate> rows, const AddressQuery& query,
+                                   const std::vector<std::string>& towns) {
+  if (!query.countryCode.empty()) {
+    std::erase_if(rows, [&](const Candidate& c) {
+      return !c.country.empty() && upper(c.country) != query.countryCode;
+    });
+  }
+  const auto score = [&](const Candidate& c) {
+    return (!query.postcode.empty() && c.postcode == query.postcode ? 2 : 0) +
+           (townMatches(c.townKeys, towns) ? 1 : 0);
+  };
+  int best = 0;
+  for (const Candidate& c : rows) best = std::max(best, score(c));
+  if (best == 0 && (!query.postcode.empty() || !towns.empty())) return {};
+  std::erase_if(rows, [&](const Candidate& c) { return score(c) < best; });
+  return rows;
+}
+
+bool together(const std::vector<Candidate>& rows, double metres) {
+  return std::all_of(rows.begin(), rows.end(), [&](const Candidate& c) {
+    return distanceMetres(rows.front().lat, rows.front().lon, c.lat, c.lon) <= metres;
+  });
+}
+
+// The candidate nearest the middle of them all: a point on the street, not between streets.
+const Candidate& central(const std::vector<Candidate>& rows) {
+  double lat = 0, lon = 0;
+  for (const Candidate& c : rows) {
+    lat += c.lat / static_cast<double>(rows.size());
+    lon += c.lon / static_cast<double>(rows.size());
+  }
+  return *std::min_element(rows.begin(), rows.end(), [&](const Candidate& a, const Candidate& b) {
+    return distanceMetres(lat, lon, a.lat, a.lon) < distanceMetres(lat, lon, b.lat, b.lon);
+  });
+}
+
+Finding findingOf(const Candidate& c, int accuracy, double lat, double lon) {
+  Finding finding;
+  finding.answer = foundAt(lat, lon, accuracy);
+  finding.match.osmType = c.osmType;
+  finding.match.osmId = c.osmId;
+  finding.match.street = c.street;
+  finding.match.houseNumber = c.number;
+  finding.match.postcode = c.postcode;
+  finding.match.town = c.town;
+  return finding;
+}
+
+Finding findingOf(const Candidate& c, int accuracy) { return findingOf(c, accuracy, c.lat, c.lon); }
+
+// The smallest text above every text that starts with `prefix`.
+std::string pastPrefix(std::string prefix) {
+  while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+  if (!prefix.empty()) prefix.back() = static_cast<char>(prefix.back() + 1);
+  return prefix;
+}
+
+class Search {
+ public:
+  Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {}
+
+  std::optional<Finding> run() {
+    for (const StreetReading& reading : query_.readings) {
+      const std::string key = streetKeyOf(reading);
+      if (key.empty()) continue;
+      if (auto found = onStreet(key, reading.towns)) return found;
+      break;  // the street is known but not certain: go on at postcode or town level
+    }
+    if (auto found = atPostcode()) return found;
+    return atTown();
+  }
+
+ private:
+  std::vector<Candidate> candidates(const char* sql, const std::vector<std::string_view>& values) {
+    Statement select(db_, sql);
+    for (std::size_t i = 0; i < values.size(); ++i) select.bind(static_cast<int>(i) + 1, values[i]);
+    std::vector<Candidate> rows;
+    while (select.step()) {
+      rows.push_back({select.text(0), select.integer(1), select.text(2), select.text(3),
+                      select.text(4), select.text(5), select.text(6), select.text(7),
+                      select.real(8), select.real(9)});
+    }
+    return rows;
+  }
+
+  std::vector<Candidate> addresses(const std::string& key, const std::string& number) {
+    return candidates(
+        "SELECT osm_type, osm_id, street, housenumber, postcode, town, town_keys, country, lat, "
+        "lon FROM addresses WHERE street_key = ? AND number_key = ?",
+        {key, number});
+  }
+  std::vector<Candidate> addressesOfStreet(const std::string& key) {
+    return candidates(
+        "SELECT osm_type, osm_id, street, housenumber, postcode, town, town_keys, country, lat, "
+        "lon FROM addresses WHERE street_key = ?",
+        {key});
+  }
+  std::vector<Candidate> streets(const std::string& key) {
+    return candidates(
+        "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
+        "WHERE street_key = ?",
+        {key});
+  }
+
+  bool knownStreet(const std::string& key) {
+    Statement select(db_, "SELECT 1 FROM street_keys WHERE key = ?");
+    select.bind(1, std::string_view(key));
+    bool known = false;
+    while (select.step()) known = true;
+    return known;
+  }
+
+  // The key of the reading's street as indexed, or of the one street of its town or postcode
+  // that is one letter away from it; empty when neither is certain.
+  std::string streetKeyOf(const StreetReading& reading) {
+    if (knownStreet(reading.street)) return reading.street;
+    const std::string& key = reading.street;
+    if (key.size() < shortestNearMatch || (query_.postcode.empty() && reading.towns.empty())) {
+      return "";
+    }
+    // One changed letter leaves the first or the last half of the name as it was.
+    const std::size_t half = (key.size() - 1) / 2;
+    const std::string prefix = key.substr(0, half);
+    std::string suffix = key.substr(key.size() - half);
+    std::reverse(suffix.begin(), suffix.end());
+    std::vector<std::string> near;
+    const auto collect = [&](const char* sql, const std::string& from) {
+      Statement select(db_, sql);
+      select.bind(1, std::string_view(from)).bind(2, std::string_view(pastPrefix(from)));
+      while (select.step()) {
+        const std::string other = select.text(0);
+        if (oneLetterApart(key, other) &&
+            std::find(near.begin(), near.end(), other) == near.end()) {
+          near.push_back(other);
+        }
+      }
+    };
+    collect("SELECT key FROM street_keys WHERE key >= ? AND key < ?", prefix);
+    collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
+    std::string fitting;
+    for (const std::string& other : near) {
+      std::vector<Candidate> rows = streets(other);
+      const std::vector<Candidate> more = addressesOfStreet(other);
+      rows.insert(rows.end(), more.begin(), more.end());
+      if (bestFitting(rows, query_, reading.towns).empty()) continue;
+      if (!fitting.empty()) return "";  // two streets fit: neither is certain
+      fitting = other;
+    }
+    return fitting;
+  }
+
+  std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
+    const std::string& number = query_.houseNumber;
+    if (!number.empty()) {
+      if (auto found = certainAddress(addresses(key, number), towns, exactAccuracy)) return found;
+      // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
+      const long base = houseNumberBase(number);
+      const std::string baseKey = std::to_string(base);
+      if (base >= 0 && baseKey != number) {
+        const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
+        if (auto found = certainAddress(addresses(key, baseKey), towns,
+                                        sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
+          return found;
+        }
+      }
+      if (base >= 0) {
+        if (auto found = interpolated(key, base, towns)) return found;
+      }
+    }
+    std::vector<Candidate> rows = bestFitting(streets(key), query_, towns);
+    if (rows.empty()) rows = bestFitting(addressesOfStreet(key), query_, towns);
+    if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
+    Finding finding = findingOf(central(rows), streetAccuracy);
+    finding.match.houseNumber.clear();
+    return finding;
+  }
+
+  std::optional<Finding> certainAddress(const std::vector<Candidate>& rows,
+                                        const std::vector<std::string>& towns, int accuracy) {
+    const std::vector<Candidate> fitting = bestFitting(rows, query_, towns);
+    if (fitting.empty() || !together(fitting, sameAddressMetres)) return std::nullopt;
+    return findingOf(fitting.front(), accuracy);
+  }
+
+  std::optional<Finding> interpolated(const std::string& key, long number,
+                                      const std::vector<std::string>& towns) {
+    Statement select(db_,
+                     "SELECT osm_id, street, postcode, town, town_keys, country, first, step, "
+                     "last, line FROM interpolations WHERE street_key = ? AND first <= ? AND "
+                     "last >= ?");
+    select.bind(1, std::string_view(key))
+        .bind(2, static_cast<std::int64_t>(number))
+        .bind(3, static_cast<std::int64_t>(number));
+    std::vector<Candidate> rows;
+    while (select.step()) {
+      const std::int64_t first = select.integer(6), step = select.integer(7),
+                         last = select.integer(8);
+      if ((number - first) % step != 0 || last == first) continue;
+      // The number's place along the line, by length.
+      std::vector<std::pair<double, double>> line;
+      const std::string text = select.text(9);
+      for (std::size_t at = 0; at < text.size();) {
+        double lat = 0, lon = 0;
+        if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
+        const std::size_t comma = text.find(',', at);
+        at = comma == std::string::npos ? text.size() : comma + 1;
+      }
+      if (line.size() < 2) continue;
+      std::vector<double> lengths{0};
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
+                                                          line[i].first, line[i].second));
+      }
+      const double wanted =
+          lengths.back() * static_cast<double>(number - first) / static_cast<double>(last - first);
+      std::size_t i = 1;
+      while (i + 1 < line.size() && lengths[i] < wanted) ++i;
+      const double span = lengths[i] - lengths[i - 1];
+      const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
+      rows.push_back({"way", select.integer(0), select.text(1), std::to_string(number),
+                      select.text(2), select.text(3), select.text(4), select.text(5),
+                      line[i - 1].first + f * (line[i].first - line[i - 1].first),
+                      line[i - 1].second + f * (line[i].second - line[i - 1].second)});
+    }
+    return certainAddress(rows, towns, interpolatedAccuracy);
+  }
+
+  std::optional<Finding> atPostcode() {
+    if (query_.postcode.empty()) return std::nullopt;
+    std::vector<Candidate> rows = candidates(
+        "SELECT '', 0, '', '', postcode, town, '|' || town || '|', '', lat, lon FROM postcodes "
+        "WHERE postcode = ? ORDER BY origin = 'boundary' DESC",
+        {query_.postcode});
+    for (Candidate& row : rows) row.townKeys = '|' + placeKey(row.town) + '|';
+    // The same four digits are postcodes in several countries: a town named decides.
+    std::vector<Candidate> named = rows;
+    std::erase_if(named,
+                  [&](const Candidate& c) { return !townMatches(c.townKeys, query_.towns); });
+    if (!named.empty()) rows = named;
+    if (rows.empty() || !together(rows, samePostcodeMetres)) return std::nullopt;
+    return findingOf(rows.front(), postcodeAccuracy);
+  }
+
+  std::optional<Finding> atTown() {
+    std::vector<std::string> phrases = query_.towns;
+    phrases.insert(phrases.end(), query_.clues.townPhrases.begin(), query_.clues.townPhrases.end());
+    for (const std::string& phrase : phrases) {
+      Statement select(db_,
+                       "SELECT osm_type, osm_id, name, rank, population, lat, lon FROM places "
+                       "WHERE key = ?1 OR key_de = ?1 ORDER BY rank, population DESC");
+      select.bind(1, std::string_view(phrase));
+      struct Place {
+        Candidate candidate;
+        std::int64_t rank, population;
+      };
+      std::vector<Place> places;
+      while (select.step()) {
+        Candidate c;
+        c.osmType = select.text(0);
+        c.osmId = select.integer(1);
+        c.town = select.text(2);
+        c.lat = select.real(5);
+        c.lon = select.real(6);
+        places.push_back({c, select.integer(3), select.integer(4)});
+      }
+      if (places.empty()) continue;
+      // A second place as important as the first, elsewhere, leaves the town uncertain.
+      for (std::size_t i = 1; i < places.size(); ++i) {
+        const bool asImportant =
+            places[i].rank == places[0].rank && places[i].population == places[0].population;
+        if (asImportant &&
+            distanceMetres(places[0].candidate.lat, places[0].candidate.lon,
+                           places[i].candidate.lat, places[i].candidate.lon) > samePlaceMetres) {
+          return std::nullopt;
+        }
+      }
+      return findingOf(places.front().candidate, townAccuracy);
+    }
+    return std::nullopt;
+  }
+
+  Database& db_;
+  const AddressQuery& query_;
+};
+
+}  // namespace
+
+OsmIndexSource::OsmIndexSource(std::string path, bool required)
+    : path_(std::move(path)), required_(required) {}
+
+std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::ostream&) {
+  if (!db_) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_, error)) {
+      if (!required_ && !std::filesystem::exists(path_, error)) return std::nullopt;
+      throw DataError("index " + path_ +
+                      " is missing or not a file; build it with \"pelsund index\"");
+    }
+    auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
+    checkIndexVersions(*db);
+    db_ = std::move(db);
+  }
+  try {
+    std::optional<Finding> found = Search(*db_, query).run();
+    if (found) found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+    return found;
+  } catch (const DataError& error) {
+    throw DataError(std::string("index ") + error.what());
+  }
+}
+
+}  // namespace pelsund

@@ -1,0 +1,242 @@
+// "pelsund index" and the protocol call over the index it builds, on small hand-written
+// extracts and on the bundled Liechtenstein extract.
+#include <poll.h>
+#include <pty.h>
+#include <sqlite3.h>
+
+#include <sstream>
+
+#include "index/geo.h"
+#include "sources/osm_index_source.h"
+#include "support/program_runner.h"
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string fixtures = PELSUND_FIXTURES;
+const std::string villages = fixtures + "/two_villages.osm";
+const std::string liechtenstein = std::string(PELSUND_EXAMPLES) + "/liechtenstein.osm.pbf";
+
+std::int64_t countRows(const fs::path& index, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  const std::int64_t count =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
+}
+
+class OsmIndexProgram : public PelsundProgram {
+ protected:
+  std::string index() const { return (dir_ / "addresses.db").string(); }
+  std::vector<std::string> environment() const { return {"PELSUND_INDEX=" + index()}; }
+
+  void build(const std::vector<std::string>& extracts) {
+    std::vector<std::string> arguments{"index", "--output", index()};
+    arguments.insert(arguments.end(), extracts.begin(), extracts.end());
+    const Outcome outcome = run(arguments);
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    ASSERT_EQ(outcome.errors, "");
+  }
+};
+
+TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
+  build({villages});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // An address node, a building way and a multipolygon (at their centroids), an
+      // interpolated number.
+      {"Hauptstraße 1, 9490 Adorf", "200,8,47.001000,9.001000\r\n"},
+      {"Hauptstr. 3, Adorf", "200,8,47.002000,9.002000\r\n"},
+      {"Hauptstrasse 5, Adorf", "200,8,47.006000,9.006000\r\n"},
+      {"Ringweg 6, Adorf", "200,7,47.000000,9.014000\r\n"},
+      {"Ringweg 7, Adorf", "200,6,47.000000,9.010000\r\n"},  // odd: not interpolated
+      // A number inside the building, and one next to it.
+      {"Hauptstrasse 3/1, Adorf", "200,8,47.002000,9.002000\r\n"},
+      {"Hauptstrasse 3a, Adorf", "200,7,47.002000,9.002000\r\n"},
+      // A street without house numbers.
+      {"Feldweg 12, Adorf", "200,6,47.003000,9.004000\r\n"},
+      // The same street in two villages: only the village decides, here by a postcode
+      // prefix, or by the nearest place for an address without addr:city.
+      {"Hauptstrasse 1", "602,0,0,0\r\n"},
+      {"FL-9491 Bedorf, Hauptstrasse 1", "200,8,47.101000,9.001000\r\n"},
+      {"Birkenweg 5 Bedorf", "200,8,47.100500,9.000500\r\n"},
+      // A typo that fits one street of the town, and one that fits two.
+      {"Haupstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},
+      {"Cachweg 1, Adorf", "200,4,47.000000,9.000000\r\n"},
+      // A postcode alone.
+      {"9491", "200,5,47.101000,9.001000\r\n"},
+      {"9492", "200,5,47.050000,9.050000\r\n"},  // a postcode boundary
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.address, "/q"}, environment());
+    EXPECT_EQ(outcome.answer, c.answer) << c.address;
+    EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
+TEST_F(OsmIndexProgram, LookupShowsTheSourceAndWhatMatched) {
+  build({villages});
+  const Outcome outcome = run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment());
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.answer, "(none)");
+  for (const char* line :
+       {"answer:   200,8,47.002000,9.002000 (address)\n", "source:   osm-index\n",
+        "osm:      way 100\n", "street:   Hauptstraße\n", "number:   3\n", "postcode: 9490\n",
+        "town:     Adorf\n"}) {
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
+  }
+  EXPECT_EQ(run({"lookup", "Nirgendweg", "1,", "Nirgendwo"}, environment()).exitStatus, 1);
+}
+
+TEST_F(OsmIndexProgram, KeepsOtherExtractsAndReplacesOneIndexedAgain) {
+  build({villages, fixtures + "/one_more_town.osm"});
+  const std::int64_t rows = countRows(index(), "SELECT count(*) FROM addresses");
+  build({villages});
+  EXPECT_EQ(countRows(index(), "SELECT count(*) FROM addresses"), rows);
+  EXPECT_EQ(countRows(index(), "SELECT count(*) FROM extracts"), 2);
+  EXPECT_EQ(run({"Lindenweg 7, Cedorf", "/q"}, environment()).answer,
+            "200,8,48.001000,10.001000\r\n");
+  EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, environment()).answer,
+            "200,8,47.001000,9.001000\r\n");
+}
+
+TEST_F(OsmIndexProgram, BuildsAndFindsTheIndexInTheDataDirectoryByDefault) {
+  const std::string data = "XDG_DATA_HOME=" + (dir_ / "data").string();
+  ASSERT_EQ(run({"index", villages}, {data}).exitStatus, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "data/pelsund/addresses.db"));
+  EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, {data}).answer, "200,8,47.001000,9.001000\r\n");
+}
+
+// On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
+TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(PELSUND_BINARY, PELSUND_BINARY, "index", "--output", index().c_str(), villages.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (int polls = 0; polls < 100; ++polls) {  // at most ten seconds
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(shown.find("pelsund: index: two_villages.osm: pass 3/3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("pelsund: indexed 1 extract"), std::string::npos) << shown;
+}
+
+TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
+  build({villages});
+  const std::string before = contents(index());
+  const std::string half = contents(liechtenstein).substr(0, 300000);
+  writeFile("truncated.osm.pbf", half);
+  writeFile("garbage.osm.pbf", std::string(4096, '\x5a'));
+  fs::create_directory(dir_ / "directory.osm");
+  const struct {
+    const char* extract;
+    const char* reason;
+  } cases[] = {
+      {"truncated.osm.pbf", "cannot read"}, {"garbage.osm.pbf", "cannot read"},
+      {"directory.osm", "cannot read"},     {"missing.osm", "cannot read"},
+      {"extract.txt", "cannot read"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({"index", "--output", index(), (dir_ / c.extract).string()});
+    EXPECT_EQ(outcome.exitStatus, 1) << c.extract;
+    EXPECT_EQ(outcome.errors.rfind("pelsund: index: ", 0), 0u) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+    EXPECT_EQ(contents(index()), before) << c.extract;
+  }
+  EXPECT_EQ(fs::directory_iterator(dir_) == fs::directory_iterator(), false);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
+  }
+}
+
+TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
+  build({villages});
+  sqlite3* db = nullptr;
+  sqlite3_open(index().c_str(), &db);
+  sqlite3_exec(db, "UPDATE meta SET value = '0' WHERE key = 'schema_version'", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(db);
+  const std::string oldVersion = contents(index());
+  const std::string notSqlite = "addresses, but not in SQLite\n";
+  for (const std::string& bytes : {oldVersion, notSqlite}) {
+    writeFile("addresses.db", bytes);
+    const Outcome building = run({"index", "--output", index(), villages});
+    EXPECT_EQ(building.exitStatus, 1);
+    EXPECT_NE(building.errors.find("remove it"), std::string::npos) << building.errors;
+    EXPECT_EQ(contents(index()), bytes);
+
+    const Outcome lookup = run({"Hauptstrasse 1, Nirgendwo", "/q"}, environment());
+    EXPECT_EQ(lookup.answer, "500,0,0,0\r\n");
+    EXPECT_EQ(std::count(lookup.errors.begin(), lookup.errors.end(), '\n'), 1) << lookup.errors;
+  }
+  const Outcome missing = run({"Hauptstrasse 1, Nirgendwo", "/q"}, {"PELSUND_INDEX=missing.db"});
+  EXPECT_EQ(missing.answer, "500,0,0,0\r\n");
+  EXPECT_NE(missing.errors.find("missing.db"), std::string::npos) << missing.errors;
+}
+
+TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
+  build({liechtenstein});
+  EXPECT_EQ(run({"St\x84"
+                 "dtle 43, FL-9490 Vaduz",
+                 "/q"},
+                environment())
+                .answer,
+            "200,8,47.138165,9.522733\r\n");
+  EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
+            "200,8,47.166053,9.509374\r\n");
+
+  // Every indexed address, asked for as "Street Number, Postcode Town", comes back at its place.
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(index().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* rows = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT street, housenumber, postcode, town, lat, lon FROM addresses "
+                     "GROUP BY osm_type, osm_id",
+                     -1, &rows, nullptr);
+  OsmIndexSource source(index(), true);
+  std::ostringstream diagnostics;
+  int addresses = 0;
+  while (sqlite3_step(rows) == SQLITE_ROW) {
+    const auto column = [&](int i) {
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, i)));
+    };
+    const std::string postcode = column(2);
+    const std::string address =
+        column(0) + " " + column(1) + ", " + (postcode.empty() ? "" : postcode + " ") + column(3);
+    const auto finding = source.lookup(parseAddressQuery(address), diagnostics);
+    ++addresses;
+    const bool again =
+        finding && finding->answer.accuracy == 8 &&
+        distanceMetres(finding->answer.latitude, finding->answer.longitude,
+                       sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5)) < 150;
+    EXPECT_TRUE(again) << address;
+  }
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+  EXPECT_GT(addresses, 150);
+}
+
+}  // namespace
+}  // namespace pelsund

@@ -1,0 +1,79 @@
+#pragma once
+// Runs the pelsund binary as a caller does: in a directory of its own, with the address as
+// argument, reading PELSUND.SNG afterwards.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace pelsund {
+
+struct Outcome {
+  int exitStatus = -1;
+  std::string answer;  // PELSUND.SNG, or "(none)"
+  std::string output;
+  std::string errors;
+};
+
+inline std::string contents(const std::filesystem::path& path) {
+  if (!std::filesystem::is_regular_file(path)) return "(none)";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PelsundProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pelsund-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  Outcome run(const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment = {}) {
+    std::vector<char*> argv{const_cast<char*>(PELSUND_BINARY)};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const std::filesystem::path errors = dir_ / "stderr.txt";
+    const std::filesystem::path output = dir_ / "stdout.txt";
+    if (std::filesystem::is_regular_file(dir_ / "PELSUND.SNG"))
+      std::filesystem::remove(dir_ / "PELSUND.SNG");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir_.c_str()) != 0 || !freopen(errors.c_str(), "w", stderr) ||
+          !freopen(output.c_str(), "w", stdout)) {
+        _exit(127);
+      }
+      execve(PELSUND_BINARY, argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.answer = contents(dir_ / "PELSUND.SNG");
+    outcome.output = contents(output);
+    outcome.errors = contents(errors);
+    std::filesystem::remove(errors);
+    std::filesystem::remove(output);
+    return outcome;
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace pelsund

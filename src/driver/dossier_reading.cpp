@@ -1,0 +1,68 @@
+#include "driver/dossier_reading.h"
+
+#include "driver/run_files.h"
+#include "files/input_line.h"
+
+namespace tarvek {
+
+DossierState dossierState(FileTable& files, int number) {
+  if (files.fileSize(number) <= 2) {
+    return files.wasCreated(number) ? DossierState::createdEmpty : DossierState::tooShort;
+  }
+  return files.startsWithLineFeedsOnly(number, lineEndWindow) ? DossierState::lineFeedsOnly
+                                                              : DossierState::usable;
+}
+
+std::string refusalDiagnostic(DossierState state, std::string_view name,
+                              std::string_view directory) {
+  const std::string where = directory.empty() ? "the current directory" : std::string(directory);
+  const std::string file(name);
+  switch (state) {
+    case DossierState::createdEmpty:
+      return file + ": there was no dossier in " + where + "; an empty " + file +
+             " was created there: fill it with the dossier, then run again";
+    case DossierState::tooShort:
+      return file + ": the dossier in " + where + " holds 2 bytes or less: no record to read";
+    case DossierState::lineFeedsOnly:
+      return file + ": the lines end in LF alone, and Tarvek reads CR LF line ends; convert it " +
+             "with  sed -i 's/$/\\r/' " + file + "  (or unix2dos " + file + ")";
+    case DossierState::usable: break;
+  }
+  return {};
+}
+
+void readSeparatorLine(FileTable& files, int number, PooledText& line) {
+  constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+  files.readLine(number, line);
+  if (line.view().starts_with(utf8ByteOrderMark)) {
+    line.assign(line.view().substr(utf8ByteOrderMark.size()));
+  }
+}
+
+void scanDossier(FileTable& files, int number, RecordScanner& scanner, StringPool& pool,
+                 RunProgress& progress) {
+  InputLine line(pool);
+  bool atEnd = false;
+  while (!atEnd) {
+    files.readLine(number, line);
+    progress.lineRead();
+    atEnd = files.atEnd(number);
+    scanner.scanLine(line, atEnd);
+    progress.lineHandled();
+  }
+}
+
+std::string missingKeyDiagnostic(const RunSettings& settings, const KeysHeld& keys) {
+  if (keys.complete() || keys.keysSeen().empty()) return {};
+  std::string missing;
+  if (!keys.addressHeld()) missing = "\"" + settings.column + "\"";
+  if (!keys.descriptionHeld()) {
+    missing += (missing.empty() ? "\"" : " nor the key \"") + settings.name + "\"";
+  }
+  std::string held;
+  for (const Text& key : keys.keysSeen()) held += (held.empty() ? "" : ", ") + key;
+  return std::string(runFile::dossierName) + ": no record holds the key " + missing + " (keys match without regard to case); " +
+         "the records' keys include " + held;
+}
+
+}  // namespace tarvek
