@@ -197,6 +197,40 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
             "e 1, 10117 Berlin");
 }
 
+TEST_F(OnlineProgram, AsksEachServiceInItsOwnForm) {
+  // The server answers each service's request in that service's format, and nothing else.
+  const StandInPlace vaduz{47.1381654, 9.5227332, "LI"};
+  StandInServer server([&](const ArrivedRequest& request) {
+    if (request.path == "/search" && !request.parameter("q").empty()) {
+      return StandInReply{200, testing::nominatimBody(
+                                   {{vaduz, R"({"addresstype":"house","place_rank":30})"}})};
+    }
+    if (request.path == "/api" && !request.parameter("q").empty()) {
+      return StandInReply{200, testing::photonBody({{vaduz, R"({"type":"street"})"}})};
+    }
+    if (request.path == "/v1/search" && request.parameter("api_key") == "k" &&
+        !request.parameter("text").empty()) {
+      return StandInReply{200, testing::peliasBody({{vaduz, R"({"layer":"venue"})"}})};
+    }
+    return StandInReply{404, "{}"};
+  });
+  const struct {
+    const char* kind;
+    const char* extra;
+    const char* answer;
+  } cases[] = {
+      {"nominatim", "", "200,8,47.138165,9.522733\r\n"},
+      {"photon", "", "200,6,47.138165,9.522733\r\n"},
+      {"pelias", "api_key = k\n", "200,9,47.138165,9.522733\r\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile("pelsund.conf", std::string("[source s]\nkind = ") + c.kind + "\nurl = " +
+                                  server.url() + "\nrate = 1000\n" + c.extra);
+    const Outcome outcome = run({"St\x84" "dtle 43, 9490 Vaduz", "/q"});
+    EXPECT_EQ(outcome.answer, c.answer) << c.kind << ": " << outcome.errors;
+  }
+}
+
 TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
   writeFile("mine.tsv", "");
   const struct {
