@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -93,53 +94,86 @@ class Statement {
 
 }  // namespace
 
-AnswerCache::AnswerCache(const std::string& path) : path_(path) {
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw DataError("cannot open the answer cache " + path + ": " + reason);
+AnswerCache::Connection::~Connection() {
+  for (const auto& [sql, statement] : statements) sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
+
+void AnswerCache::open(Connection& connection) {
+  if (sqlite3_open_v2(path_.c_str(), &connection.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    throw DataError("cannot open the answer cache " + path_ + ": " +
+                    (connection.db != nullptr ? sqlite3_errmsg(connection.db) : "out of memory"));
   }
-  sqlite3_busy_timeout(db_, busyTimeoutMs);
+  sqlite3_busy_timeout(connection.db, busyTimeoutMs);
   // Turning a new file to WAL mode fails at once, without waiting, while another process is
   // creating it too: that step waits here instead.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
-  int result = SQLITE_OK;
-  while ((result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) ==
+  while (sqlite3_exec(connection.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) ==
              SQLITE_BUSY &&
          std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  try {
-    if (result != SQLITE_OK) execute("PRAGMA journal_mode=WAL");
-    execute("PRAGMA synchronous=NORMAL");
-    execute(schema);
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
-  }
+  execute(connection, "PRAGMA journal_mode=WAL");
+  execute(connection, "PRAGMA synchronous=NORMAL");
+  execute(connection, schema);
+}
+
+AnswerCache::AnswerCache(const std::string& path) : path_(path) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  auto reader = std::make_unique<Connection>();
+  open(*reader);
+  readers_.push_back(std::move(reader));
 }
 
 AnswerCache::~AnswerCache() {
-  for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
-  sqlite3_close(db_);
+  try {
+    writeStored(stored_);
+  } catch (const DataError& error) {
+    // Lost answers are only asked again; the lookups that gave them are done.
+    std::cerr << "pelsund: " << error.what() << '\n';
+  }
 }
 
-sqlite3_stmt* AnswerCache::prepared(const char* sql) {
-  sqlite3_stmt*& statement = statements_[sql];
-  if (statement == nullptr && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT,
-                                                 &statement, nullptr) != SQLITE_OK) {
-    throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(db_));
+std::unique_ptr<AnswerCache::Connection> AnswerCache::takeReader() {
+  {
+    const std::lock_guard lock(poolMutex_);
+    if (!readers_.empty()) {
+      std::unique_ptr<Connection> reader = std::move(readers_.back());
+      readers_.pop_back();
+      return reader;
+    }
+  }
+  auto reader = std::make_unique<Connection>();
+  open(*reader);
+  return reader;
+}
+
+void AnswerCache::giveBack(std::unique_ptr<Connection> reader) {
+  const std::lock_guard lock(poolMutex_);
+  readers_.push_back(std::move(reader));
+}
+
+AnswerCache::Connection& AnswerCache::writer() {
+  if (writer_.db == nullptr) open(writer_);
+  return writer_;
+}
+
+sqlite3_stmt* AnswerCache::prepared(Connection& connection, const char* sql) {
+  sqlite3_stmt*& statement = connection.statements[sql];
+  if (statement == nullptr && sqlite3_prepare_v3(connection.db, sql, -1,
+                                                 SQLITE_PREPARE_PERSISTENT, &statement,
+                                                 nullptr) != SQLITE_OK) {
+    throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(connection.db));
   }
   return statement;
 }
 
-void AnswerCache::execute(const char* sql) {
+void AnswerCache::execute(Connection& connection, const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string reason = message != nullptr ? message : sqlite3_errmsg(db_);
+  if (sqlite3_exec(connection.db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string reason = message != nullptr ? message : sqlite3_errmsg(connection.db);
     sqlite3_free(message);
     throw DataError("answer cache " + path_ + ": " + reason);
   }
@@ -147,62 +181,143 @@ void AnswerCache::execute(const char* sql) {
 
 std::optional<Answer> AnswerCache::find(const std::string& source, const std::string& address,
                                         const CacheExpiry& expiry, WallClock::time_point now) {
-  const std::lock_guard lock(mutex_);
-  Statement select(db_,
-                   prepared("SELECT status, accuracy, latitude, longitude, stored_at FROM answers"
-                            " WHERE source = ?1 AND address = ?2"),
-                   path_);
-  select.bind(1, source).bind(2, address);
-  if (!select.step()) return std::nullopt;
-  const auto status = static_cast<Status>(select.integer(0));
-  const auto lifetime = status == Status::Found ? expiry.found : expiry.notFound;
-  if (select.integer(4) + lifetime.count() <= seconds(now)) return std::nullopt;
-  if (status != Status::Found) return answerWithout(status);
-  return foundAt(select.real(2), select.real(3), static_cast<int>(select.integer(1)));
+  const auto expired = [&](Status status, long long storedAt) {
+    const auto lifetime = status == Status::Found ? expiry.found : expiry.notFound;
+    return storedAt + lifetime.count() <= seconds(now);
+  };
+  {
+    const std::lock_guard lock(storedMutex_);
+    if (const auto stored = stored_.find(storedKey(source, address)); stored != stored_.end()) {
+      if (expired(stored->second.answer.status, seconds(stored->second.at))) return std::nullopt;
+      return stored->second.answer;
+    }
+  }
+  std::unique_ptr<Connection> reader = takeReader();
+  std::optional<Answer> answer;
+  {
+    Statement select(reader->db,
+                     prepared(*reader,
+                              "SELECT status, accuracy, latitude, longitude, stored_at FROM answers"
+                              " WHERE source = ?1 AND address = ?2"),
+                     path_);
+    select.bind(1, source).bind(2, address);
+    if (select.step()) {
+      const auto status = static_cast<Status>(select.integer(0));
+      if (!expired(status, select.integer(4))) {
+        answer = status == Status::Found ? foundAt(select.real(2), select.real(3),
+                                                   static_cast<int>(select.integer(1)))
+                                         : answerWithout(status);
+      }
+    }
+  }
+  giveBack(std::move(reader));
+  return answer;
 }
 
 void AnswerCache::store(const std::string& source, const std::string& address, const Answer& answer,
                         WallClock::time_point now) {
-  const std::lock_guard lock(mutex_);
   if (answer.status != Status::Found && answer.status != Status::Unknown) return;
-  Statement insert(
-      db_, prepared("INSERT OR REPLACE INTO answers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"), path_);
-  insert.bind(1, source)
-      .bind(2, address)
-      .bind(3, static_cast<long long>(answer.status))
-      .bind(4, static_cast<long long>(answer.accuracy))
-      .bind(5, answer.latitude)
-      .bind(6, answer.longitude)
-      .bind(7, seconds(now));
-  insert.step();
+  StoredAnswers batch;
+  {
+    const std::lock_guard lock(storedMutex_);
+    const auto clock = std::chrono::steady_clock::now();
+    if (stored_.empty()) firstStored_ = clock;
+    stored_.insert_or_assign(storedKey(source, address), StoredAnswer{source, address, answer, now});
+    if (stored_.size() < storeBatch && clock - firstStored_ < std::chrono::seconds(1)) return;
+    batch.swap(stored_);
+  }
+  // Written while the other threads go on finding and storing.
+  writeStored(batch);
+}
+
+void AnswerCache::takeAndWriteStored() {
+  StoredAnswers batch;
+  {
+    const std::lock_guard lock(storedMutex_);
+    batch.swap(stored_);
+  }
+  writeStored(batch);
+}
+
+void AnswerCache::writeStored(StoredAnswers& batch) {
+  if (batch.empty()) return;
+  const std::lock_guard lock(writeMutex_);
+  Connection& connection = writer();
+  execute(connection, "BEGIN IMMEDIATE");
+  try {
+    Statement insert(
+        connection.db,
+        prepared(connection, "INSERT OR REPLACE INTO answers VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+        path_);
+    for (const auto& [key, s] : batch) {
+      insert.bind(1, s.source)
+          .bind(2, s.address)
+          .bind(3, static_cast<long long>(s.answer.status))
+          .bind(4, static_cast<long long>(s.answer.accuracy))
+          .bind(5, s.answer.latitude)
+          .bind(6, s.answer.longitude)
+          .bind(7, seconds(s.at));
+      insert.step();
+      insert.reset();
+    }
+    execute(connection, "COMMIT");
+    batch.clear();
+  } catch (...) {
+    sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    batch.clear();
+    throw;
+  }
 }
 
 WallClock::time_point AnswerCache::reserveRequest(const std::string& source,
                                                   WallClock::duration interval,
                                                   WallClock::time_point now) {
-  const std::lock_guard lock(mutex_);
+  const std::lock_guard lock(turnsMutex_);
+  const long long nowUs = microseconds(now);
+  const long long intervalUs = std::max<long long>(
+      1, std::chrono::duration_cast<std::chrono::microseconds>(interval).count());
+  TurnBlock& block = turns_[source];
+  while (block.left > 0 && block.nextUs < nowUs) {
+    block.nextUs += block.intervalUs;
+    --block.left;
+  }
+  if (block.left == 0 || block.intervalUs != intervalUs) {
+    const long long count = std::clamp<long long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(turnBlockSpan).count() /
+            intervalUs,
+        1, 1000);
+    block = {reserveTurns(source, count * intervalUs, nowUs), intervalUs, count};
+  }
+  const long long turn = block.nextUs;
+  block.nextUs += intervalUs;
+  --block.left;
+  return WallClock::time_point(
+      std::chrono::duration_cast<WallClock::duration>(std::chrono::microseconds(turn)));
+}
+
+long long AnswerCache::reserveTurns(const std::string& source, long long spanUs, long long nowUs) {
+  const std::lock_guard lock(writeMutex_);
+  Connection& connection = writer();
   // One statement, so one write to the file: the next free turn, or now when it has passed.
-  Statement reserve(db_,
-                    prepared("INSERT INTO request_turns VALUES (?1, ?2 + ?3, ?2)"
+  Statement reserve(connection.db,
+                    prepared(connection, "INSERT INTO request_turns VALUES (?1, ?2 + ?3, ?2)"
                              " ON CONFLICT (source) DO UPDATE SET next_at_us = max(?2,"
                              " CASE WHEN reserved_at_us <= ?2 + ?4 THEN next_at_us ELSE ?2 END)"
                              " + ?3, reserved_at_us = ?2 RETURNING next_at_us - ?3"),
                     path_);
-  reserve.bind(1, source)
-      .bind(2, microseconds(now))
-      .bind(3, static_cast<long long>(
-                   std::chrono::duration_cast<std::chrono::microseconds>(interval).count()))
-      .bind(4, clockSetBackUs);
+  reserve.bind(1, source).bind(2, nowUs).bind(3, spanUs).bind(4, clockSetBackUs);
   reserve.step();
-  return WallClock::time_point(std::chrono::duration_cast<WallClock::duration>(
-      std::chrono::microseconds(reserve.integer(0))));
+  return reserve.integer(0);
 }
 
 void AnswerCache::storeCountryNames(const std::vector<Country>& countries) {
-  const std::lock_guard lock(mutex_);
-  execute("BEGIN IMMEDIATE");
+  const std::lock_guard lock(writeMutex_);
+  Connection& connection = writer();
+  execute(connection, "BEGIN IMMEDIATE");
   try {
-    Statement insert(db_, prepared("INSERT OR IGNORE INTO country_names VALUES (?1, ?2)"), path_);
+    Statement insert(connection.db,
+                     prepared(connection, "INSERT OR IGNORE INTO country_names VALUES (?1, ?2)"),
+                     path_);
     const auto add = [&](const std::string& name, const std::string& code) {
       insert.bind(1, name).bind(2, code);
       insert.step();
@@ -212,34 +327,40 @@ void AnswerCache::storeCountryNames(const std::vector<Country>& countries) {
       for (const std::string& name : country.names) add(name, country.code);
     }
     add("", "");
-    execute("COMMIT");
+    execute(connection, "COMMIT");
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }
 
 std::optional<CountryNames> AnswerCache::countryNames() {
-  const std::lock_guard lock(mutex_);
-  Statement select(db_, prepared("SELECT name, code FROM country_names"), path_);
+  std::unique_ptr<Connection> reader = takeReader();
   CountryNames names;
   bool stored = false;
-  while (select.step()) {
-    std::string name = select.text(0);
-    if (name.empty()) {
-      stored = true;
-    } else {
-      names.emplace(std::move(name), select.text(1));
+  {
+    Statement select(reader->db, prepared(*reader, "SELECT name, code FROM country_names"),
+                     path_);
+    while (select.step()) {
+      std::string name = select.text(0);
+      if (name.empty()) {
+        stored = true;
+      } else {
+        names.emplace(std::move(name), select.text(1));
+      }
     }
   }
+  giveBack(std::move(reader));
   if (!stored) return std::nullopt;
   return names;
 }
 
 CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point now) {
-  const std::lock_guard lock(mutex_);
-  Statement select(db_,
-                   prepared("SELECT status = 200, count(*), sum(stored_at + CASE WHEN status = 200"
+  takeAndWriteStored();
+  std::unique_ptr<Connection> reader = takeReader();
+  Statement select(reader->db,
+                   prepared(*reader,
+                            "SELECT status = 200, count(*), sum(stored_at + CASE WHEN status = 200"
                             " THEN ?1 ELSE ?2 END <= ?3) FROM answers GROUP BY status = 200"),
                    path_);
   select.bind(1, static_cast<long long>(expiry.found.count()))
@@ -254,16 +375,23 @@ CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point n
 }
 
 void AnswerCache::clear() {
-  const std::lock_guard lock(mutex_);
-  execute("DELETE FROM answers");
+  {
+    const std::lock_guard lock(storedMutex_);
+    stored_.clear();
+  }
+  const std::lock_guard lock(writeMutex_);
+  execute(writer(), "DELETE FROM answers");
 }
 
 long long AnswerCache::forget(const std::string& address) {
-  const std::lock_guard lock(mutex_);
-  Statement remove(db_, prepared("DELETE FROM answers WHERE address = ?1"), path_);
+  takeAndWriteStored();
+  const std::lock_guard lock(writeMutex_);
+  Connection& connection = writer();
+  Statement remove(connection.db,
+                   prepared(connection, "DELETE FROM answers WHERE address = ?1"), path_);
   remove.bind(1, address);
   remove.step();
-  return sqlite3_changes64(db_);
+  return sqlite3_changes64(connection.db);
 }
 
 std::shared_ptr<AnswerCache> sharedAnswerCache(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "data_error.h"
 
@@ -67,22 +68,32 @@ TEST_F(AnswerCacheTest, KeepsFoundAndNotFoundAnswersUntilTheyExpire) {
 }
 
 TEST_F(AnswerCacheTest, ConnectionsShareAnswersAndTakeTurnsAtTheRate) {
-  AnswerCache first(path());
+  auto first = std::make_unique<AnswerCache>(path());
   AnswerCache second(path());
-  first.store("s", "a", foundAt(1, 2, 6), now_);
+  // An answer is found at once by the cache that stored it, and by the others once it has
+  // reached the file: at the latest when its cache is closed.
+  first->store("s", "a", foundAt(1, 2, 6), now_);
+  EXPECT_TRUE(first->find("s", "a", expiry_, now_));
+  first = std::make_unique<AnswerCache>(path());
   EXPECT_TRUE(second.find("s", "a", expiry_, now_));
 
   // Turns are handed out a second apart, whichever connection asks.
-  EXPECT_EQ(first.reserveRequest("s", 1s, now_), now_);
+  EXPECT_EQ(first->reserveRequest("s", 1s, now_), now_);
   EXPECT_EQ(second.reserveRequest("s", 1s, now_), now_ + 1s);
-  EXPECT_EQ(first.reserveRequest("s", 1s, now_ + 100ms), now_ + 2s);
+  EXPECT_EQ(first->reserveRequest("s", 1s, now_ + 100ms), now_ + 2s);
   EXPECT_EQ(second.reserveRequest("other", 1s, now_), now_);
+  // Short turns are reserved a block at a time: the other cache's turns follow the block.
+  EXPECT_EQ(first->reserveRequest("fast", 1ms, now_), now_);
+  EXPECT_EQ(first->reserveRequest("fast", 1ms, now_), now_ + 1ms);
+  EXPECT_EQ(second.reserveRequest("fast", 1ms, now_), now_ + 10ms);
+  // A turn of the block that has passed unused is dropped.
+  EXPECT_EQ(first->reserveRequest("fast", 1ms, now_ + 5500us), now_ + 6ms);
   // Once the reserved turns have passed, the next request may go at once.
-  EXPECT_EQ(first.reserveRequest("s", 1s, now_ + 10s), now_ + 10s);
+  EXPECT_EQ(first->reserveRequest("s", 1s, now_ + 10s), now_ + 10s);
   // A turn reserved a moment ahead of this clock, by a process that read its clock after this
   // one and took the lock before it, holds; turns reserved at a time that a clock set back
   // makes the future do not.
-  EXPECT_EQ(first.reserveRequest("t", 1s, now_ + 2s), now_ + 2s);
+  EXPECT_EQ(first->reserveRequest("t", 1s, now_ + 2s), now_ + 2s);
   EXPECT_EQ(second.reserveRequest("t", 1s, now_), now_ + 3s);
   EXPECT_EQ(second.reserveRequest("s", 1s, now_ - 1h), now_ - 1h);
 }

@@ -53,8 +53,17 @@ StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>(
   // requests, as a geocoding server's front end keeps them.
   impl_->server.new_task_queue = [] { return new httplib::ThreadPool(64); };
   impl_->server.set_keep_alive_max_count(1000);
+  int listening = -1;
+  impl_->server.set_socket_options([&listening](int socket) {
+    const int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = socket;
+  });
   impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) throw std::runtime_error("the stand-in server cannot listen");
+  // The library listens with a backlog of 5: a prefetch that opens more connections at once
+  // would see the others dropped and tried again only a second later.
+  ::listen(listening, SOMAXCONN);
   // The socket listens from here on: requests wait in its backlog until the thread accepts.
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
 }
