@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,9 +27,16 @@
 namespace pelsund {
 namespace {
 
+constexpr int exitInterrupted = 130;
 constexpr int defaultJobs = 4;
 constexpr int maxJobs = 256;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Only notes the signal: the workers take no further address, and the answers so far are
+// written to the cache as the run ends.
+extern "C" void stopPrefetch(int) { interrupted = 1; }
 
 struct Options {
   int jobs = defaultJobs;
@@ -107,7 +115,7 @@ void work(const std::vector<SourceDescription>& sources, const std::vector<std::
   std::ostringstream diagnostics;
   try {
     SourceChain chain(sources);
-    for (std::size_t i; (i = progress.next++) < addresses.size();) {
+    for (std::size_t i; !interrupted && (i = progress.next++) < addresses.size();) {
       const Finding finding = chain.locate(addresses[i], diagnostics);
       if (finding.answer.status == Status::Found) ++progress.found;
       if (finding.answer.status == Status::Failure) ++progress.failed;
@@ -163,6 +171,8 @@ int runPrefetch(const std::vector<std::string>& arguments) {
 
   Progress progress;
   progress.bar = isatty(STDERR_FILENO) != 0;
+  std::signal(SIGINT, stopPrefetch);
+  std::signal(SIGTERM, stopPrefetch);
   const auto start = std::chrono::steady_clock::now();
   const int jobs = static_cast<int>(
       std::min<std::size_t>(options.jobs, std::max<std::size_t>(addresses.size(), 1)));
@@ -181,6 +191,11 @@ int runPrefetch(const std::vector<std::string>& arguments) {
     if (progress.bar) std::cerr << '\n';
   }
   for (std::thread& worker : workers) worker.join();
+  if (interrupted) {
+    std::cerr << "pelsund: prefetch: interrupted after " << progress.done << " of "
+              << addresses.size() << " addresses; their answers are kept\n";
+    return exitInterrupted;
+  }
 
   const std::size_t failed = std::min(progress.failed.load(), addresses.size());
   std::cout << addresses.size() << " addresses: " << progress.found << " found, "

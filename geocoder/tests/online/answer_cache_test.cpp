@@ -76,6 +76,11 @@ TEST_F(AnswerCacheTest, ConnectionsShareAnswersAndTakeTurnsAtTheRate) {
   EXPECT_TRUE(first->find("s", "a", expiry_, now_));
   first = std::make_unique<AnswerCache>(path());
   EXPECT_TRUE(second.find("s", "a", expiry_, now_));
+  // Or once a batch is full.
+  for (std::size_t i = 0; i < AnswerCache::storeBatch; ++i) {
+    first->store("s", "batch " + std::to_string(i), foundAt(1, 2, 6), now_);
+  }
+  EXPECT_TRUE(second.find("s", "batch 0", expiry_, now_));
 
   // Turns are handed out a second apart, whichever connection asks.
   EXPECT_EQ(first->reserveRequest("s", 1s, now_), now_);

@@ -2,6 +2,7 @@
 // caches, how fast it may ask, and how it fails.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -290,6 +291,27 @@ TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {
     EXPECT_GE(requests[i].at - requests[i - 1].at, 170ms) << i;
   }
   EXPECT_GE(requests.back().at - requests.front().at, 950ms);
+}
+
+TEST_F(OnlineProgram, AnInterruptedPrefetchKeepsTheAnswersItGot) {
+  StandInServer server([](const ArrivedRequest& request) {
+    std::this_thread::sleep_for(100ms);
+    return berlinHouses(request);
+  });
+  configureServer(server.url());
+  std::string addresses;
+  for (int i = 0; i < 50; ++i) addresses += "Hauptstr. " + std::to_string(i) + ", Berlin\n";
+  writeFile("addresses.txt", addresses);
+  const pid_t prefetch = start(PELSUND_BINARY, {"prefetch", "-j", "2"}, "prefetch", {},
+                               (dir_ / "addresses.txt").string());
+  std::this_thread::sleep_for(500ms);
+  kill(prefetch, SIGINT);
+  const Outcome interrupted = finish(prefetch, "prefetch");
+  EXPECT_EQ(interrupted.exitStatus, 130) << interrupted.errors;
+  const std::size_t asked = server.requests().size();
+  EXPECT_LT(asked, 50u);
+  EXPECT_NE(run({"cache", "stats"}).output.find(std::to_string(asked) + " found"),
+            std::string::npos);
 }
 
 TEST_F(OnlineProgram, PrefetchFillsTheCacheManyAtATimeSoThatATarvekRunAsksNothing) {
