@@ -176,15 +176,21 @@ int main(int argc, char** argv) {
   };
   writeAddresses(work / "addresses.txt", addresses, "Ringstrasse");
   writeAddresses(work / "slow-addresses.txt", addresses / 10, "Bahnhofstrasse");
+  // Each prefetch starts from an empty cache of its own.
+  int prefetches = 0;
   const auto prefetch = [&](const char* list, const char* jobs) {
-    setenv("XDG_CACHE_HOME", (work / (std::string("prefetch-") + list + jobs)).c_str(), 1);
+    setenv("XDG_CACHE_HOME", (work / ("prefetch-" + std::to_string(++prefetches))).c_str(), 1);
     setenv("PELSUND_CONFIG", serverConfig.c_str(), 1);
     const auto start = Clock::now();
     runIn(work, {pelsund, "prefetch", "-j", jobs, (work / list).string()});
     return Clock::now() - start;
   };
-  const auto one = prefetch("addresses.txt", "1");
-  const auto sixteen = prefetch("addresses.txt", "16");
+  // The best of three, taking turns: a prefetch is short enough for a busy spell to spoil one.
+  Clock::duration one = Clock::duration::max(), sixteen = one;
+  for (int r = 0; r < 3; ++r) {
+    one = std::min(one, prefetch("addresses.txt", "1"));
+    sixteen = std::min(sixteen, prefetch("addresses.txt", "16"));
+  }
   serverDelayMs = 10;
   const auto slowOne = prefetch("slow-addresses.txt", "1");
   const auto slowSixteen = prefetch("slow-addresses.txt", "16");
@@ -202,7 +208,8 @@ int main(int argc, char** argv) {
   std::printf("    %-44s %8.2f ms\n", "uncached server answer", milliseconds(uncached));
   std::printf("    %-44s %8.2f ms\n", "uncached lookup inside one process",
               milliseconds(inProcess));
-  std::printf("  prefetch of %d addresses: %.0f ms with -j 1, %.0f ms with -j 16\n", addresses,
+  std::printf("  prefetch of %d addresses (best of 3): %.0f ms with -j 1, %.0f ms with -j 16\n",
+              addresses,
               milliseconds(one), milliseconds(sixteen));
   std::printf("  prefetch of %d addresses from a server taking 10 ms: %.0f ms with -j 1, %.0f ms"
               " with -j 16\n",
