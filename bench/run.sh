@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures Tarvek against the cost of the system calls its formats force on it, and against the
 # cost of starting the geocoder; then pelsund's online sources against a stand-in server; then
-# runs the micro-benchmarks.
+# runs the micro-benchmarks, then the geocoder's benchmark (bench/geocoder.sh).
 #
 #   bench/run.sh           the full benchmark: 10,000, 100,000 and 1,000,000 records
 #   bench/run.sh --smoke   a run of a few seconds that only shows every step works
@@ -35,6 +35,9 @@ fi
 
 # /usr/bin/time measures the peak memory; Google Benchmark runs the micro-benchmarks.
 scripts/ensure-deps.sh time libbenchmark-dev
+# The geocoder's benchmark writes its extract with libosmium and reads it with osmium-tool.
+scripts/ensure-deps.sh libosmium2-dev libprotozero-dev zlib1g-dev osmium-tool
+geocoder_bench="$(pwd)/bench/geocoder.sh"
 repo="$(pwd)"
 build="$repo/${BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DTARVEK_BENCH=ON -DTARVEK_TESTS=OFF >/dev/null
@@ -164,3 +167,6 @@ echo
 echo
 echo "Micro-benchmarks"
 "$tools/micro_benchmarks" "${micro_args[@]}"
+
+echo
+if [ "$smoke" = yes ]; then "$geocoder_bench" "$build" --smoke; else "$geocoder_bench" "$build"; fi

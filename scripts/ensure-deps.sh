@@ -11,6 +11,8 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0
   libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
   nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium "$@")
+# pelsund folds letters with utf8proc and, for the few that need it, ICU.
+packages+=(libutf8proc-dev libicu-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

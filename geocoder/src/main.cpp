@@ -29,6 +29,7 @@ constexpr const char* usage =
     ".osm.gz); data (c) OpenStreetMap contributors, ODbL 1.0.\n"
     "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_INDEX (default\n"
     "$XDG_DATA_HOME/pelsund/addresses.db), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
+    "The gazetteer file and the towns are indexed into $XDG_CACHE_HOME/pelsund.\n"
     "\"config\" shows the chain of sources in force, \"cache\" the answers of the servers,\n"
     "\"prefetch\" fills that cache for the addresses of FILE, N at a time.\n"
     "Configuration: PELSUND_CONFIG, else $XDG_CONFIG_HOME/pelsund/pelsund.conf.\n"

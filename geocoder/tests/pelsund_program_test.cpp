@@ -1,4 +1,7 @@
 // The protocol call of the pelsund binary over the gazetteer file and the world towns.
+#include <chrono>
+
+#include "sources/geonames_towns.h"
 #include "support/program_runner.h"
 
 namespace pelsund {
@@ -21,6 +24,8 @@ TEST_F(PelsundProgram, AnswersFromTheGazetteerTheTownsOrNotAtAll) {
       {{"MARIENPLATZ", "8,", "80331", "MUENCHEN", "/q"}, "200,9,48.137154,11.576124\r\n"},
       {{"Kaufingerstr. 1, 80331 M\x81nchen", "/q"}, "200,4,48.137430,11.575490\r\n"},
       {{"Unter den Linden 1, 10117 Berlin", "/q"}, "200,4,52.524370,13.410530\r\n"},
+      // Five digits rule out Fribourg, known in German as Freiburg.
+      {{"Kaiser-Joseph-Str. 1, 79098 Freiburg", "/q"}, "200,4,47.995900,7.852220\r\n"},
       {{"Dorfstr. 1, 99999 Nirgendwo", "/q"}, "602,0,0,0\r\n"},
       {{"/q"}, "601,0,0,0\r\n"},
       {{" , ", "/q"}, "601,0,0,0\r\n"},
@@ -88,6 +93,79 @@ TEST_F(PelsundProgram, FailsWhenItCannotWriteTheAnswer) {
   const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
   EXPECT_NE(outcome.exitStatus, 0);
   EXPECT_NE(outcome.errors.find("cannot write PELSUND.SNG"), std::string::npos) << outcome.errors;
+}
+
+// The gazetteer file and the towns are indexed into the cache directory once; the indexes follow
+// their files and never stand in the way of an answer.
+TEST_F(PelsundProgram, IndexesItsDataOnceIntoTheCacheAndFollowsChanges) {
+  writeFile("pelsund.tsv", gazetteer);
+  const std::vector<std::string> cache = {"XDG_CACHE_HOME=" + (dir_ / "cache").string()};
+  const std::vector<std::string> known = {"Marienplatz 8, 80331 M\x81nchen", "/q"};
+  const std::vector<std::string> town = {"Hauptstr. 1, Berlin", "/q"};
+  for (int call = 0; call < 2; ++call) {  // the second from the cache
+    const Outcome outcome = run(known, cache);
+    EXPECT_EQ(outcome.answer, "200,9,48.137154,11.576124\r\n");
+    EXPECT_NE(outcome.errors.find("pelsund: pelsund.tsv:3: "), std::string::npos) << call;
+    EXPECT_EQ(run(town, cache).answer, "200,4,52.524370,13.410530\r\n");
+  }
+  const fs::path folder = dir_ / "cache" / "pelsund";
+  ASSERT_TRUE(fs::exists(folder / "towns.db"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+
+  // An edited file is indexed again, even when it keeps its modification time.
+  const auto written = fs::last_write_time(dir_ / "pelsund.tsv");
+  writeFile("pelsund.tsv", "Marienplatz 8, 80331 M\xC3\xBCnchen\t1\t2\n");
+  fs::last_write_time(dir_ / "pelsund.tsv", written);
+  Outcome edited = run(known, cache);
+  EXPECT_EQ(edited.answer, "200,8,1.000000,2.000000\r\n");
+  EXPECT_EQ(edited.errors, "");
+
+  // The towns follow their catalog: a damaged one is read again, and refused.
+  fs::copy_file(defaultGermanTownNames, dir_ / "names.mo");
+  std::vector<std::string> ownNames = cache;
+  ownNames.push_back("PELSUND_TOWN_NAMES=" + (dir_ / "names.mo").string());
+  EXPECT_EQ(run({"Stephansplatz 1, A-1010 Wien", "/q"}, ownNames).answer,
+            "200,4,48.208490,16.372080\r\n");
+  writeFile("names.mo", "not a catalog");
+  EXPECT_EQ(run({"Stephansplatz 1, A-1010 Wien", "/q"}, ownNames).answer, "500,0,0,0\r\n");
+
+  // A damaged index is built anew, and what a killed build left behind goes with it; a cache
+  // that cannot be written costs time, not the answer.
+  writeFile("cache/pelsund/towns.db", "not a database");
+  writeFile("cache/pelsund/towns.db.k1lled", "half an index");
+  fs::last_write_time(folder / "towns.db.k1lled", written - std::chrono::hours(2));
+  EXPECT_EQ(run(town, cache).answer, "200,4,52.524370,13.410530\r\n");
+  EXPECT_FALSE(fs::exists(folder / "towns.db.k1lled"));
+  writeFile("cache-file", "");
+  EXPECT_EQ(run(town, {"XDG_CACHE_HOME=" + (dir_ / "cache-file").string()}).answer,
+            "200,4,52.524370,13.410530\r\n");
+}
+
+TEST_F(PelsundProgram, ConcurrentFirstCallsAllAnswerFromAWholeIndex) {
+  const std::string cache = "XDG_CACHE_HOME=" + (dir_ / "cache").string();
+  char* const envp[] = {const_cast<char*>(cache.c_str()), nullptr};
+  std::vector<pid_t> children;
+  for (int i = 0; i < 6; ++i) {
+    const fs::path own = dir_ / std::to_string(i);
+    fs::create_directory(own);
+    const pid_t child = fork();
+    if (child == 0) {
+      char* const argv[] = {const_cast<char*>(PELSUND_BINARY),
+                            const_cast<char*>("Unter den Linden 1, 10117 Berlin"),
+                            const_cast<char*>("/q"), nullptr};
+      if (chdir(own.c_str()) == 0) execve(PELSUND_BINARY, argv, envp);
+      _exit(127);
+    }
+    children.push_back(child);
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    int status = 0;
+    waitpid(children[i], &status, 0);
+    EXPECT_EQ(contents(dir_ / std::to_string(i) / "PELSUND.SNG"), "200,4,52.524370,13.410530\r\n");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "cache" / "pelsund"),
+                          fs::directory_iterator()),
+            1);  // no temporary file left behind
 }
 
 }  // namespace

@@ -88,7 +88,6 @@ AddressClues readAddressClues(std::string_view address) {
         if (prefix != postcodePrefixes().end()) clues.postcodeCountries.push_back(prefix->second);
       }
     }
-    appendRuns(words, clues.countryPhrases);
   }
   // Inside a part with a postcode only the words after it can name the town: "91541
   // Rothenburg ob der Tauber" must not be read as the town "Ob".

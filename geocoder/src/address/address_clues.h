@@ -14,8 +14,6 @@ struct AddressClues {
   /// (usually the street) and its word runs. Longer runs come before the shorter ones inside
   /// them; runs holding digits are left out.
   std::vector<std::string> townPhrases;
-  /// Every run of words of every part, to be tested as country names.
-  std::vector<std::string> countryPhrases;
   /// Country codes given by a postcode prefix such as "D-" or "CH-".
   std::vector<std::string> postcodeCountries;
 };

@@ -1,40 +1,30 @@
 #include "address/char_folding.h"
 
-#include <iterator>
+#include <dlfcn.h>
+#include <iconv.h>
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+#include <unicode/utrans.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "data_error.h"
 
 namespace pelsund {
 namespace {
 
-// CP437 0x80 to 0xA5; an empty entry is a symbol, not a letter.
-constexpr const char* cp437Letters[] = {
-    "c",  "ue", "e", "a", "ae", "a", "a", "c", "e", "e", "e", "i", "i", "i", "ae", "a",
-    "e",  "ae", "ae", "o", "oe", "o", "u", "u", "y", "oe", "ue", "", "", "", "", "f",
-    "a",  "i",  "o", "u", "n", "n"};
-static_assert(std::size(cp437Letters) == 0xA6 - 0x80);
-constexpr unsigned char cp437SharpS = 0xE1;
-
-// U+00C0 to U+00FF; the two empty entries are the multiplication and division signs.
-constexpr const char* latin1Letters[] = {
-    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e",  "i", "i", "i",  "i",
-    "d", "n", "o", "o", "o",  "o", "oe", "",  "o", "u", "u", "u",  "ue", "y", "th", "ss",
-    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e",  "i", "i", "i",  "i",
-    "d", "n", "o", "o", "o",  "o", "oe", "",  "o", "u", "u", "u",  "ue", "y", "th", "y"};
-static_assert(std::size(latin1Letters) == 0x100 - 0xC0);
-
-// U+0100 to U+017F, one base letter each; '1' stands for "ij", '2' for "oe".
-constexpr std::string_view latinExtendedA =
-    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii11jjkkkllllllllll"
-    "nnnnnnnnnoooooo22rrrrrrssssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
-static_assert(latinExtendedA.size() == 0x180 - 0x100);
-
 // Decodes the UTF-8 sequence at `bytes[pos]`; returns its length, 0 when it is malformed.
-std::size_t decodeUtf8(std::string_view bytes, std::size_t pos, char32_t& codePoint) {
+std::size_t decodeUtf8(std::string_view bytes, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(bytes[pos]);
+  if (lead < 0x80) return 1;
   std::size_t length = 0;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
+  char32_t codePoint = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     codePoint = lead & 0x1F;
@@ -61,48 +51,161 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t pos, char32_t& codePo
   return length;
 }
 
-void appendAscii(std::string& out, unsigned char c) {
-  if (c >= 'A' && c <= 'Z') {
-    out += static_cast<char>(c - 'A' + 'a');
-  } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-    out += static_cast<char>(c);
-  } else {
-    out += ' ';
+std::string cp437ToUtf8(std::string_view bytes) {
+  const iconv_t converter = iconv_open("UTF-8", "CP437");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    throw DataError(std::string("cannot convert from code page 437: ") + std::strerror(errno));
   }
+  std::string in(bytes);
+  std::string out(3 * bytes.size(), '\0');  // no CP437 character takes more than 3 bytes
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size(), room = out.size();
+  const std::size_t result = iconv(converter, &from, &left, &to, &room);
+  iconv_close(converter);
+  if (result == static_cast<std::size_t>(-1)) {
+    throw DataError(std::string("cannot convert from code page 437: ") + std::strerror(errno));
+  }
+  out.resize(out.size() - room);
+  return out;
 }
 
-void appendLetter(std::string& out, const char* letter) { out += *letter ? letter : " "; }
-
-bool isCombiningMark(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
-
-// A decomposed umlaut (vowel + combining diaeresis) folds like the composed one.
-void appendCombiningMark(std::string& out, char32_t mark) {
-  constexpr char32_t diaeresis = 0x0308;
-  if (mark == diaeresis && !out.empty() &&
-      (out.back() == 'a' || out.back() == 'o' || out.back() == 'u')) {
-    out += 'e';
-  }
+bool isAsciiLetterOrDigit(utf8proc_int32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-void appendCodePoint(std::string& out, char32_t c, std::string_view original) {
-  if (c < 0x80) {
-    appendAscii(out, static_cast<unsigned char>(c));
-  } else if (c >= 0xC0 && c <= 0xFF) {
-    appendLetter(out, latin1Letters[c - 0xC0]);
-  } else if (c >= 0x100 && c <= 0x17F) {
-    const char base = latinExtendedA[c - 0x100];
-    out += base == '1' ? "ij" : base == '2' ? "oe" : std::string(1, base);
-  } else if (c >= 0x218 && c <= 0x21B) {
-    out += c < 0x21A ? 's' : 't';  // Romanian s and t with comma below
-  } else if (isCombiningMark(c)) {
-    appendCombiningMark(out, c);
-  } else if (c < 0xC0 || (c >= 0x2B0 && c <= 0x2FF) || (c >= 0x2000 && c <= 0x2BFF) ||
-             (c >= 0x3000 && c <= 0x303F)) {
-    // Latin-1 symbols, spacing modifiers, punctuation and symbol blocks separate words.
-    out += ' ';
-  } else {
-    out += original;
+bool isMark(utf8proc_int32_t c) {
+  const utf8proc_category_t category = utf8proc_category(c);
+  return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+         category == UTF8PROC_CATEGORY_ME;
+}
+
+bool isLetter(utf8proc_int32_t c) {
+  const utf8proc_category_t category = utf8proc_category(c);
+  return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO;
+}
+
+void appendUtf8(std::string& out, utf8proc_int32_t c) {
+  utf8proc_uint8_t bytes[4];
+  out.append(reinterpret_cast<const char*>(bytes),
+             static_cast<std::size_t>(utf8proc_encode_char(c, bytes)));
+}
+
+// Case folded and decomposed, nearly every German, French or Scandinavian address is ASCII
+// letters with combining marks. The marks are dropped, except that a diaeresis on a, o or u is
+// the German umlaut and written as an e. Returns false when a letter outside ASCII is left
+// ("ø", "ł", another script), which only a transliterator can write in ASCII.
+bool stripMarks(std::string_view decomposed, std::string& out) {
+  constexpr utf8proc_int32_t diaeresis = 0x0308;
+  bool foreignLetter = false;
+  utf8proc_int32_t base = 0;
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(decomposed.data());
+  for (std::size_t pos = 0; pos < decomposed.size();) {
+    utf8proc_int32_t c = 0;
+    pos += static_cast<std::size_t>(utf8proc_iterate(
+        bytes + pos, static_cast<utf8proc_ssize_t>(decomposed.size() - pos), &c));
+    if (isMark(c)) {
+      if (!isAsciiLetterOrDigit(base)) {
+        appendUtf8(out, c);  // it belongs to a letter that the transliterator will see
+      } else if (c == diaeresis && (base == 'a' || base == 'o' || base == 'u')) {
+        out += 'e';
+      }
+      continue;
+    }
+    base = c;
+    foreignLetter = foreignLetter || (c >= 0x80 && isLetter(c));
+    appendUtf8(out, c);
   }
+  return !foreignLetter;
+}
+
+// ICU's transliterators, from its library loaded at first need: linking ICU costs every start
+// of pelsund about 0.9 ms (relocations and page faults), half of a lookup's budget, and
+// creating the transliterator about 10 ms (ICU reads its rules), while few addresses need it.
+// The C interface is called by the names ICU gives its functions in this version
+// ("utrans_openU_72").
+#define PELSUND_NAME_TEXT(name) #name
+#define PELSUND_SYMBOL(name) PELSUND_NAME_TEXT(name)
+
+class LatinAsciiTransliterator {
+ public:
+  LatinAsciiTransliterator()
+      : library_(dlopen("libicui18n.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL)) {
+    if (library_ == nullptr) fail(dlerror());
+    bind(errorName_, PELSUND_SYMBOL(u_errorName));
+    bind(open_, PELSUND_SYMBOL(utrans_openU));
+    bind(transliterate_, PELSUND_SYMBOL(utrans_transUChars));
+    bind(close_, PELSUND_SYMBOL(utrans_close));
+    bind(fromUtf8_, PELSUND_SYMBOL(u_strFromUTF8));
+    bind(toUtf8_, PELSUND_SYMBOL(u_strToUTF8));
+    const std::u16string id = u"Any-Latin; Latin-ASCII";
+    UErrorCode status = U_ZERO_ERROR;
+    transliterator_ = open_(id.data(), static_cast<std::int32_t>(id.size()), UTRANS_FORWARD,
+                            nullptr, 0, nullptr, &status);
+    check(status);
+  }
+
+  // The library stays loaded: ICU keeps caches in its own globals until the process ends.
+  ~LatinAsciiTransliterator() { close_(transliterator_); }
+
+  std::string transliterate(const std::string& text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    // Writing Latin may lengthen a text several times ("北京" gives "bei jing").
+    std::vector<UChar> units(8 * text.size() + 16);
+    std::int32_t length = 0;
+    fromUtf8_(units.data(), static_cast<std::int32_t>(units.size()), &length, text.data(),
+              static_cast<std::int32_t>(text.size()), &status);
+    check(status);
+    std::int32_t limit = length;
+    transliterate_(transliterator_, units.data(), &length,
+                   static_cast<std::int32_t>(units.size()), 0, &limit, &status);
+    check(status);
+    std::string out(4 * static_cast<std::size_t>(length) + 4, '\0');
+    std::int32_t written = 0;
+    toUtf8_(out.data(), static_cast<std::int32_t>(out.size()), &written, units.data(), length,
+            &status);
+    check(status);
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+  }
+
+ private:
+  [[noreturn]] static void fail(const std::string& why) {
+    throw DataError("cannot load ICU's transliterator to Latin ASCII: " + why);
+  }
+  void check(UErrorCode status) const {
+    if (U_FAILURE(status)) fail(errorName_(status));
+  }
+  template <typename Function>
+  void bind(Function& function, const char* symbol) {
+    function = reinterpret_cast<Function>(dlsym(library_, symbol));
+    if (function == nullptr) fail(std::string("the library lacks ") + symbol);
+  }
+
+  void* library_;
+  decltype(&u_errorName) errorName_ = nullptr;
+  decltype(&utrans_openU) open_ = nullptr;
+  decltype(&utrans_transUChars) transliterate_ = nullptr;
+  decltype(&utrans_close) close_ = nullptr;
+  decltype(&u_strFromUTF8) fromUtf8_ = nullptr;
+  decltype(&u_strToUTF8) toUtf8_ = nullptr;
+  UTransliterator* transliterator_ = nullptr;
+};
+
+const LatinAsciiTransliterator& toAscii() {
+  static const LatinAsciiTransliterator transliterator;
+  return transliterator;
+}
+
+std::string decomposed(const std::string& utf8) {
+  utf8proc_uint8_t* result = nullptr;
+  const utf8proc_ssize_t length = utf8proc_map(
+      reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+      static_cast<utf8proc_ssize_t>(utf8.size()), &result,
+      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD));
+  const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> owned(result, std::free);
+  if (length < 0) throw DataError(std::string("cannot fold letters: ") + utf8proc_errmsg(length));
+  return std::string(reinterpret_cast<const char*>(result), static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -110,8 +213,7 @@ void appendCodePoint(std::string& out, char32_t c, std::string_view original) {
 bool looksLikeUtf8(std::string_view bytes) {
   bool multiByte = false;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    char32_t c = 0;
-    const std::size_t length = decodeUtf8(bytes, pos, c);
+    const std::size_t length = decodeUtf8(bytes, pos);
     if (length == 0) return false;
     multiByte = multiByte || length > 1;
     pos += length;
@@ -120,27 +222,23 @@ bool looksLikeUtf8(std::string_view bytes) {
 }
 
 std::string foldCharacters(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string utf8 =
+      ascii || looksLikeUtf8(bytes) ? std::string(bytes) : cp437ToUtf8(bytes);
+  std::string latin;
+  if (!stripMarks(decomposed(utf8), latin)) latin = toAscii().transliterate(latin);
+
   std::string out;
-  out.reserve(bytes.size());
-  if (looksLikeUtf8(bytes)) {
-    for (std::size_t pos = 0; pos < bytes.size();) {
-      char32_t c = 0;
-      const std::size_t length = decodeUtf8(bytes, pos, c);
-      appendCodePoint(out, c, bytes.substr(pos, length));
-      pos += length;
-    }
-    return out;
-  }
-  for (const char byte : bytes) {
+  out.reserve(latin.size());
+  for (const char byte : latin) {
     const auto c = static_cast<unsigned char>(byte);
-    if (c < 0x80) {
-      appendAscii(out, c);
-    } else if (c < 0x80 + std::size(cp437Letters)) {
-      appendLetter(out, cp437Letters[c - 0x80]);
-    } else if (c == cp437SharpS) {
-      out += "ss";
-    } else {
-      out += ' ';
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if (isAsciiLetterOrDigit(c)) {
+      out += static_cast<char>(c);
+    } else if (c < 0x80 || c >= 0xC0) {
+      out += ' ';  // one blank for an ASCII symbol, or for the lead byte of anything else
     }
   }
   return out;

@@ -10,10 +10,12 @@ namespace pelsund {
 /// way).
 bool looksLikeUtf8(std::string_view bytes);
 
-/// `bytes` in lower-case ASCII: letters with diacritics lose them, the German umlauts become
-/// ae, oe, ue and sharp s becomes ss, in CP437 as in UTF-8 input. Every character that is
-/// neither a letter nor a digit becomes one blank. Letters of other scripts (UTF-8 input only)
-/// are kept as their bytes, so that such names still match themselves.
+/// `bytes` (UTF-8, else CP437) in lower-case ASCII letters, digits and blanks: case folded and
+/// compatibility forms decomposed (utf8proc), the German umlauts written ae, oe and ue, sharp s
+/// ss, other letters with diacritics their base letter, and letters that no decomposition
+/// reaches ("ø", "ł", other scripts) transliterated to Latin ASCII (ICU). Every character that
+/// is neither a letter nor a digit becomes one blank. Throws `DataError` when a library it
+/// needs cannot be loaded.
 std::string foldCharacters(std::string_view bytes);
 
 }  // namespace pelsund

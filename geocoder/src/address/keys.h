@@ -9,7 +9,8 @@ namespace pelsund {
 /// The version of the keys below and of `normaliseAddress` beneath them. An index stores the
 /// version it was built with and is refused by any other, so change it with every change to
 /// how names, numbers or postcodes are keyed.
-inline constexpr int normaliserVersion = 1;
+/// Version 2: letters folded with utf8proc, other scripts transliterated to Latin.
+inline constexpr int normaliserVersion = 2;
 
 /// The key of a street name: its normalised words without blanks, so that "Schaaner Strasse",
 /// "Schaanerstrasse" and "Schaaner Str." meet.

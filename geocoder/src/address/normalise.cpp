@@ -14,27 +14,21 @@ bool endsWith(std::string_view word, std::string_view tail) {
   return word.size() >= tail.size() && word.substr(word.size() - tail.size()) == tail;
 }
 
-std::string unifyStreet(std::string word) {
-  if (endsWith(word, streetAbbreviation)) {
-    word.resize(word.size() - streetAbbreviation.size());
-    word += street;
-  }
-  return word;
-}
-
 }  // namespace
 
 std::string normaliseAddress(std::string_view bytes) {
   const std::string folded = foldCharacters(bytes);
   std::string result;
-  // The folded text holds letters, digits and blanks only.
-  for (std::size_t start = 0; start < folded.size();) {
+  for (std::size_t start = folded.find_first_not_of(' '); start != std::string::npos;) {
     const std::size_t end = std::min(folded.find(' ', start), folded.size());
-    if (end > start) {
-      if (!result.empty()) result += ' ';
-      result += unifyStreet(folded.substr(start, end - start));
+    const std::string_view word = std::string_view(folded).substr(start, end - start);
+    if (!result.empty()) result += ' ';
+    if (endsWith(word, streetAbbreviation)) {
+      result.append(word.substr(0, word.size() - streetAbbreviation.size())).append(street);
+    } else {
+      result.append(word);
     }
-    start = end + 1;
+    start = folded.find_first_not_of(' ', end);
   }
   return result;
 }

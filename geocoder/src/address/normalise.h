@@ -9,7 +9,8 @@ namespace pelsund {
 /// `foldCharacters` does, punctuation and runs of blanks reduced to one blank between words,
 /// no blank at either end, and the spellings of "street" unified ("str.", "strasse" and
 /// "straße", standing alone or ending a word, all read "strasse"). Two spellings of one
-/// address that differ only in these respects give the same text.
+/// address that differ only in these respects give the same text. `normaliserVersion`
+/// (address/keys.h) goes up with every change to this form.
 std::string normaliseAddress(std::string_view bytes);
 
 }  // namespace pelsund

@@ -132,11 +132,9 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
     }
     description.settings["required"] = "yes";
   }
-  // Server sources check answers against the countries of the world gazetteer.
-  if (description.kind == "towns" || serviceKind(description.kind)) {
+  if (description.kind == "towns") {
     for (const SourceDescription& fallback : defaultChain(lookup)) {
-      if (fallback.kind == "towns")
-        description.settings.insert(fallback.settings.begin(), fallback.settings.end());
+      if (fallback.kind == "towns") description.settings = fallback.settings;
     }
   }
   if (serviceKind(description.kind)) {

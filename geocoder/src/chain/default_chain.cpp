@@ -15,6 +15,15 @@ void fromEnvironment(SourceDescription& description, const char* (*lookup)(const
   description.settings[requiredKey] = value != nullptr ? "yes" : "no";
 }
 
+// $XDG_CACHE_HOME/pelsund, else ~/.cache/pelsund; empty when neither is known.
+std::string cacheDirectory(const char* (*lookup)(const char*)) {
+  const char* cache = lookup("XDG_CACHE_HOME");
+  if (cache != nullptr && *cache == '/') return std::string(cache) + "/pelsund";
+  const char* home = lookup("HOME");
+  if (home != nullptr && *home == '/') return std::string(home) + "/.cache/pelsund";
+  return {};
+}
+
 }  // namespace
 
 std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*)) {
@@ -29,6 +38,9 @@ std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*)) 
   towns.settings["library"] = library != nullptr ? library : defaultTownLibrary;
   fromEnvironment(towns, lookup, "PELSUND_TOWN_NAMES", "names", defaultGermanTownNames,
                   "names-required");
+  const std::string cache = cacheDirectory(lookup);
+  gazetteer.settings["cache"] = cache;
+  towns.settings["cache"] = cache;
   if (index.settings["path"].empty()) return {gazetteer, towns};
   return {gazetteer, index, towns};
 }

@@ -17,6 +17,12 @@ const std::string& setting(const SourceDescription& description, const std::stri
   return value->second;
 }
 
+// A setting that may be left out, empty then.
+std::string optionalSetting(const SourceDescription& description, const std::string& key) {
+  const auto value = description.settings.find(key);
+  return value == description.settings.end() ? std::string() : value->second;
+}
+
 bool flag(const SourceDescription& description, const std::string& key) {
   const auto value = description.settings.find(key);
   return value != description.settings.end() && value->second == "yes";
@@ -27,7 +33,8 @@ bool flag(const SourceDescription& description, const std::string& key) {
 std::unique_ptr<Source> makeSource(const SourceDescription& description) {
   if (description.kind == "gazetteer") {
     return std::make_unique<GazetteerSource>(setting(description, "path"),
-                                             flag(description, "required"));
+                                             flag(description, "required"),
+                                             optionalSetting(description, "cache"));
   }
   if (description.kind == "osm-index") {
     return std::make_unique<OsmIndexSource>(setting(description, "path"),
@@ -36,7 +43,8 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
   if (description.kind == "towns") {
     return std::make_unique<TownsSource>(TownSources{setting(description, "library"),
                                                      setting(description, "names"),
-                                                     flag(description, "names-required")});
+                                                     flag(description, "names-required")},
+                                         optionalSetting(description, "cache"));
   }
   if (serviceKind(description.kind)) return makeServerSource(description);
   throw DataError("unknown source kind " + description.kind);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "address/char_folding.h"
-#include "data_error.h"
 
 namespace pelsund {
 
@@ -26,39 +25,6 @@ std::string utf8Address(std::string_view address) {
   iconv_close(converter);
   utf8.resize(utf8.size() - outLeft);
   return utf8;
-}
-
-namespace {
-
-// The country names that the cache holds, read from the world gazetteer into it first when
-// it holds none.
-CountryNames loadCountryNames(AnswerCache& cache, const TownSources& towns) {
-  if (auto names = cache.countryNames()) return *names;
-  std::vector<Country> countries;
-  try {
-    countries = loadGeonamesTowns(towns).countries;
-  } catch (const DataError&) {
-    // Without the gazetteer the prefixes alone tell the country; the empty list that is
-    // stored says so to the calls that follow.
-  }
-  cache.storeCountryNames(countries);
-  return cache.countryNames().value_or(CountryNames{});
-}
-
-}  // namespace
-
-std::vector<std::string> namedCountries(const AddressClues& clues, AnswerCache& cache,
-                                        const TownSources& towns) {
-  std::vector<std::string> codes = clues.postcodeCountries;
-  if (clues.countryPhrases.empty()) return codes;
-  // Read once a process: every thread of a prefetch checks its answers against them.
-  static const CountryNames names = loadCountryNames(cache, towns);
-  for (const std::string& phrase : clues.countryPhrases) {
-    if (const auto country = names.find(phrase); country != names.end()) {
-      codes.push_back(country->second);
-    }
-  }
-  return codes;
 }
 
 }  // namespace pelsund

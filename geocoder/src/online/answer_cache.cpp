@@ -25,10 +25,7 @@ constexpr const char* schema =
     "CREATE INDEX IF NOT EXISTS answers_by_address ON answers (address);"
     "CREATE TABLE IF NOT EXISTS request_turns ("
     " source TEXT PRIMARY KEY NOT NULL, next_at_us INTEGER NOT NULL,"
-    " reserved_at_us INTEGER NOT NULL) WITHOUT ROWID;"
-    // A row with an empty name marks the names as read, countries or not.
-    "CREATE TABLE IF NOT EXISTS country_names ("
-    " name TEXT PRIMARY KEY NOT NULL, code TEXT NOT NULL) WITHOUT ROWID;";
+    " reserved_at_us INTEGER NOT NULL) WITHOUT ROWID;";
 
 long long seconds(WallClock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -308,51 +305,6 @@ long long AnswerCache::reserveTurns(const std::string& source, long long spanUs,
   reserve.bind(1, source).bind(2, nowUs).bind(3, spanUs).bind(4, clockSetBackUs);
   reserve.step();
   return reserve.integer(0);
-}
-
-void AnswerCache::storeCountryNames(const std::vector<Country>& countries) {
-  const std::lock_guard lock(writeMutex_);
-  Connection& connection = writer();
-  execute(connection, "BEGIN IMMEDIATE");
-  try {
-    Statement insert(connection.db,
-                     prepared(connection, "INSERT OR IGNORE INTO country_names VALUES (?1, ?2)"),
-                     path_);
-    const auto add = [&](const std::string& name, const std::string& code) {
-      insert.bind(1, name).bind(2, code);
-      insert.step();
-      insert.reset();
-    };
-    for (const Country& country : countries) {
-      for (const std::string& name : country.names) add(name, country.code);
-    }
-    add("", "");
-    execute(connection, "COMMIT");
-  } catch (...) {
-    sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
-std::optional<CountryNames> AnswerCache::countryNames() {
-  std::unique_ptr<Connection> reader = takeReader();
-  CountryNames names;
-  bool stored = false;
-  {
-    Statement select(reader->db, prepared(*reader, "SELECT name, code FROM country_names"),
-                     path_);
-    while (select.step()) {
-      std::string name = select.text(0);
-      if (name.empty()) {
-        stored = true;
-      } else {
-        names.emplace(std::move(name), select.text(1));
-      }
-    }
-  }
-  giveBack(std::move(reader));
-  if (!stored) return std::nullopt;
-  return names;
 }
 
 CacheStats AnswerCache::stats(const CacheExpiry& expiry, WallClock::time_point now) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "protocol/answer.h"
-#include "sources/town.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,8 +34,6 @@ struct CacheStats {
 
 using WallClock = std::chrono::system_clock;
 
-/// Normalised country names and the ISO 3166 codes (upper case) of their countries.
-using CountryNames = std::unordered_map<std::string, std::string>;
 
 /// A mutex that spins a little before it sleeps: the threads of a prefetch hold the cache for
 /// a few microseconds at a time, less than waking a sleeping thread takes.
@@ -59,8 +56,7 @@ class SpinningMutex {
   pthread_mutex_t mutex_;
 };
 
-/// The answers of the online sources, the time of each source's next request, and the names
-/// of the countries that answers are checked against, in one
+/// The answers of the online sources and the time of each source's next request, in one
 /// SQLite file shared by every pelsund process (WAL mode, waiting on a busy lock rather than
 /// failing). Several threads may share one cache object.
 class AnswerCache {
@@ -94,11 +90,6 @@ class AnswerCache {
 
   static constexpr std::size_t storeBatch = 100;
   static constexpr std::chrono::milliseconds turnBlockSpan{10};
-
-  /// Keeps every name of `countries` for `countryNames`.
-  void storeCountryNames(const std::vector<Country>& countries);
-  /// The country names kept, none before `storeCountryNames` has been called.
-  std::optional<CountryNames> countryNames();
 
   CacheStats stats(const CacheExpiry& expiry, WallClock::time_point now);
   /// Removes every answer.

@@ -114,25 +114,17 @@ std::unique_ptr<Source> makeServerSource(const SourceDescription& description) {
     return std::chrono::seconds(std::llround(value * 86400));
   };
   const CacheExpiry defaults;
-  const auto text = [&](const char* key, const char* fallback) {
-    const std::string* value = find(settings, key);
-    return value != nullptr ? *value : std::string(fallback);
-  };
   return std::make_unique<ServerSource>(
       readServerSettings(description.kind, settings), *cache,
       CacheExpiry{days(cacheFoundDaysSetting, defaults.found),
-                  days(cacheNotFoundDaysSetting, defaults.notFound)},
-      TownSources{text("library", defaultTownLibrary), text("names", defaultGermanTownNames),
-                  text("names-required", "no") == "yes"});
+                  days(cacheNotFoundDaysSetting, defaults.notFound)});
 }
 
-ServerSource::ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry,
-                           TownSources towns)
+ServerSource::ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry)
     : server_(std::move(server)),
       key_(cacheKey(server_)),
       cachePath_(std::move(cachePath)),
-      expiry_(expiry),
-      towns_(std::move(towns)) {}
+      expiry_(expiry) {}
 
 ServerSource::~ServerSource() = default;
 
@@ -170,7 +162,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
     if (candidates.empty()) return answerWithout(Status::Unknown);
-    return chooseAnswer(candidates, namedCountries(query.clues, *cache_, towns_));
+    return chooseAnswer(candidates, query.countryCode);
   } catch (const MalformedReply& error) {
     throw DataError(key_ + ": " + error.what());
   }

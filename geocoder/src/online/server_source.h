@@ -10,7 +10,6 @@
 #include "online/answer_cache.h"
 #include "online/http_client.h"
 #include "online/server_settings.h"
-#include "sources/geonames_towns.h"
 #include "sources/source.h"
 
 namespace pelsund {
@@ -21,8 +20,7 @@ namespace pelsund {
 /// `DataError`, and nothing is stored.
 class ServerSource : public Source {
  public:
-  /// `towns` is where the names of countries come from, against which answers are checked.
-  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry, TownSources towns);
+  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry);
   ~ServerSource() override;
 
   std::optional<Finding> lookup(const AddressQuery& query, std::ostream& diagnostics) override;
@@ -38,7 +36,6 @@ class ServerSource : public Source {
   std::string key_;
   std::string cachePath_;
   CacheExpiry expiry_;
-  TownSources towns_;
   // Opened on the first lookup, so that building a chain costs nothing.
   std::shared_ptr<AnswerCache> cache_;
   std::unique_ptr<HttpClient> client_;
@@ -73,10 +70,8 @@ inline constexpr const char* cachePathSetting = "cache-path";
 inline constexpr const char* cacheFoundDaysSetting = "cache-found-days";
 inline constexpr const char* cacheNotFoundDaysSetting = "cache-not-found-days";
 
-/// The server source `description` describes (its kind a service's): `readServerSettings`,
-/// the cache settings above, and the world gazetteer's "library", "names" and
-/// "names-required" as for a "towns" source (by default the installed ones). Throws
-/// `SettingError` for a missing or wrong setting.
+/// The server source `description` describes (its kind a service's): `readServerSettings`
+/// and the cache settings above. Throws `SettingError` for a missing or wrong setting.
 std::unique_ptr<Source> makeServerSource(const SourceDescription& description);
 
 }  // namespace pelsund

@@ -15,10 +15,8 @@ bool valid(const Candidate& c) {
          c.accuracy >= lowestAccuracy && c.accuracy <= highestAccuracy;
 }
 
-bool contradicts(const Candidate& c, const std::vector<std::string>& namedCountries) {
-  return !c.countryCode.empty() && !namedCountries.empty() &&
-         std::find(namedCountries.begin(), namedCountries.end(), c.countryCode) ==
-             namedCountries.end();
+bool contradicts(const Candidate& c, const std::string& namedCountry) {
+  return !c.countryCode.empty() && !namedCountry.empty() && c.countryCode != namedCountry;
 }
 
 }  // namespace
@@ -68,10 +66,9 @@ std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
   return {};
 }
 
-Answer chooseAnswer(const std::vector<Candidate>& candidates,
-                    const std::vector<std::string>& namedCountries) {
+Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry) {
   for (const Candidate& c : candidates) {
-    if (valid(c) && !contradicts(c, namedCountries)) {
+    if (valid(c) && !contradicts(c, namedCountry)) {
       return foundAt(*c.latitude, *c.longitude, c.accuracy);
     }
   }

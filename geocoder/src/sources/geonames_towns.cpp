@@ -1,7 +1,10 @@
 #include "sources/geonames_towns.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -74,7 +77,8 @@ GeonamesInterface bindInterface(void* library, const std::string& source) {
   return api;
 }
 
-MessageCatalog readGermanNames(const TownSources& sources) {
+MessageCatalog readGermanNames(const TownSources& sources, std::vector<SourceFile>& files) {
+  files.push_back(describeFile(sources.germanNames));
   std::error_code status;
   if (!sources.germanNamesRequired && !std::filesystem::exists(sources.germanNames, status)) {
     return {};
@@ -98,13 +102,41 @@ std::string cityId(const GeonamesInterface& api, City* city) {
 
 std::string text(const char* value) { return value == nullptr ? std::string() : value; }
 
-void addName(std::vector<std::string>& names, const std::string& name) {
-  std::string normalised = normaliseAddress(name);
+void addNormalised(std::vector<std::string>& names, std::string normalised) {
   if (normalised.empty()) return;
-  for (const std::string& known : names) {
-    if (known == normalised) return;
+  if (std::find(names.begin(), names.end(), normalised) == names.end()) {
+    names.push_back(std::move(normalised));
   }
-  names.push_back(std::move(normalised));
+}
+
+// The words that join a town's name to the river, region or town that tells it from others
+// of its name: "Freiburg im Breisgau", "Neustadt an der Weinstrasse", "Lohr a. Main".
+constexpr std::array qualifiers = {" im ", " am ", " an der ", " ob der ", " in der ",
+                                   " bei ", " vor der ", " auf der ", " a "};
+
+// The name as written in an address book, where the qualifier is often left out: the part
+// before "(" or "/" ("Frankfurt (Oder)", "Rothenburg/Oberlausitz") or before a qualifier.
+std::string shortName(const std::string& name) {
+  std::string normalised = normaliseAddress(name.substr(0, name.find_first_of("(/")));
+  for (const std::string_view qualifier : qualifiers) {
+    const std::size_t at = normalised.find(qualifier);
+    if (at != std::string::npos) normalised.resize(at);
+  }
+  return normalised;
+}
+
+void addName(std::vector<std::string>& names, const std::string& name) {
+  addNormalised(names, normaliseAddress(name));
+  addNormalised(names, shortName(name));
+}
+
+// The file the dynamic loader opened for `library`.
+std::string loadedFile(void* library, const std::string& fallback) {
+  const link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || *map->l_name == '\0') {
+    return fallback;
+  }
+  return map->l_name;
 }
 
 std::string translated(const MessageCatalog& catalog, const std::string& key) {
@@ -115,14 +147,15 @@ std::string translated(const MessageCatalog& catalog, const std::string& key) {
 }  // namespace
 
 TownData loadGeonamesTowns(const TownSources& sources) {
-  const MessageCatalog germanNames = readGermanNames(sources);
+  TownData data;
+  const MessageCatalog germanNames = readGermanNames(sources, data.files);
   const LibraryHandle library(dlopen(sources.library.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!library) {
     throw DataError("cannot load the world gazetteer " + sources.library + ": " + text(dlerror()));
   }
+  data.files.push_back(describeFile(loadedFile(library.get(), sources.library)));
   const GeonamesInterface api = bindInterface(library.get(), sources.library);
 
-  TownData data;
   std::map<std::string, Country> countries;
   const int count = api.cityCount();
   for (int i = 0; i < count; ++i) {
@@ -138,8 +171,8 @@ TownData loadGeonamesTowns(const TownSources& sources) {
     Country& country = countries[town.countryCode];
     if (country.code.empty()) {
       country.code = town.countryCode;
-      addName(country.names, text(api.country(city)));
-      addName(country.names, translated(germanNames, town.countryCode));
+      addNormalised(country.names, normaliseAddress(text(api.country(city))));
+      addNormalised(country.names, normaliseAddress(translated(germanNames, town.countryCode)));
     }
     api.freeCity(city);
     if (!town.names.empty()) data.towns.push_back(std::move(town));

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "cache/derived_database.h"
+
 namespace pelsund {
 
 /// A town of the world gazetteer. Names are held in normalised form (`normaliseAddress`).
 struct Town {
-  /// Every name the town is known by: its own and its German one, when that differs.
+  /// Every name the town is known by: its own first, its German one, and the short form of
+  /// either without a qualifier such as "im Breisgau" or "(Oder)".
   std::vector<std::string> names;
   /// ISO 3166 two-letter code, upper case.
   std::string countryCode;
@@ -29,6 +32,8 @@ struct Country {
 struct TownData {
   std::vector<Town> towns;
   std::vector<Country> countries;
+  /// The files the data was read from, as they were before they were read.
+  std::vector<SourceFile> files;
 };
 
 }  // namespace pelsund

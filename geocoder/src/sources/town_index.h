@@ -1,31 +1,34 @@
 #pragma once
 
+#include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
+#include "address/address_query.h"
+#include "index/sqlite.h"
 #include "sources/town.h"
 
 namespace pelsund {
 
-/// Finds the town that an address names, in the world gazetteer.
+/// Writes the tables that `TownIndex` searches into `db`: every town with each of its names,
+/// and every country's names.
+void writeTownTables(Database& db, const TownData& data);
+
+/// Finds the town that an address names, in tables written by `writeTownTables`.
 class TownIndex {
  public:
-  /// Indexes the towns of `data` by each of their names, and its countries by theirs.
-  explicit TownIndex(TownData data);
+  explicit TownIndex(std::unique_ptr<Database> db);
 
-  /// The town of `address` (raw bytes, CP437 or UTF-8): the first of its town phrases
-  /// (`readAddressClues`) that names any town decides the name. Among the towns of that name,
-  /// those in a country that the address names (in words or by a postcode prefix) are
-  /// preferred, and of the rest the one with the most inhabitants is taken.
-  std::optional<Town> resolve(std::string_view address) const;
+  /// The town of `query`: the first of its town phrases that names a town in a country the
+  /// address does not rule out decides the name (see `CountryHints`: a decided country rules
+  /// out all others). Among the towns of that name the one whose country's postcodes fit the
+  /// address's postcode is preferred, then the one with the most inhabitants. The town's
+  /// `names` hold its own name only.
+  std::optional<Town> resolve(const AddressQuery& query);
 
  private:
-  std::vector<Town> towns_;
-  std::unordered_map<std::string, std::vector<std::size_t>> townsByName_;
-  std::unordered_map<std::string, std::string> countryByName_;
+  std::unique_ptr<Database> db_;
+  Statement townsNamed_;
+  Statement countryNamed_;
 };
 
 }  // namespace pelsund

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "sources/geonames_towns.h"
 #include "sources/source.h"
@@ -12,12 +13,15 @@ namespace pelsund {
 /// read from stays behind this source.
 class TownsSource : public Source {
  public:
-  explicit TownsSource(TownSources sources);
+  /// The towns of `sources`, indexed once into "towns.db" in `cacheDirectory` and rebuilt
+  /// when the library or the catalog changes (see `openDerived`; empty: in memory).
+  TownsSource(TownSources sources, std::string cacheDirectory);
 
   std::optional<Finding> lookup(const AddressQuery& query, std::ostream& diagnostics) override;
 
  private:
   TownSources sources_;
+  std::string cacheDirectory_;
   std::optional<TownIndex> index_;
 };
 

@@ -29,7 +29,9 @@ TEST(NormaliseAddress, FoldsCaseCharactersPunctuationAndStreetSpellings) {
       {"Caf\x82 Cr\x88me", "cafe creme"},                        // CP437 accents
       {"  Unter den Linden,\t 10117   Berlin!  ", "unter den linden 10117 berlin"},
       {"a\xC3" "b", "a b"},  // not UTF-8: read as CP437, where 0xC3 is a box-drawing symbol
-      {"\xD0\x9C\xD0\xB8\xD1\x80!", "\xD0\x9C\xD0\xB8\xD1\x80"},  // other scripts kept
+      {"\xD0\x9C\xD0\xB8\xD1\x80!", "mir"},                   // other scripts transliterated
+      {"\xC3\x98resund, \xC5\x81\xC3\xB3" "d\xC5\xBA", "oresund lodz"},  // no decomposition
+      {"\xEF\xAC\x81le \xE2\x91\xA0 Stra\xC3\x9F" "e", "file 1 strasse"},  // compatibility forms
       {"", ""},
       {" ,;.-/ ", ""},
   };

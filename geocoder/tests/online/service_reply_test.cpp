@@ -18,7 +18,7 @@ int accuracyOf(ServiceKind kind, const std::string& fields) {
   const std::string body = kind == ServiceKind::Nominatim ? testing::nominatimBody(places)
                            : kind == ServiceKind::Photon  ? testing::photonBody(places)
                                                           : testing::peliasBody(places);
-  const Answer answer = chooseAnswer(readReply(kind, body), {});
+  const Answer answer = chooseAnswer(readReply(kind, body), "");
   return answer.status == Status::Found ? answer.accuracy : 0;
 }
 
@@ -77,35 +77,35 @@ TEST(ServiceReply, TakesOnlyRealPositionsAndNeverAContradictedCountry) {
   };
   const struct {
     std::string body;
-    std::vector<std::string> namedCountries;
+    std::string namedCountry;
     const char* answer;
   } cases[] = {
-      {"[" + place(R"("52.5163")", R"("13.3777")") + "]", {}, "200,8,52.516300,13.377700"},
+      {"[" + place(R"("52.5163")", R"("13.3777")") + "]", "", "200,8,52.516300,13.377700"},
       // What the old adapter took for 0,0: nothing, null, empty, a word, a decimal comma.
-      {"[{" + house + "}]", {}, "602,0,0,0"},
-      {"[" + place("null", "null") + "]", {}, "602,0,0,0"},
-      {"[" + place(R"("")", R"("")") + "]", {}, "602,0,0,0"},
-      {"[" + place(R"("north")", R"("13.3")") + "]", {}, "602,0,0,0"},
-      {"[" + place(R"("52,5163")", R"("13,3777")") + "]", {}, "602,0,0,0"},
-      {"[" + place(R"("nan")", R"("13.3")") + "]", {}, "602,0,0,0"},
-      {"[" + place(R"("91.0")", R"("13.3")") + "]", {}, "602,0,0,0"},
-      {"[" + place(R"("52.5")", R"("-180.5")") + "]", {}, "602,0,0,0"},
+      {"[{" + house + "}]", "", "602,0,0,0"},
+      {"[" + place("null", "null") + "]", "", "602,0,0,0"},
+      {"[" + place(R"("")", R"("")") + "]", "", "602,0,0,0"},
+      {"[" + place(R"("north")", R"("13.3")") + "]", "", "602,0,0,0"},
+      {"[" + place(R"("52,5163")", R"("13,3777")") + "]", "", "602,0,0,0"},
+      {"[" + place(R"("nan")", R"("13.3")") + "]", "", "602,0,0,0"},
+      {"[" + place(R"("91.0")", R"("13.3")") + "]", "", "602,0,0,0"},
+      {"[" + place(R"("52.5")", R"("-180.5")") + "]", "", "602,0,0,0"},
       // Zero given as numbers is the service's word.
-      {"[" + place(R"("0.0")", R"("0.0")", "") + "]", {}, "200,8,0.000000,0.000000"},
+      {"[" + place(R"("0.0")", R"("0.0")", "") + "]", "", "200,8,0.000000,0.000000"},
       // The best-ranked valid result is taken, and a country the address names is kept to.
       {"[" + place("null", "null") + "," + place(R"("48.1")", R"("11.5")") + "," +
            place(R"("47.3")", R"("8.5")", "ch") + "]",
-       {},
+       "",
        "200,8,48.100000,11.500000"},
       {"[" + place(R"("48.1")", R"("11.5")") + "," + place(R"("47.3")", R"("8.5")", "ch") + "]",
        {"CH"},
        "200,8,47.300000,8.500000"},
-      {"[" + place(R"("48.1")", R"("11.5")") + "]", {"AT"}, "602,0,0,0"},
-      {"[]", {}, "602,0,0,0"},
+      {"[" + place(R"("48.1")", R"("11.5")") + "]", "AT", "602,0,0,0"},
+      {"[]", "", "602,0,0,0"},
   };
   for (const auto& c : cases) {
     const std::string line =
-        answerLine(chooseAnswer(readReply(ServiceKind::Nominatim, c.body), c.namedCountries));
+        answerLine(chooseAnswer(readReply(ServiceKind::Nominatim, c.body), c.namedCountry));
     EXPECT_EQ(line, std::string(c.answer) + "\r\n") << c.body;
   }
   // GeoJSON positions are numbers, longitude first.
@@ -114,7 +114,7 @@ TEST(ServiceReply, TakesOnlyRealPositionsAndNeverAContradictedCountry) {
                   {"geometry":{"coordinates":["13.3","52.5"]},"properties":{"type":"house"}},
                   {"geometry":{"coordinates":[13.3]},"properties":{"type":"house"}},
                   {"geometry":{"coordinates":[13.3,52.5]},"properties":{"type":"house"}}]})"),
-                                     {});
+                                     "");
   EXPECT_EQ(answerLine(photon), "200,8,52.500000,13.300000\r\n");
 }
 

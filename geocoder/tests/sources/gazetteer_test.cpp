@@ -10,17 +10,17 @@
 namespace pelsund {
 namespace {
 
-Gazetteer parsed(const std::string& text, std::string& diagnostics) {
+std::unique_ptr<Gazetteer> parsed(const std::string& text, std::string& diagnostics) {
   std::istringstream in(text);
   std::ostringstream out;
-  Gazetteer gazetteer = Gazetteer::parse(in, "places.tsv", out);
+  std::unique_ptr<Gazetteer> gazetteer = Gazetteer::parse(in, "places.tsv", out);
   diagnostics = out.str();
   return gazetteer;
 }
 
 TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
   std::string diagnostics;
-  const Gazetteer gazetteer = parsed(
+  const auto gazetteer = parsed(
       "# address\tlatitude\tlongitude\taccuracy\n"
       "\n"
       "Marienplatz 8, 80331 M\xC3\xBCnchen\t48.137\t11.5755\t9\r\n"
@@ -29,22 +29,21 @@ TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
       "hauptstrasse 1, musterstadt\t10\t20\t7\n",
       diagnostics);
   EXPECT_EQ(diagnostics, "");
-  EXPECT_EQ(gazetteer.size(), 2u);
 
-  const auto premise = gazetteer.find("Marienplatz 8, 80331 M\x81nchen");  // CP437
+  const auto premise = gazetteer->find("Marienplatz 8, 80331 M\x81nchen");  // CP437
   ASSERT_TRUE(premise);
   EXPECT_EQ(answerLine(*premise), "200,9,48.137000,11.575500\r\n");
 
-  const auto street = gazetteer.find("HAUPTSTR. 1 Musterstadt");
+  const auto street = gazetteer->find("HAUPTSTR. 1 Musterstadt");
   ASSERT_TRUE(street);  // the default accuracy, and the first of two equal addresses
   EXPECT_EQ(answerLine(*street), "200,8,-1.500000,-2.250000\r\n");
 
-  EXPECT_FALSE(gazetteer.find("Hauptstr. 2, Musterstadt"));
+  EXPECT_FALSE(gazetteer->find("Hauptstr. 2, Musterstadt"));
 }
 
 TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
   std::string diagnostics;
-  const Gazetteer gazetteer = parsed(
+  const auto gazetteer = parsed(
       "Good 1\t1\t2\n"
       "Only two fields\t1\n"
       "Bad latitude\tnorth\t2\n"
@@ -58,8 +57,8 @@ TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
       " , \t1\t2\n"
       "Good 2\t3\t4\t6\n",
       diagnostics);
-  EXPECT_EQ(gazetteer.size(), 2u);
-  EXPECT_TRUE(gazetteer.find("good 2"));
+  EXPECT_TRUE(gazetteer->find("good 1"));
+  EXPECT_TRUE(gazetteer->find("good 2"));
   for (int line = 2; line <= 11; ++line) {
     EXPECT_NE(diagnostics.find("pelsund: places.tsv:" + std::to_string(line) + ": "),
               std::string::npos)
@@ -72,9 +71,9 @@ TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
 TEST(Gazetteer, LoadTellsAMissingOptionalFileFromAnUnreadableOne) {
   std::ostringstream diagnostics;
   const auto missing = std::filesystem::temp_directory_path() / "pelsund-no-such-gazetteer.tsv";
-  EXPECT_EQ(Gazetteer::load(missing, false, diagnostics).size(), 0u);
-  EXPECT_THROW(Gazetteer::load(missing, true, diagnostics), DataError);
-  EXPECT_THROW(Gazetteer::load(std::filesystem::temp_directory_path(), false, diagnostics),
+  EXPECT_FALSE(Gazetteer::load(missing, false, "", diagnostics));
+  EXPECT_THROW(Gazetteer::load(missing, true, "", diagnostics), DataError);
+  EXPECT_THROW(Gazetteer::load(std::filesystem::temp_directory_path(), false, "", diagnostics),
                DataError);
 }
 

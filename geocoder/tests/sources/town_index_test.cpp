@@ -1,6 +1,7 @@
 #include "sources/town_index.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace pelsund {
 namespace {
@@ -18,8 +19,10 @@ TownIndex sampleTowns() {
   town({"halle"}, "DE", 3, 237865);
   town({"vienna", "wien"}, "AT", 4, 1691468);
   town({"vienna"}, "US", 5, 16522);
-  town({"frankfurt am main"}, "DE", 6, 650000);
-  town({"frankfurt oder"}, "DE", 7, 57015);
+  town({"frankfurt am main", "frankfurt"}, "DE", 6, 650000);
+  town({"frankfurt oder", "frankfurt"}, "DE", 7, 57015);
+  town({"fribourg", "freiburg"}, "CH", 11, 32827);
+  town({"freiburg im breisgau", "freiburg"}, "DE", 12, 215966);
   town({"paris"}, "FR", 8, 2138551);
   town({"luxembourg", "luxemburg"}, "LU", 9, 76684);
   town({"ob"}, "RU", 10, 29000);
@@ -27,12 +30,15 @@ TownIndex sampleTowns() {
                     {"DE", {"germany", "deutschland"}},
                     {"AT", {"austria", "oesterreich"}},
                     {"US", {"united states of america", "vereinigte staaten"}},
-                    {"LU", {"luxembourg", "luxemburg"}}};
-  return TownIndex(std::move(data));
+                    {"LU", {"luxembourg", "luxemburg"}},
+                    {"FR", {"france", "frankreich"}}};
+  auto db = std::make_unique<Database>(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  writeTownTables(*db, data);
+  return TownIndex(std::move(db));
 }
 
-TEST(TownIndex, PicksTheTownByCountryHintThenByPopulation) {
-  const TownIndex towns = sampleTowns();
+TEST(TownIndex, PicksTheTownInTheDecidedCountryThenByPostcodeThenByPopulation) {
+  TownIndex towns = sampleTowns();
   const struct {
     const char* address;
     double town;  // 0: none
@@ -40,7 +46,15 @@ TEST(TownIndex, PicksTheTownByCountryHintThenByPopulation) {
       {"Marktplatz 1, 06108 Halle", 3},                  // the largest of three
       {"Grote Markt 1, 1500 Halle, Belgien", 1},         // named country beats population
       {"Grote Markt 1, Halle, BELGIUM", 1},
-      {"Halle, Frankreich", 3},                          // a country with no such town
+      {"Halle, Frankreich", 0},                          // a named country decides
+      {"Rue de Lausanne 1, 1700 Freiburg", 11},          // four digits: Switzerland
+      {"79098 Freiburg", 12},                            // five: not Switzerland
+      {"Bahnhofstr. 2, 79098 Freiburg", 12},
+      {"Hauptstr. 2, 12345 Paris", 0},                   // five digits and a German street
+      {"Rue Royale 2, 12345 Paris", 8},
+      {"CH-1700 Freiburg", 11},
+      {"Rue de France 5, 1700 Freiburg", 11},            // a country in a street's name
+      {"Frankfurt", 6},
       {"Stephansplatz 1, A-1010 Wien", 4},
       {"Main Street 1, Vienna, Vereinigte Staaten", 5},
       {"Karl-Marx-Str. 1, 15230 Frankfurt (Oder)", 7},
@@ -55,7 +69,7 @@ TEST(TownIndex, PicksTheTownByCountryHintThenByPopulation) {
       {"", 0},
   };
   for (const auto& c : cases) {
-    const auto found = towns.resolve(c.address);
+    const auto found = towns.resolve(parseAddressQuery(c.address));
     EXPECT_EQ(found ? found->latitude : 0, c.town) << c.address;
   }
 }
