@@ -151,9 +151,7 @@ int main(int argc, char** argv) {
   settings.url = server.url();
   settings.rate = 1000000;
   settings.http.userAgent = pelsund::userAgent("");
-  pelsund::ServerSource source(
-      settings, (work / "cache" / "inprocess.db").string(), {},
-      {pelsund::defaultTownLibrary, pelsund::defaultGermanTownNames, false});
+  pelsund::ServerSource source(settings, (work / "cache" / "inprocess.db").string(), {});
   std::ostringstream ignored;
   source.lookup(pelsund::parseAddressQuery("Warm-up 1, M\xC3\xBCnchen"), ignored);
   Clock::duration inProcess = Clock::duration::max();
