@@ -132,10 +132,13 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
     }
     description.settings["required"] = "yes";
   }
-  if (description.kind == "towns") {
-    for (const SourceDescription& fallback : defaultChain(lookup)) {
-      if (fallback.kind == "towns") description.settings = fallback.settings;
-    }
+  // The towns as the environment sets them, and the gazetteer's index where the default
+  // chain keeps it.
+  for (const SourceDescription& fallback : defaultChain(lookup)) {
+    if (fallback.kind != description.kind) continue;
+    if (description.kind == "towns") description.settings = fallback.settings;
+    if (description.kind == "gazetteer")
+      description.settings["cache"] = fallback.settings.at("cache");
   }
   if (serviceKind(description.kind)) {
     description.settings[cachePathSetting] = chain.cachePath;
@@ -159,7 +162,13 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
 ConfiguredChain configuredChain(const char* (*lookup)(const char*)) {
   ConfiguredChain chain;
   chain.config = configLocation(lookup);
-  chain.cachePath = defaultCachePath(lookup);
+  // The answers go where the default chain keeps the indexes of its files.
+  for (const SourceDescription& source : defaultChain(lookup)) {
+    const auto directory = source.settings.find("cache");
+    if (directory != source.settings.end() && !directory->second.empty()) {
+      chain.cachePath = directory->second + "/answers.db";
+    }
+  }
   const auto sections = loadConfig(chain.config);
   if (!sections) {
     chain.sources = defaultChain(lookup);

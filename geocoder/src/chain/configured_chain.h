@@ -18,7 +18,8 @@ struct ConfiguredChain {
   std::vector<SourceDescription> sources;
   /// Where each source was described: "FILE:LINE", or the built-in default chain.
   std::vector<std::string> origins;
-  /// The answer cache of the server sources.
+  /// The answer cache of the server sources: "answers.db" in the directory where the default
+  /// chain keeps its indexes; empty when there is none.
   std::string cachePath;
   CacheExpiry expiry;
   /// Where the expiry came from: "FILE:LINE" of the [cache] section, or "default".

@@ -13,6 +13,29 @@ namespace {
 
 double days(std::chrono::seconds lifetime) { return lifetime.count() / 86400.0; }
 
+// The variables that set the files of the default chain, by source kind and setting.
+struct SettingVariable {
+  const char* kind;
+  const char* key;
+  const char* variable;
+};
+constexpr SettingVariable defaultChainVariables[] = {
+    {"gazetteer", "path", "PELSUND_GAZETTEER"},
+    {"osm-index", "path", "PELSUND_INDEX"},
+    {"towns", "library", "PELSUND_TOWNS"},
+    {"towns", "names", "PELSUND_TOWN_NAMES"},
+};
+
+// " (from $VARIABLE)" when the environment set this setting of the default chain.
+std::string variableOrigin(const SourceDescription& source, const std::string& key) {
+  for (const SettingVariable& v : defaultChainVariables) {
+    if (source.kind == v.kind && key == v.key && environmentValue(v.variable) != nullptr) {
+      return std::string(" (from $") + v.variable + ")";
+    }
+  }
+  return {};
+}
+
 void showServer(const SourceDescription& source) {
   const ServerSettings server = readServerSettings(source.kind, source.settings);
   std::cout << "       url = " << server.url << '\n'
@@ -48,7 +71,8 @@ int runConfig() {
         continue;
       }
       for (const auto& [key, value] : source.settings) {
-        std::cout << "       " << key << " = " << value << '\n';
+        std::cout << "       " << key << " = " << value
+                  << (chain.fromFile ? "" : variableOrigin(source, key)) << '\n';
       }
     }
     std::cout << "answer cache: " << chain.cachePath << '\n'

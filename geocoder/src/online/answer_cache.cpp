@@ -358,16 +358,4 @@ std::shared_ptr<AnswerCache> sharedAnswerCache(const std::string& path) {
   return cache;
 }
 
-std::string defaultCachePath(const char* (*lookup)(const char*)) {
-  const char* cache = lookup("XDG_CACHE_HOME");
-  std::string base;
-  if (cache != nullptr && *cache == '/') {
-    base = cache;
-  } else {
-    const char* home = lookup("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.cache";
-  }
-  return base + "/pelsund/answers.db";
-}
-
 }  // namespace pelsund

@@ -158,8 +158,4 @@ class AnswerCache {
 /// it at the same time.
 std::shared_ptr<AnswerCache> sharedAnswerCache(const std::string& path);
 
-/// Where the cache lives: $XDG_CACHE_HOME/pelsund/answers.db, else ~/.cache/pelsund/answers.db.
-/// `lookup` gives the value of an environment variable or null.
-std::string defaultCachePath(const char* (*lookup)(const char*));
-
 }  // namespace pelsund

@@ -108,7 +108,9 @@ ServerSettings readServerSettings(const std::string& kind,
 std::unique_ptr<Source> makeServerSource(const SourceDescription& description) {
   const auto& settings = description.settings;
   const std::string* cache = find(settings, cachePathSetting);
-  if (cache == nullptr) throw SettingError("", "a server source needs the answer cache");
+  if (cache == nullptr || cache->empty()) {
+    throw SettingError("", "no directory for the answer cache: set XDG_CACHE_HOME or HOME");
+  }
   const auto days = [&](const char* key, std::chrono::seconds fallback) {
     const double value = positiveNumber(settings, key, fallback.count() / 86400.0);
     return std::chrono::seconds(std::llround(value * 86400));
