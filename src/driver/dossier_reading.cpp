@@ -46,9 +46,10 @@ void scanDossier(FileTable& files, int number, RecordScanner& scanner, StringPoo
   while (!atEnd) {
     files.readLine(number, line);
     progress.lineRead();
-    atEnd = files.atEnd(number);
-    scanner.scanLine(line, atEnd);
-    progress.lineHandled();
+    progress.handleLine([&] {
+      atEnd = files.atEnd(number);
+      scanner.scanLine(line, atEnd);
+    });
   }
 }
 
