@@ -1,6 +1,7 @@
 // The pelsund binary with online sources, against the stand-in server: what it sends, what it
 // caches, how fast it may ask, and how it fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -79,20 +80,26 @@ class OnlineProgram : public ::testing::Test {
   pid_t start(const std::string& program, const std::vector<std::string>& arguments,
               const std::string& workDir, const std::vector<std::string>& extraEnvironment = {},
               const std::string& input = "/dev/null") {
-    fs::create_directories(dir_ / workDir);
+    const fs::path work = dir_ / workDir;
+    fs::create_directories(work);
     std::vector<std::string> env = environment(extraEnvironment);
+    // Everything is made ready before the fork: the server's threads may hold the allocator's
+    // lock at that moment, and the child may then only make system calls until it execs.
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string output = (work / "stdout.txt").string();
+    const std::string errors = (work / "stderr.txt").string();
     const pid_t child = fork();
     if (child == 0) {
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      std::vector<char*> envp;
-      for (auto& e : env) envp.push_back(e.data());
-      envp.push_back(nullptr);
-      const fs::path work = dir_ / workDir;
-      if (chdir(work.c_str()) != 0 || !freopen(input.c_str(), "r", stdin) ||
-          !freopen((work / "stdout.txt").c_str(), "w", stdout) ||
-          !freopen((work / "stderr.txt").c_str(), "w", stderr)) {
+      const int in = open(input.c_str(), O_RDONLY);
+      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(work.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+          dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         _exit(127);
       }
       execve(program.c_str(), argv.data(), envp.data());
