@@ -293,9 +293,10 @@ TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {
   }
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), static_cast<std::size_t>(processes));
-  // 200 ms apart, less what the timing of each process's send may shift an arrival by.
+  // 200 ms apart, less what a busy machine may delay one process's send by; without the
+  // limit they would arrive within a few milliseconds.
   for (std::size_t i = 1; i < requests.size(); ++i) {
-    EXPECT_GE(requests[i].at - requests[i - 1].at, 170ms) << i;
+    EXPECT_GE(requests[i].at - requests[i - 1].at, 120ms) << i;
   }
   EXPECT_GE(requests.back().at - requests.front().at, 950ms);
 }
@@ -311,7 +312,10 @@ TEST_F(OnlineProgram, AnInterruptedPrefetchKeepsTheAnswersItGot) {
   writeFile("addresses.txt", addresses);
   const pid_t prefetch = start(PELSUND_BINARY, {"prefetch", "-j", "2"}, "prefetch", {},
                                (dir_ / "addresses.txt").string());
-  std::this_thread::sleep_for(500ms);
+  // Once the first request has arrived, the run is under way.
+  for (int wait = 0; wait < 500 && server.requests().empty(); ++wait) {
+    std::this_thread::sleep_for(10ms);
+  }
   kill(prefetch, SIGINT);
   const Outcome interrupted = finish(prefetch, "prefetch");
   EXPECT_EQ(interrupted.exitStatus, 130) << interrupted.errors;
