@@ -22,6 +22,9 @@ int runCache(const std::vector<std::string>& arguments) {
   }
   try {
     const ConfiguredChain chain = configuredChain(environmentValue);
+    if (chain.cachePath.empty()) {
+      throw DataError("no directory for the answer cache: set XDG_CACHE_HOME or HOME");
+    }
     // Asking about the cache does not create one.
     if (!std::filesystem::exists(chain.cachePath)) {
       std::cout << chain.cachePath << ": no answers cached\n";

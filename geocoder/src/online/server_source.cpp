@@ -163,7 +163,6 @@ Answer ServerSource::ask(const AddressQuery& query) {
   if (!reply.failure.empty()) throw DataError(key_ + ": " + reply.failure + attempts);
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
-    if (candidates.empty()) return answerWithout(Status::Unknown);
     return chooseAnswer(candidates, query.countryCode);
   } catch (const MalformedReply& error) {
     throw DataError(key_ + ": " + error.what());
