@@ -151,9 +151,12 @@ TEST_F(OnlineProgram, SendsNothingAnywhereWithoutAnOnlineSource) {
 }
 
 TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
-  std::atomic<bool> failing = false;
+  // 0: answers; 1: fails with 500; 2: answers what is not JSON.
+  std::atomic<int> failing = 0;
   StandInServer server([&](const ArrivedRequest& request) {
-    return failing ? StandInReply{500, "oops"} : berlinHouses(request);
+    if (failing == 1) return StandInReply{500, "oops"};
+    if (failing == 2) return StandInReply{200, "<html>Bad gateway</html>"};
+    return berlinHouses(request);
   });
   configureServer(server.url() + "/geo/", "rate = 1000\nconnect_timeout = 1\ntimeout = 2\n");
   const std::string cp437 =
@@ -185,20 +188,22 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
   EXPECT_EQ(first.userAgent, "pelsund/" PELSUND_VERSION " (me@example.org)");
   EXPECT_EQ(first.parameter("email"), "me@example.org");
 
-  // A failure is said on standard error, answered 500 and asked again next time.
-  failing = true;
-  for (int call = 0; call < 2; ++call) {
+  // A failure or nonsense is said on standard error, answered 500 and asked again next time.
+  for (const auto& [mode, reason] : {std::pair{1, "HTTP status 500"},
+                                     std::pair{2, "the answer is not JSON"},
+                                     std::pair{1, "HTTP status 500"}}) {
+    failing = mode;
     const std::size_t before = server.requests().size();
     const Outcome failed = run({"Hauptstr. 9, Berlin", "/q"});
     EXPECT_EQ(failed.answer, "500,0,0,0\r\n");
-    EXPECT_NE(failed.errors.find("HTTP status 500"), std::string::npos) << failed.errors;
+    EXPECT_NE(failed.errors.find(reason), std::string::npos) << failed.errors;
     EXPECT_GT(server.requests().size(), before);
   }
 
   EXPECT_NE(run({"cache", "stats"}).output.find("1 found, 3 not found, 0 of them expired"),
             std::string::npos);
   EXPECT_EQ(run({"cache", "forget", "Strasse 1,", "10117 Berlin"}).output, "1 answers forgotten\n");
-  failing = false;
+  failing = 0;
   EXPECT_EQ(run({cp437, "/q"}).answer, "200,8,52.516300,13.377700\r\n");
   EXPECT_EQ(server.requests().back().parameter("q"),
             "Stra\xC3\x9F"
