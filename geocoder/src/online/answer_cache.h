@@ -88,9 +88,12 @@ class AnswerCache {
   WallClock::time_point reserveRequest(const std::string& source, WallClock::duration interval,
                                        WallClock::time_point now);
 
+  /// How many stored answers are written together at most.
   static constexpr std::size_t storeBatch = 100;
+  /// How far ahead one reservation in the file reaches at most.
   static constexpr std::chrono::milliseconds turnBlockSpan{10};
 
+  /// How many answers there are, and how many of them have expired under `expiry` by `now`.
   CacheStats stats(const CacheExpiry& expiry, WallClock::time_point now);
   /// Removes every answer.
   void clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "online/http_client.h"
@@ -11,6 +12,9 @@ enum class ServiceKind { Nominatim, Photon, Pelias };
 
 /// The name of `kind` as written in the configuration ("nominatim", ...).
 const char* serviceName(ServiceKind kind);
+
+/// The kind of service that a source kind names, if it names one.
+std::optional<ServiceKind> serviceKind(const std::string& kind);
 
 /// One geocoding server and how to ask it.
 struct ServerSettings {

@@ -52,13 +52,6 @@ bool onHost(const std::string& url, std::string_view host) {
 
 }  // namespace
 
-std::optional<ServiceKind> serviceKind(const std::string& kind) {
-  for (const ServiceKind k : {ServiceKind::Nominatim, ServiceKind::Photon, ServiceKind::Pelias}) {
-    if (kind == serviceName(k)) return k;
-  }
-  return std::nullopt;
-}
-
 ServerSettings readServerSettings(const std::string& kind,
                                   const std::map<std::string, std::string>& settings) {
   ServerSettings server;

@@ -30,6 +30,7 @@ class ServerSource : public Source {
   static std::string cacheKey(const ServerSettings& server);
 
  private:
+  /// The server's answer for `query`, asked within the rate limit.
   Answer ask(const AddressQuery& query);
 
   ServerSettings server_;
@@ -60,9 +61,6 @@ class SettingError : public DataError {
 /// setting.
 ServerSettings readServerSettings(const std::string& kind,
                                   const std::map<std::string, std::string>& settings);
-
-/// The kind of service that a source kind names, if it names one.
-std::optional<ServiceKind> serviceKind(const std::string& kind);
 
 /// The settings through which a chain hands a server source its cache: the file, and the
 /// days that found and not-found answers count.

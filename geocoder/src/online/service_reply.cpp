@@ -21,24 +21,6 @@ bool contradicts(const Candidate& c, const std::string& namedCountry) {
 
 }  // namespace
 
-const char* serviceName(ServiceKind kind) {
-  switch (kind) {
-    case ServiceKind::Nominatim:
-      return "nominatim";
-    case ServiceKind::Photon:
-      return "photon";
-    case ServiceKind::Pelias:
-      return "pelias";
-  }
-  return "";
-}
-
-std::string userAgent(const std::string& email) {
-  std::string agent = "pelsund/" PELSUND_VERSION;
-  if (!email.empty()) agent += " (" + email + ")";
-  return agent;
-}
-
 std::string searchUrl(const ServerSettings& settings, std::string_view utf8Address) {
   const std::string encoded = urlEncode(std::string(utf8Address));
   switch (settings.kind) {
