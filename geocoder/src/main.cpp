@@ -21,6 +21,7 @@ constexpr const char* usage =
     "       pelsund config\n"
     "       pelsund cache stats|clear|forget ADDRESS\n"
     "       pelsund prefetch [-j N] [FILE]\n"
+    "       pelsund --help | -h | --version\n"
     "Finds the position of ADDRESS and writes the answer line\n"
     "\"status,accuracy,latitude,longitude\" to PELSUND.SNG in the current directory.\n"
     "Statuses: 200 found, 601 empty address, 602 address unknown, 500 failure.\n"
@@ -33,6 +34,10 @@ constexpr const char* usage =
     "\"config\" shows the chain of sources in force, \"cache\" the answers of the servers,\n"
     "\"prefetch\" fills that cache for the addresses of FILE, N at a time.\n"
     "Configuration: PELSUND_CONFIG, else $XDG_CONFIG_HOME/pelsund/pelsund.conf.\n"
+    "Exit status: ADDRESS /q 0 when an answer was written, 1 when PELSUND.SNG could not be;\n"
+    "lookup 0 found, 1 empty or unknown, 2 a source failed; index 0 built, 1 the build\n"
+    "failed; config and cache 0, 1 when unusable; prefetch 0 every address answered, 1 some\n"
+    "failed; 2 wrong arguments, 130 index or prefetch interrupted.\n"
     "See pelsund(1).\n";
 
 }  // namespace
