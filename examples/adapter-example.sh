@@ -3,7 +3,7 @@
 # geocoder program. (For Nominatim, Photon and Pelias servers, configure pelsund instead: it
 # caches answers, keeps to each server's rate limit and checks what comes back.) Install it
 # on PATH under the name "pelsund", before the bundled one, e.g.:
-#   install -m 755 adapter-example.sh ~/bin/pelsund
+#   install -D -m 755 adapter-example.sh ~/bin/pelsund
 #
 # It expects a command (GEOCODER, "mygeocoder" here) that takes a UTF-8 address as its one
 # argument and prints "LATITUDE LONGITUDE ACCURACY": decimal degrees with a point, and the
