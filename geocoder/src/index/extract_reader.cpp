@@ -22,7 +22,10 @@
 namespace pelsund {
 namespace {
 
+// The relations' member ways: few, so a sorted list.
 using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
+// The nodes that wanted ways use: asked about for every node of the extract, so one bit each.
+using NodeSet = osmium::index::IdSetDense<osmium::unsigned_object_id_type>;
 using Locations =
     osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
@@ -161,15 +164,15 @@ long interpolationStep(const char* kind) {
 // addresses, places, streets and interpolations.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const IdSet& neededNodes, const IdSet& interpolationEnds)
+  Collector(IndexWriter& writer, const NodeSet& neededNodes, const NodeSet& interpolationEnds)
       : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {}
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
     const osmium::TagList& tags = node.tags();
-    if (neededNodes_.get_binary_search(id)) locations_.set(id, node.location());
+    if (neededNodes_.get(id)) locations_.set(id, node.location());
     if (!node.location().valid()) return;
-    if (interpolationEnds_.get_binary_search(id) && tags.has_key("addr:housenumber")) {
+    if (interpolationEnds_.get(id) && tags.has_key("addr:housenumber")) {
       const long number = houseNumberBase(tag(tags, "addr:housenumber"));
       if (number >= 0) {
         ends_[id] = {number, tag(tags, "addr:street"), tag(tags, "addr:postcode"),
@@ -232,7 +235,8 @@ class Collector : public osmium::handler::Handler {
       std::reverse(row.line.begin(), row.line.end());
     }
     const NumberedEnd& end = first->second;
-    row.street = way.tags().has_key("addr:street") ? tag(way.tags(), "addr:street") : end.street;
+    row.street = way.tags().has_key("addr:street") ? std::string_view(tag(way.tags(), "addr:street"))
+                                                   : std::string_view(end.street);
     row.postcode = end.postcode;
     row.town = end.town;
     row.step = step;
@@ -240,8 +244,8 @@ class Collector : public osmium::handler::Handler {
   }
 
   IndexWriter& writer_;
-  const IdSet& neededNodes_;
-  const IdSet& interpolationEnds_;
+  const NodeSet& neededNodes_;
+  const NodeSet& interpolationEnds_;
   Locations locations_;
   bool sorted_ = false;
   std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
@@ -309,8 +313,8 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   areas.prepare_for_lookup();
   memberWays.sort_unique();
 
-  IdSet neededNodes;
-  IdSet interpolationEnds;
+  NodeSet neededNodes;
+  NodeSet interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
     osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
@@ -332,8 +336,6 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
     }
     reader.close();
   }
-  neededNodes.sort_unique();
-  interpolationEnds.sort_unique();
 
   Counter counter(progress, 3, "nodes and ways");
   Collector collector(writer, neededNodes, interpolationEnds);

@@ -10,6 +10,7 @@
 
 #include "address/keys.h"
 #include "data_error.h"
+#include "index/address_numbers.h"
 #include "index/geo.h"
 #include "index/index_schema.h"
 
@@ -154,18 +155,25 @@ class Search {
     return rows;
   }
 
+  // The addresses of the street keyed `key` with the house number key `number`; every
+  // address of the street when `number` is empty.
   std::vector<Candidate> addresses(const std::string& key, const std::string& number) {
-    return candidates(
-        "SELECT osm_type, osm_id, street, housenumber, postcode, town, town_keys, country, lat, "
-        "lon FROM addresses WHERE street_key = ? AND number_key = ?",
-        {key, number});
+    Statement select(db_,
+                     "SELECT street, postcode, town, town_keys, country, numbers FROM addresses "
+                     "WHERE street_key = ?");
+    select.bind(1, std::string_view(key));
+    std::vector<Candidate> rows;
+    while (select.step()) {
+      const std::string numbers = select.text(5);
+      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
+        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, select.text(0),
+                        std::string(entry.houseNumber), select.text(1), select.text(2),
+                        select.text(3), select.text(4), entry.lat, entry.lon});
+      });
+    }
+    return rows;
   }
-  std::vector<Candidate> addressesOfStreet(const std::string& key) {
-    return candidates(
-        "SELECT osm_type, osm_id, street, housenumber, postcode, town, town_keys, country, lat, "
-        "lon FROM addresses WHERE street_key = ?",
-        {key});
-  }
+  std::vector<Candidate> addressesOfStreet(const std::string& key) { return addresses(key, ""); }
   std::vector<Candidate> streets(const std::string& key) {
     return candidates(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
@@ -250,7 +258,16 @@ class Search {
                                         const std::vector<std::string>& towns, int accuracy) {
     const std::vector<Candidate> fitting = bestFitting(rows, query_, towns);
     if (fitting.empty() || !together(fitting, sameAddressMetres)) return std::nullopt;
-    return findingOf(fitting.front(), accuracy);
+    // Of the objects in one place, the first of the extract: nodes, then ways, then relations,
+    // each by id.
+    const auto order = [](const Candidate& c) {
+      return std::make_pair(c.osmType == "node" ? 0 : c.osmType == "way" ? 1 : 2, c.osmId);
+    };
+    return findingOf(*std::min_element(fitting.begin(), fitting.end(),
+                                       [&](const Candidate& a, const Candidate& b) {
+                                         return order(a) < order(b);
+                                       }),
+                     accuracy);
   }
 
   std::optional<Finding> interpolated(const std::string& key, long number,
