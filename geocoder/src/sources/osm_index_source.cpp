@@ -44,18 +44,18 @@ struct Candidate {
   double lon = 0;
 };
 
-bool wordPrefix(const std::string& shorter, const std::string& longer) {
-  return longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0 &&
+bool wordPrefix(std::string_view shorter, std::string_view longer) {
+  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter &&
          longer[shorter.size()] == ' ';
 }
 
 // True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
 // "schaan fl" names "schaan".
-bool townMatches(const std::string& keys, const std::vector<std::string>& towns) {
+bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
   for (std::size_t start = 1; start < keys.size();) {
-    const std::size_t end = keys.find('|', start);
-    const std::string key = keys.substr(start, end - start);
-    for (const std::string& town : towns) {
+    const std::size_t end = std::min(keys.find('|', start), keys.size());
+    const std::string_view key = keys.substr(start, end - start);
+    for (const std::string_view town : towns) {
       if (town == key || wordPrefix(town, key) || wordPrefix(key, town)) return true;
     }
     start = end + 1;
@@ -127,9 +127,33 @@ std::string pastPrefix(std::string prefix) {
   return prefix;
 }
 
+// Which rows of a street a statement reads: those of the postcode asked for, those of the towns
+// asked for, or all of them.
+enum class Rows { ofPostcode, ofTowns, all };
+
+// The SQL function town_fits(town_keys): whether the keys name one of the towns of the running
+// search (townMatches).
+void townFits(sqlite3_context* context, int, sqlite3_value** values) {
+  const auto* towns = *static_cast<const std::vector<std::string>**>(sqlite3_user_data(context));
+  const auto* keys = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+  sqlite3_result_int(
+      context, keys != nullptr && towns != nullptr && townMatches(std::string_view(keys), *towns));
+}
+
 class Search {
  public:
-  Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {}
+  Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {
+    if (sqlite3_create_function(db_.handle(), "town_fits", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                &townsAsked_, townFits, nullptr, nullptr) != SQLITE_OK) {
+      db_.fail(sqlite3_errcode(db_.handle()));
+    }
+  }
+  ~Search() {
+    sqlite3_create_function(db_.handle(), "town_fits", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                            nullptr);
+  }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
 
   std::optional<Finding> run() {
     for (const StreetReading& reading : query_.readings) {
@@ -143,9 +167,7 @@ class Search {
   }
 
  private:
-  std::vector<Candidate> candidates(const char* sql, const std::vector<std::string_view>& values) {
-    Statement select(db_, sql);
-    for (std::size_t i = 0; i < values.size(); ++i) select.bind(static_cast<int>(i) + 1, values[i]);
+  std::vector<Candidate> candidates(Statement& select) {
     std::vector<Candidate> rows;
     while (select.step()) {
       rows.push_back({select.text(0), select.integer(1), select.text(2), select.text(3),
@@ -155,30 +177,62 @@ class Search {
     return rows;
   }
 
-  // The addresses of the street keyed `key` with the house number key `number`; every
-  // address of the street when `number` is empty.
-  std::vector<Candidate> addresses(const std::string& key, const std::string& number) {
-    Statement select(db_,
-                     "SELECT street, postcode, town, town_keys, country, numbers FROM addresses "
-                     "WHERE street_key = ?");
-    select.bind(1, std::string_view(key));
-    std::vector<Candidate> rows;
-    while (select.step()) {
-      const std::string numbers = select.text(5);
-      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
-        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, select.text(0),
-                        std::string(entry.houseNumber), select.text(1), select.text(2),
-                        select.text(3), select.text(4), entry.lat, entry.lon});
-      });
+  // The rows of the street keyed `key` that fit the query's postcode and `towns` best
+  // (bestFitting), as `read` reads them from `select` ("... WHERE street_key = ?1") narrowed by
+  // SQL first: a street name common to many towns has a row in each, and only those of the
+  // postcode or towns asked for are read. `hasPostcode`: the table has a postcode column.
+  template <class Read>
+  std::vector<Candidate> fitting(const std::string& select, const std::string& key,
+                                 bool hasPostcode, const std::vector<std::string>& towns,
+                                 const Read& read) {
+    const auto rowsWhere = [&](const char* narrowing) {
+      Statement statement(db_, (select + narrowing).c_str());
+      statement.bind(1, std::string_view(key));
+      if (std::string_view(narrowing).find("?2") != std::string_view::npos) {
+        statement.bind(2, std::string_view(query_.postcode));
+      }
+      return read(statement);
+    };
+    if (hasPostcode && !query_.postcode.empty()) {
+      // A row of the postcode outranks every row without it.
+      std::vector<Candidate> rows = bestFitting(rowsWhere(" AND postcode = ?2"), query_, towns);
+      if (!rows.empty()) return rows;
     }
-    return rows;
+    if (!towns.empty()) {
+      townsAsked_ = &towns;
+      std::vector<Candidate> rows = rowsWhere(" AND town_fits(town_keys)");
+      townsAsked_ = nullptr;
+      return bestFitting(std::move(rows), query_, towns);
+    }
+    if (!query_.postcode.empty()) return {};
+    return bestFitting(rowsWhere(""), query_, towns);
   }
-  std::vector<Candidate> addressesOfStreet(const std::string& key) { return addresses(key, ""); }
-  std::vector<Candidate> streets(const std::string& key) {
-    return candidates(
+
+  // The addresses of the street keyed `key` with the house number key `number` that fit the
+  // query best; every fitting address of the street when `number` is empty.
+  std::vector<Candidate> addresses(const std::string& key, const std::string& number,
+                                   const std::vector<std::string>& towns) {
+    return fitting(
+        "SELECT street, postcode, town, town_keys, country, numbers FROM addresses "
+        "WHERE street_key = ?1",
+        key, true, towns, [&](Statement& select) {
+          std::vector<Candidate> rows;
+          while (select.step()) {
+            const std::string numbers = select.text(5);
+            forEachNumber(numbers, number, [&](const NumberEntry& entry) {
+              rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, select.text(0),
+                              std::string(entry.houseNumber), select.text(1), select.text(2),
+                              select.text(3), select.text(4), entry.lat, entry.lon});
+            });
+          }
+          return rows;
+        });
+  }
+  std::vector<Candidate> streets(const std::string& key, const std::vector<std::string>& towns) {
+    return fitting(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
-        "WHERE street_key = ?",
-        {key});
+        "WHERE street_key = ?1",
+        key, false, towns, [&](Statement& select) { return candidates(select); });
   }
 
   bool knownStreet(const std::string& key) {
@@ -218,10 +272,9 @@ class Search {
     collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
     std::string fitting;
     for (const std::string& other : near) {
-      std::vector<Candidate> rows = streets(other);
-      const std::vector<Candidate> more = addressesOfStreet(other);
-      rows.insert(rows.end(), more.begin(), more.end());
-      if (bestFitting(rows, query_, reading.towns).empty()) continue;
+      if (streets(other, reading.towns).empty() && addresses(other, "", reading.towns).empty()) {
+        continue;
+      }
       if (!fitting.empty()) return "";  // two streets fit: neither is certain
       fitting = other;
     }
@@ -231,13 +284,13 @@ class Search {
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
     const std::string& number = query_.houseNumber;
     if (!number.empty()) {
-      if (auto found = certainAddress(addresses(key, number), towns, exactAccuracy)) return found;
+      if (auto found = certainAddress(addresses(key, number, towns), exactAccuracy)) return found;
       // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
       const long base = houseNumberBase(number);
       const std::string baseKey = std::to_string(base);
       if (base >= 0 && baseKey != number) {
         const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
-        if (auto found = certainAddress(addresses(key, baseKey), towns,
+        if (auto found = certainAddress(addresses(key, baseKey, towns),
                                         sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
           return found;
         }
@@ -246,17 +299,16 @@ class Search {
         if (auto found = interpolated(key, base, towns)) return found;
       }
     }
-    std::vector<Candidate> rows = bestFitting(streets(key), query_, towns);
-    if (rows.empty()) rows = bestFitting(addressesOfStreet(key), query_, towns);
+    std::vector<Candidate> rows = streets(key, towns);
+    if (rows.empty()) rows = addresses(key, "", towns);
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
     Finding finding = findingOf(central(rows), streetAccuracy);
     finding.match.houseNumber.clear();
     return finding;
   }
 
-  std::optional<Finding> certainAddress(const std::vector<Candidate>& rows,
-                                        const std::vector<std::string>& towns, int accuracy) {
-    const std::vector<Candidate> fitting = bestFitting(rows, query_, towns);
+  // The answer from the fitting objects of one house number, when they lie in one place.
+  std::optional<Finding> certainAddress(const std::vector<Candidate>& fitting, int accuracy) {
     if (fitting.empty() || !together(fitting, sameAddressMetres)) return std::nullopt;
     // Of the objects in one place, the first of the extract: nodes, then ways, then relations,
     // each by id.
@@ -272,53 +324,56 @@ class Search {
 
   std::optional<Finding> interpolated(const std::string& key, long number,
                                       const std::vector<std::string>& towns) {
-    Statement select(db_,
-                     "SELECT osm_id, street, postcode, town, town_keys, country, first, step, "
-                     "last, line FROM interpolations WHERE street_key = ? AND first <= ? AND "
-                     "last >= ?");
-    select.bind(1, std::string_view(key))
-        .bind(2, static_cast<std::int64_t>(number))
-        .bind(3, static_cast<std::int64_t>(number));
-    std::vector<Candidate> rows;
-    while (select.step()) {
-      const std::int64_t first = select.integer(6), step = select.integer(7),
-                         last = select.integer(8);
-      if ((number - first) % step != 0 || last == first) continue;
-      // The number's place along the line, by length.
-      std::vector<std::pair<double, double>> line;
-      const std::string text = select.text(9);
-      for (std::size_t at = 0; at < text.size();) {
-        double lat = 0, lon = 0;
-        if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
-        const std::size_t comma = text.find(',', at);
-        at = comma == std::string::npos ? text.size() : comma + 1;
+    const auto read = [&](Statement& select) {
+      select.bind(3, static_cast<std::int64_t>(number));
+      std::vector<Candidate> rows;
+      while (select.step()) {
+        const std::int64_t first = select.integer(6), step = select.integer(7),
+                           last = select.integer(8);
+        if ((number - first) % step != 0 || last == first) continue;
+        // The number's place along the line, by length.
+        std::vector<std::pair<double, double>> line;
+        const std::string text = select.text(9);
+        for (std::size_t at = 0; at < text.size();) {
+          double lat = 0, lon = 0;
+          if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2)
+            line.emplace_back(lat, lon);
+          const std::size_t comma = text.find(',', at);
+          at = comma == std::string::npos ? text.size() : comma + 1;
+        }
+        if (line.size() < 2) continue;
+        std::vector<double> lengths{0};
+        for (std::size_t i = 1; i < line.size(); ++i) {
+          lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
+                                                            line[i].first, line[i].second));
+        }
+        const double wanted = lengths.back() * static_cast<double>(number - first) /
+                              static_cast<double>(last - first);
+        std::size_t i = 1;
+        while (i + 1 < line.size() && lengths[i] < wanted) ++i;
+        const double span = lengths[i] - lengths[i - 1];
+        const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
+        rows.push_back({"way", select.integer(0), select.text(1), std::to_string(number),
+                        select.text(2), select.text(3), select.text(4), select.text(5),
+                        line[i - 1].first + f * (line[i].first - line[i - 1].first),
+                        line[i - 1].second + f * (line[i].second - line[i - 1].second)});
       }
-      if (line.size() < 2) continue;
-      std::vector<double> lengths{0};
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
-                                                          line[i].first, line[i].second));
-      }
-      const double wanted =
-          lengths.back() * static_cast<double>(number - first) / static_cast<double>(last - first);
-      std::size_t i = 1;
-      while (i + 1 < line.size() && lengths[i] < wanted) ++i;
-      const double span = lengths[i] - lengths[i - 1];
-      const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
-      rows.push_back({"way", select.integer(0), select.text(1), std::to_string(number),
-                      select.text(2), select.text(3), select.text(4), select.text(5),
-                      line[i - 1].first + f * (line[i].first - line[i - 1].first),
-                      line[i - 1].second + f * (line[i].second - line[i - 1].second)});
-    }
-    return certainAddress(rows, towns, interpolatedAccuracy);
+      return rows;
+    };
+    return certainAddress(
+        fitting("SELECT osm_id, street, postcode, town, town_keys, country, first, step, last, "
+                "line FROM interpolations WHERE street_key = ?1 AND first <= ?3 AND last >= ?3",
+                key, true, towns, read),
+        interpolatedAccuracy);
   }
 
   std::optional<Finding> atPostcode() {
     if (query_.postcode.empty()) return std::nullopt;
-    std::vector<Candidate> rows = candidates(
-        "SELECT '', 0, '', '', postcode, town, '|' || town || '|', '', lat, lon FROM postcodes "
-        "WHERE postcode = ? ORDER BY origin = 'boundary' DESC",
-        {query_.postcode});
+    Statement select(db_,
+                     "SELECT '', 0, '', '', postcode, town, '', '', lat, lon FROM postcodes "
+                     "WHERE postcode = ? ORDER BY origin = 'boundary' DESC");
+    select.bind(1, std::string_view(query_.postcode));
+    std::vector<Candidate> rows = candidates(select);
     for (Candidate& row : rows) row.townKeys = '|' + placeKey(row.town) + '|';
     // The same four digits are postcodes in several countries: a town named decides.
     std::vector<Candidate> named = rows;
@@ -369,6 +424,8 @@ class Search {
 
   Database& db_;
   const AddressQuery& query_;
+  // The towns that town_fits() compares with while a statement runs.
+  const std::vector<std::string>* townsAsked_ = nullptr;
 };
 
 }  // namespace
