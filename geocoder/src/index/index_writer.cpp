@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 #include <tuple>
 
 #include "address/keys.h"
@@ -40,12 +39,15 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract)
       extract_(extract),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
 
+std::uint32_t IndexWriter::keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
+                                 std::string (*makeKey)(std::string_view)) {
+  if (text >= keys.size()) keys.resize(pool_.size(), unknown);
+  if (keys[text] == unknown) keys[text] = pool_.id(makeKey(pool_.text(text)));
+  return keys[text];
+}
+
 std::uint32_t IndexWriter::keyOfStreet(std::string_view name) {
-  const std::uint32_t street = pool_.id(name);
-  if (street >= streetKeys_.size()) streetKeys_.resize(pool_.size(), unknown);
-  // Most objects name a street seen before: its key is normalised once.
-  if (streetKeys_[street] == unknown) streetKeys_[street] = pool_.id(streetKey(name));
-  return streetKeys_[street];
+  return keyOf(pool_.id(name, recentStreet_), streetKeys_, streetKey);
 }
 
 const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNumber) {
@@ -69,9 +71,11 @@ const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNum
 void IndexWriter::address(const AddressRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
   if (key == TextPool::empty) return;
-  addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street), key,
-                        pool_.id(row.houseNumber), pool_.id(postcodeKey(row.postcode)),
-                        pool_.id(row.town), pool_.id(row.country), TextPool::empty, row.at});
+  addresses_.push_back(
+      {row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key, pool_.id(row.houseNumber),
+       keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+       pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_), TextPool::empty,
+       row.at});
   ++counts_.addresses;
 }
 
@@ -119,41 +123,46 @@ void IndexWriter::postcodeArea(std::string_view postcode, Position at) {
 void IndexWriter::assignTowns() {
   TownAssignment towns(pool_, std::move(places_));
   for (const Address& a : addresses_) towns.lend(a.key, a.town, a.at);
-  for (Address& a : addresses_) {
-    const auto assigned = towns.assign(a.key, a.town, a.at);
-    a.town = assigned.town;
-    a.townKeys = assigned.keys;
-  }
-  for (Interpolation& row : interpolations_) {
-    const auto assigned = towns.assign(row.key, row.town, row.start);
-    row.town = assigned.town;
-    row.townKeys = assigned.keys;
-  }
-  for (Street& row : streets_) {
-    const auto assigned = towns.assign(row.key, row.town, row.at);
-    row.town = assigned.town;
-    row.townKeys = assigned.keys;
-  }
+  std::vector<TownAssignment::Located> objects;
+  objects.reserve(addresses_.size() + interpolations_.size() + streets_.size());
+  for (const Address& a : addresses_) objects.push_back({a.key, a.town, a.at});
+  for (const Interpolation& row : interpolations_) objects.push_back({row.key, row.town, row.start});
+  for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
+  const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
+  auto next = assigned.begin();
+  const auto take = [&](auto& row) {
+    row.town = next->town;
+    row.townKeys = next->keys;
+    ++next;
+  };
+  for (Address& a : addresses_) take(a);
+  for (Interpolation& row : interpolations_) take(row);
+  for (Street& row : streets_) take(row);
 }
 
 std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
-  std::vector<std::uint32_t> ids(pool_.size());
-  std::iota(ids.begin(), ids.end(), 0);
-  std::sort(ids.begin(), ids.end(),
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t street = 0; street < streetKeys_.size(); ++street) {
+    if (streetKeys_[street] != unknown) keys.push_back(streetKeys_[street]);
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::sort(keys.begin(), keys.end(),
             [&](std::uint32_t a, std::uint32_t b) { return pool_.text(a) < pool_.text(b); });
   std::vector<std::uint32_t> ranks(pool_.size());
-  for (std::uint32_t rank = 0; rank < ids.size(); ++rank) ranks[ids[rank]] = rank;
+  for (std::uint32_t rank = 0; rank < keys.size(); ++rank) ranks[keys[rank]] = rank;
   return ranks;
 }
 
 IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32_t>& ranks) {
   // One row for each street of a town: the objects that share street, postcode, town and
   // country, with their numbers in one list.
-  const auto group = [&](const Address& a) {
+  // Sorted by key and then group; within a group, in the order read.
+  const auto groupOf = [&](const Address& a) {
     return std::make_tuple(ranks[a.key], a.street, a.postcode, a.town, a.townKeys, a.country);
   };
   std::stable_sort(addresses_.begin(), addresses_.end(),
-                   [&](const Address& a, const Address& b) { return group(a) < group(b); });
+                   [&](const Address& a, const Address& b) { return groupOf(a) < groupOf(b); });
   Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   Postcodes postcodes;
   std::string numbers;
@@ -161,23 +170,15 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
     const Address& head = addresses_[first];
     std::size_t end = first;
     numbers.clear();
-    for (; end < addresses_.size() && group(addresses_[end]) == group(head); ++end) {
+    PostcodeSums group;
+    for (; end < addresses_.size() && groupOf(addresses_[end]) == groupOf(head); ++end) {
       const Address& a = addresses_[end];
       for (const std::uint32_t number : numberKeys(a.houseNumber)) {
         appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType,
                                a.osmId, a.at.lat, a.at.lon});
-        if (a.postcode == TextPool::empty) continue;
-        PostcodeSums& sums = postcodes[a.postcode];
-        sums.lat += a.at.lat;
-        sums.lon += a.at.lon;
-        ++sums.count;
-        const auto town = std::find_if(sums.towns.begin(), sums.towns.end(),
-                                       [&](const auto& t) { return t.first == a.town; });
-        if (town != sums.towns.end()) {
-          ++town->second;
-        } else {
-          sums.towns.emplace_back(a.town, 1);
-        }
+        group.lat += a.at.lat;
+        group.lon += a.at.lon;
+        ++group.count;
       }
     }
     if (!numbers.empty()) {
@@ -190,6 +191,19 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
           .bind(7, pool_.text(head.country))
           .bind(8, std::string_view(numbers))
           .run();
+    }
+    if (head.postcode != TextPool::empty && group.count > 0) {
+      PostcodeSums& sums = postcodes[head.postcode];
+      sums.lat += group.lat;
+      sums.lon += group.lon;
+      sums.count += group.count;
+      const auto town = std::find_if(sums.towns.begin(), sums.towns.end(),
+                                     [&](const auto& t) { return t.first == head.town; });
+      if (town != sums.towns.end()) {
+        town->second += group.count;
+      } else {
+        sums.towns.emplace_back(head.town, group.count);
+      }
     }
     first = end;
   }
@@ -274,6 +288,7 @@ void IndexWriter::writePostcodes(Postcodes postcodes) {
 }
 
 void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
+  // Each key of the rows written, once, in order.
   std::vector<std::uint32_t> keys;
   for (const Address& a : addresses_) keys.push_back(a.key);
   for (const Interpolation& row : interpolations_) keys.push_back(row.key);

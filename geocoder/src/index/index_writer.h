@@ -104,6 +104,9 @@ class IndexWriter {
     Position at;
   };
 
+  // The pool number of a key made from `text` by `makeKey`, made once for each distinct text.
+  std::uint32_t keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
+                      std::string (*makeKey)(std::string_view));
   std::uint32_t keyOfStreet(std::string_view name);
   const std::vector<std::uint32_t>& numberKeys(std::uint32_t houseNumber);
   void assignTowns();
@@ -126,6 +129,9 @@ class IndexWriter {
   Statement insertPlace_;
   TextPool pool_;
   std::vector<std::uint32_t> streetKeys_;  // by the pool number of a street name
+  std::vector<std::uint32_t> postcodeKeys_;  // by the pool number of a postcode as tagged
+  // The tags of an address most often the same as those of the one before.
+  TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;
   std::vector<std::vector<std::uint32_t>> numberKeys_;  // by the pool number of a house number
   std::vector<bool> numberKeysKnown_;
   std::vector<Address> addresses_;

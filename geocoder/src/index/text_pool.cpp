@@ -12,4 +12,12 @@ std::uint32_t TextPool::id(std::string_view text) {
   return id;
 }
 
+std::uint32_t TextPool::id(std::string_view text, Recent& recent) {
+  if (text != recent.text) {
+    recent.text = text;
+    recent.id = id(text);
+  }
+  return recent.id;
+}
+
 }  // namespace pelsund

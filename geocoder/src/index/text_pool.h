@@ -19,6 +19,14 @@ class TextPool {
 
   /// The number of `text`, added if new.
   std::uint32_t id(std::string_view text);
+  /// The last text looked up through it, for a tag whose value repeats from one object to
+  /// the next, as the street of a row of houses does.
+  struct Recent {
+    std::string text;
+    std::uint32_t id = empty;
+  };
+  /// As `id`, but without a hash lookup when `text` is the one `recent` remembers.
+  std::uint32_t id(std::string_view text, Recent& recent);
   /// The text numbered `id`; valid as long as the pool.
   std::string_view text(std::uint32_t id) const { return texts_[id]; }
   std::size_t size() const { return texts_.size(); }

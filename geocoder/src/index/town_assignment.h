@@ -1,11 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "index/position.h"
@@ -37,13 +34,20 @@ class TownAssignment {
   TownAssignment(TextPool& pool, std::vector<TownPlace> places);
   ~TownAssignment();
 
+  /// An object to give a town: of the street keyed `streetKey`, tagged with `town` (possibly
+  /// `TextPool::empty`), at `at`.
+  struct Located {
+    std::uint32_t streetKey;
+    std::uint32_t town;
+    Position at;
+  };
+
   /// An address of the street keyed `streetKey` tagged with `town`, to lend it to the
-  /// objects of the same street nearby that have none. Call before the first `assign`.
+  /// objects of the same street nearby that have none. Call before `assign`.
   void lend(std::uint32_t streetKey, std::uint32_t town, Position at);
 
-  /// The town of an object of the street keyed `streetKey`, tagged with `town` (possibly
-  /// `TextPool::empty`), at `at`.
-  Assigned assign(std::uint32_t streetKey, std::uint32_t town, Position at);
+  /// The towns of `objects`, in their order.
+  std::vector<Assigned> assign(const std::vector<Located>& objects);
 
  private:
   class PlaceGrid;
@@ -54,7 +58,8 @@ class TownAssignment {
     std::uint32_t town;
     Position at;
   };
-  std::uint32_t lentTown(std::uint32_t streetKey, Position at);
+  static bool lenderOrder(const Lender& a, const Lender& b);
+  std::uint32_t lentTown(std::uint32_t streetKey, Position at) const;
   const std::string& placeKeyOf(std::uint32_t town);
 
   TextPool& pool_;
@@ -64,8 +69,6 @@ class TownAssignment {
   bool lendersSorted_ = false;
   std::vector<std::string> placeKeys_;  // by pool number; computed on first use
   std::vector<bool> placeKeyKnown_;
-  // The same town and places give the same answer.
-  std::map<std::tuple<std::uint32_t, std::size_t, std::size_t>, Assigned> answers_;
 };
 
 }  // namespace pelsund

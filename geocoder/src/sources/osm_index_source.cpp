@@ -63,6 +63,36 @@ bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
   return false;
 }
 
+// fits_town(town_keys, towns) in SQL: whether one of `towns`, listed as "|a|b|", names one
+// of the keys, as `townMatches` decides.
+void fitsTown(sqlite3_context* context, int, sqlite3_value** values) {
+  using Towns = std::vector<std::string>;
+  // The list is the same for every row of a statement: SQLite keeps it, read, for the next.
+  const auto* kept = static_cast<const Towns*>(sqlite3_get_auxdata(context, 1));
+  Towns read;
+  if (kept == nullptr) {
+    const auto* bytes = sqlite3_value_text(values[1]);
+    const std::string list = bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "";
+    for (std::size_t start = 1; start < list.size();) {
+      const std::size_t end = list.find('|', start);
+      read.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    sqlite3_set_auxdata(context, 1, new Towns(read),
+                        [](void* towns) { delete static_cast<Towns*>(towns); });
+  }
+  const auto* keys = sqlite3_value_text(values[0]);
+  sqlite3_result_int(context, keys != nullptr && townMatches(reinterpret_cast<const char*>(keys),
+                                                             kept != nullptr ? *kept : read));
+}
+
+void addFitsTown(Database& db) {
+  const int code =
+      sqlite3_create_function_v2(db.handle(), "fits_town", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 nullptr, fitsTown, nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) db.fail(code);
+}
+
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -127,33 +157,9 @@ std::string pastPrefix(std::string prefix) {
   return prefix;
 }
 
-// Which rows of a street a statement reads: those of the postcode asked for, those of the towns
-// asked for, or all of them.
-enum class Rows { ofPostcode, ofTowns, all };
-
-// The SQL function town_fits(town_keys): whether the keys name one of the towns of the running
-// search (townMatches).
-void townFits(sqlite3_context* context, int, sqlite3_value** values) {
-  const auto* towns = *static_cast<const std::vector<std::string>**>(sqlite3_user_data(context));
-  const auto* keys = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-  sqlite3_result_int(
-      context, keys != nullptr && towns != nullptr && townMatches(std::string_view(keys), *towns));
-}
-
 class Search {
  public:
-  Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {
-    if (sqlite3_create_function(db_.handle(), "town_fits", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                &townsAsked_, townFits, nullptr, nullptr) != SQLITE_OK) {
-      db_.fail(sqlite3_errcode(db_.handle()));
-    }
-  }
-  ~Search() {
-    sqlite3_create_function(db_.handle(), "town_fits", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                            nullptr);
-  }
-  Search(const Search&) = delete;
-  Search& operator=(const Search&) = delete;
+  Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {}
 
   std::optional<Finding> run() {
     for (const StreetReading& reading : query_.readings) {
@@ -185,27 +191,25 @@ class Search {
   std::vector<Candidate> fitting(const std::string& select, const std::string& key,
                                  bool hasPostcode, const std::vector<std::string>& towns,
                                  const Read& read) {
-    const auto rowsWhere = [&](const char* narrowing) {
+    // `narrowing` compares with parameter 2, `value`.
+    const auto rowsWhere = [&](const char* narrowing, std::string_view value) {
       Statement statement(db_, (select + narrowing).c_str());
       statement.bind(1, std::string_view(key));
-      if (std::string_view(narrowing).find("?2") != std::string_view::npos) {
-        statement.bind(2, std::string_view(query_.postcode));
-      }
-      return read(statement);
+      if (*narrowing != '\0') statement.bind(2, value);
+      return bestFitting(read(statement), query_, towns);
     };
     if (hasPostcode && !query_.postcode.empty()) {
       // A row of the postcode outranks every row without it.
-      std::vector<Candidate> rows = bestFitting(rowsWhere(" AND postcode = ?2"), query_, towns);
+      std::vector<Candidate> rows = rowsWhere(" AND postcode = ?2", query_.postcode);
       if (!rows.empty()) return rows;
     }
     if (!towns.empty()) {
-      townsAsked_ = &towns;
-      std::vector<Candidate> rows = rowsWhere(" AND town_fits(town_keys)");
-      townsAsked_ = nullptr;
-      return bestFitting(std::move(rows), query_, towns);
+      std::string townList = "|";
+      for (const std::string& town : towns) townList += town + '|';
+      return rowsWhere(" AND fits_town(town_keys, ?2)", townList);
     }
     if (!query_.postcode.empty()) return {};
-    return bestFitting(rowsWhere(""), query_, towns);
+    return rowsWhere("", "");
   }
 
   // The addresses of the street keyed `key` with the house number key `number` that fit the
@@ -424,8 +428,6 @@ class Search {
 
   Database& db_;
   const AddressQuery& query_;
-  // The towns that town_fits() compares with while a statement runs.
-  const std::vector<std::string>* townsAsked_ = nullptr;
 };
 
 }  // namespace
@@ -443,6 +445,7 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     }
     auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
     checkIndexVersions(*db);
+    addFitsTown(*db);
     db_ = std::move(db);
   }
   try {
