@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/index_command.h"
+#include "commands/index_builder.h"
 #include "commands/lookup_command.h"
 #include "commands/protocol_call.h"
 
@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     return pelsund::runLookup({arguments.begin() + 1, arguments.end()});
   }
   if (!protocolSwitch && !arguments.empty() && arguments[0] == "index") {
-    return pelsund::runIndex({arguments.begin() + 1, arguments.end()});
+    return pelsund::runIndexBuilder(PELSUND_INDEX_BUILDER,
+                                    {arguments.begin() + 1, arguments.end()});
   }
   return pelsund::answerProtocolCall(arguments);
 }

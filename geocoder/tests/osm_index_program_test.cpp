@@ -178,6 +178,17 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   }
 }
 
+TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
+  fs::create_directory(dir_ / "bin");
+  binary_ = (dir_ / "bin" / "pelsund").string();
+  fs::copy_file(PELSUND_BINARY, binary_);
+  const Outcome outcome = run({"index", "--output", index(), villages});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.errors.rfind("pelsund: index: cannot run ", 0), 0u) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No such file"), std::string::npos) << outcome.errors;
+  EXPECT_FALSE(fs::exists(index()));
+}
+
 TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
   build({villages});
   sqlite3* db = nullptr;
