@@ -28,18 +28,21 @@ std::string_view osmTypeName(char type) {
 void appendDegrees(std::string& text, double degrees) {
   // Whole ten-millionths: integer arithmetic is exact and much cheaper than printf.
   long long units = std::llround(degrees * 1e7);
-  if (units < 0) {
-    text += '-';
-    units = -units;
-  }
-  char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, units / 10000000);
-  text.append(digits, end);
-  text += '.';
-  const long long fraction = units % 10000000;
-  end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
-  text.append(7 - static_cast<std::size_t>(end - digits), '0');
-  text.append(digits, end);
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* start = end;
+  const bool negative = units < 0;
+  if (negative) units = -units;
+  const auto digit = [&] {
+    *--start = static_cast<char>('0' + units % 10);
+    units /= 10;
+  };
+  for (int decimal = 0; decimal < 7; ++decimal) digit();
+  *--start = '.';
+  do digit();
+  while (units > 0);
+  if (negative) *--start = '-';
+  text.append(start, static_cast<std::size_t>(end - start));
 }
 
 void appendNumber(std::string& list, const NumberEntry& entry) {

@@ -64,24 +64,41 @@ struct KnownTags {
 
   explicit KnownTags(const osmium::TagList& tags) {
     for (const osmium::Tag& tag : tags) {
-      const std::string_view key = tag.key();
-      const char* value = tag.value();
-      if (key.starts_with("addr:")) {
-        const std::string_view part = key.substr(5);
-        if (part == "housenumber") houseNumber = value;
-        else if (part == "street") street = value;
-        else if (part == "place") addrPlace = value;
-        else if (part == "postcode") postcode = value;
-        else if (part == "city") city = value;
-        else if (part == "country") country = value;
-        else if (part == "interpolation") interpolation = value;
-      } else if (key == "highway") highway = value;
-      else if (key == "name") name = value;
-      else if (key == "name:de") nameDe = value;
-      else if (key == "place") place = value;
-      else if (key == "population") population = value;
-      else if (key == "boundary") boundary = value;
-      else if (key == "postal_code") postalCode = value;
+      const char* key = tag.key();
+      // The value is found past the key's end, so only for keys that are wanted.
+      const auto is = [&](const char* known) { return std::strcmp(key, known) == 0; };
+      const auto value = [&] { return tag.value(); };
+      // By the first letter, so that most keys are passed over after one comparison.
+      switch (key[0]) {
+        case 'a':
+          if (std::strncmp(key, "addr:", 5) != 0) break;
+          key += 5;
+          if (is("housenumber")) houseNumber = value();
+          else if (is("street")) street = value();
+          else if (is("place")) addrPlace = value();
+          else if (is("postcode")) postcode = value();
+          else if (is("city")) city = value();
+          else if (is("country")) country = value();
+          else if (is("interpolation")) interpolation = value();
+          break;
+        case 'b':
+          if (is("boundary")) boundary = value();
+          break;
+        case 'h':
+          if (is("highway")) highway = value();
+          break;
+        case 'n':
+          if (is("name")) name = value();
+          else if (is("name:de")) nameDe = value();
+          break;
+        case 'p':
+          if (is("place")) place = value();
+          else if (is("population")) population = value();
+          else if (is("postal_code")) postalCode = value();
+          break;
+        default:
+          break;
+      }
     }
   }
 

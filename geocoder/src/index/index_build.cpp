@@ -90,7 +90,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
   // The file is renamed into place only when complete, so it needs neither a rollback journal
   // nor syncs while it is written: a build that dies leaves only this temporary file.
-  db.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
+  db.execute("PRAGMA page_size = 16384; PRAGMA cache_size = -65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
   createIndexSchema(db);
   // Before the transaction: a database cannot be attached inside one.
   if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);

@@ -1,6 +1,7 @@
 #include "index/index_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
 
@@ -154,25 +155,68 @@ std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
   return ranks;
 }
 
+std::vector<std::size_t> IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>& ranks) {
+  // Groups are numbered in the order first read; a row mostly belongs to the group of the row
+  // before, which then needs no lookup.
+  using Group = std::array<std::uint32_t, 6>;
+  const auto groupOf = [](const Address& a) {
+    return Group{a.key, a.street, a.postcode, a.town, a.townKeys, a.country};
+  };
+  struct GroupHash {
+    std::size_t operator()(const Group& g) const {
+      std::size_t hash = 0;
+      for (const std::uint32_t part : g) hash = hash * 1000003 ^ part;
+      return hash;
+    }
+  };
+  std::unordered_map<Group, std::uint32_t, GroupHash> numbers;
+  std::vector<Group> groups;
+  std::vector<std::uint32_t> groupOfRow(addresses_.size());
+  for (std::size_t i = 0; i < addresses_.size(); ++i) {
+    const Group group = groupOf(addresses_[i]);
+    if (i > 0 && group == groups[groupOfRow[i - 1]]) {
+      groupOfRow[i] = groupOfRow[i - 1];
+      continue;
+    }
+    const auto [found, added] =
+        numbers.try_emplace(group, static_cast<std::uint32_t>(groups.size()));
+    if (added) groups.push_back(group);
+    groupOfRow[i] = found->second;
+  }
+  // The groups by street key, then as read; the rows after them by a counting sort, which
+  // keeps the order read within a group and costs one move a row.
+  std::vector<std::uint32_t> order(groups.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::make_pair(ranks[groups[a][0]], a) < std::make_pair(ranks[groups[b][0]], b);
+  });
+  std::vector<std::size_t> starts(groups.size() + 1);
+  std::vector<std::uint32_t> place(groups.size());
+  for (std::uint32_t position = 0; position < order.size(); ++position) place[order[position]] = position;
+  for (const std::uint32_t g : groupOfRow) ++starts[place[g] + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  std::vector<Address> sorted(addresses_.size());
+  for (std::size_t i = 0; i < addresses_.size(); ++i) {
+    sorted[next[place[groupOfRow[i]]]++] = addresses_[i];
+  }
+  addresses_ = std::move(sorted);
+  return starts;
+}
+
 IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32_t>& ranks) {
   // One row for each street of a town: the objects that share street, postcode, town and
   // country, with their numbers in one list.
-  // Sorted by key and then group; within a group, in the order read.
-  const auto groupOf = [&](const Address& a) {
-    return std::make_tuple(ranks[a.key], a.street, a.postcode, a.town, a.townKeys, a.country);
-  };
-  std::stable_sort(addresses_.begin(), addresses_.end(),
-                   [&](const Address& a, const Address& b) { return groupOf(a) < groupOf(b); });
+  const std::vector<std::size_t> starts = sortIntoGroups(ranks);
   Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   Postcodes postcodes;
   std::string numbers;
-  for (std::size_t first = 0; first < addresses_.size();) {
-    const Address& head = addresses_[first];
-    std::size_t end = first;
+  for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
+    const Address& head = addresses_[starts[g]];
     numbers.clear();
     PostcodeSums group;
-    for (; end < addresses_.size() && groupOf(addresses_[end]) == groupOf(head); ++end) {
-      const Address& a = addresses_[end];
+    for (std::size_t row = starts[g]; row < starts[g + 1]; ++row) {
+      const Address& a = addresses_[row];
       for (const std::uint32_t number : numberKeys(a.houseNumber)) {
         appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType,
                                a.osmId, a.at.lat, a.at.lon});
@@ -183,13 +227,13 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
     }
     if (!numbers.empty()) {
       insert.bind(1, extract_)
-          .bind(2, pool_.text(head.street))
-          .bind(3, pool_.text(head.key))
-          .bind(4, pool_.text(head.postcode))
-          .bind(5, pool_.text(head.town))
-          .bind(6, pool_.text(head.townKeys))
-          .bind(7, pool_.text(head.country))
-          .bind(8, std::string_view(numbers))
+          .bindStable(2, pool_.text(head.street))
+          .bindStable(3, pool_.text(head.key))
+          .bindStable(4, pool_.text(head.postcode))
+          .bindStable(5, pool_.text(head.town))
+          .bindStable(6, pool_.text(head.townKeys))
+          .bindStable(7, pool_.text(head.country))
+          .bindStable(8, numbers)
           .run();
     }
     if (head.postcode != TextPool::empty && group.count > 0) {
@@ -205,7 +249,6 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
         sums.towns.emplace_back(head.town, group.count);
       }
     }
-    first = end;
   }
   return postcodes;
 }
@@ -216,16 +259,16 @@ void IndexWriter::writeInterpolations(const std::vector<std::uint32_t>& ranks) {
   for (const Interpolation& row : interpolations_) {
     insert.bind(1, extract_)
         .bind(2, row.osmId)
-        .bind(3, pool_.text(row.street))
-        .bind(4, pool_.text(row.key))
-        .bind(5, pool_.text(row.postcode))
-        .bind(6, pool_.text(row.town))
-        .bind(7, pool_.text(row.townKeys))
-        .bind(8, pool_.text(row.country))
+        .bindStable(3, pool_.text(row.street))
+        .bindStable(4, pool_.text(row.key))
+        .bindStable(5, pool_.text(row.postcode))
+        .bindStable(6, pool_.text(row.town))
+        .bindStable(7, pool_.text(row.townKeys))
+        .bindStable(8, pool_.text(row.country))
         .bind(9, static_cast<std::int64_t>(row.first))
         .bind(10, static_cast<std::int64_t>(row.last))
         .bind(11, static_cast<std::int64_t>(row.step))
-        .bind(12, std::string_view(row.line))
+        .bindStable(12, row.line)
         .run();
   }
 }
@@ -236,10 +279,10 @@ void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
   for (const Street& row : streets_) {
     insert.bind(1, extract_)
         .bind(2, row.osmId)
-        .bind(3, pool_.text(row.street))
-        .bind(4, pool_.text(row.key))
-        .bind(5, pool_.text(row.town))
-        .bind(6, pool_.text(row.townKeys))
+        .bindStable(3, pool_.text(row.street))
+        .bindStable(4, pool_.text(row.key))
+        .bindStable(5, pool_.text(row.town))
+        .bindStable(6, pool_.text(row.townKeys))
         .bind(7, row.at.lat)
         .bind(8, row.at.lon)
         .run();
@@ -289,13 +332,16 @@ void IndexWriter::writePostcodes(Postcodes postcodes) {
 
 void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
   // Each key of the rows written, once, in order.
+  std::vector<bool> used(pool_.size());
+  for (const Address& a : addresses_) used[a.key] = true;
+  for (const Interpolation& row : interpolations_) used[row.key] = true;
+  for (const Street& row : streets_) used[row.key] = true;
   std::vector<std::uint32_t> keys;
-  for (const Address& a : addresses_) keys.push_back(a.key);
-  for (const Interpolation& row : interpolations_) keys.push_back(row.key);
-  for (const Street& row : streets_) keys.push_back(row.key);
+  for (std::uint32_t key = 0; key < used.size(); ++key) {
+    if (used[key]) keys.push_back(key);
+  }
   std::sort(keys.begin(), keys.end(),
             [&](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   Statement insert(db_, "INSERT OR IGNORE INTO street_keys VALUES (?, ?)");
   for (const std::uint32_t key : keys) {
     insert.bind(1, pool_.text(key)).bind(2, std::string_view(reversed(pool_.text(key)))).run();

@@ -118,6 +118,9 @@ class IndexWriter {
     std::vector<std::pair<std::uint32_t, std::int64_t>> towns;
   };
   using Postcodes = std::unordered_map<std::uint32_t, PostcodeSums>;
+  // Orders the addresses by group, the groups by street key; returns where each group starts,
+  // and where the last ends.
+  std::vector<std::size_t> sortIntoGroups(const std::vector<std::uint32_t>& ranks);
   Postcodes writeAddresses(const std::vector<std::uint32_t>& ranks);
   void writeInterpolations(const std::vector<std::uint32_t>& ranks);
   void writeStreets(const std::vector<std::uint32_t>& ranks);

@@ -43,6 +43,12 @@ Statement& Statement::bind(int index, std::string_view text) {
   return *this;
 }
 
+Statement& Statement::bindStable(int index, std::string_view text) {
+  sqlite3_bind_text(statement_, index, text.empty() ? "" : text.data(),
+                    static_cast<int>(text.size()), SQLITE_STATIC);
+  return *this;
+}
+
 Statement& Statement::bind(int index, double value) {
   sqlite3_bind_double(statement_, index, value);
   return *this;
