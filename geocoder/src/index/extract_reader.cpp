@@ -66,35 +66,36 @@ struct KnownTags {
     for (const osmium::Tag& tag : tags) {
       const char* key = tag.key();
       // The value is found past the key's end, so only for keys that are wanted.
-      const auto is = [&](const char* known) { return std::strcmp(key, known) == 0; };
-      const auto value = [&] { return tag.value(); };
+      const auto take = [&](const char* known, const char*& field) {
+        if (std::strcmp(key, known) == 0) field = tag.value();
+      };
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
           if (std::strncmp(key, "addr:", 5) != 0) break;
           key += 5;
-          if (is("housenumber")) houseNumber = value();
-          else if (is("street")) street = value();
-          else if (is("place")) addrPlace = value();
-          else if (is("postcode")) postcode = value();
-          else if (is("city")) city = value();
-          else if (is("country")) country = value();
-          else if (is("interpolation")) interpolation = value();
+          take("housenumber", houseNumber);
+          take("street", street);
+          take("place", addrPlace);
+          take("postcode", postcode);
+          take("city", city);
+          take("country", country);
+          take("interpolation", interpolation);
           break;
         case 'b':
-          if (is("boundary")) boundary = value();
+          take("boundary", boundary);
           break;
         case 'h':
-          if (is("highway")) highway = value();
+          take("highway", highway);
           break;
         case 'n':
-          if (is("name")) name = value();
-          else if (is("name:de")) nameDe = value();
+          take("name", name);
+          take("name:de", nameDe);
           break;
         case 'p':
-          if (is("place")) place = value();
-          else if (is("population")) population = value();
-          else if (is("postal_code")) postalCode = value();
+          take("place", place);
+          take("population", population);
+          take("postal_code", postalCode);
           break;
         default:
           break;
@@ -102,10 +103,14 @@ struct KnownTags {
     }
   }
 
-  bool isAddress() const { return houseNumber != nullptr && (street != nullptr || addrPlace != nullptr); }
+  bool isAddress() const {
+    return houseNumber != nullptr && (street != nullptr || addrPlace != nullptr);
+  }
   bool isStreet() const { return highway != nullptr && name != nullptr; }
   bool isInterpolation() const { return interpolation != nullptr; }
-  bool isPostcodeArea() const { return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0; }
+  bool isPostcodeArea() const {
+    return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0;
+  }
 };
 
 // A tag's value, empty where the object does not have it.
@@ -287,7 +292,8 @@ class Collector : public osmium::handler::Handler {
       std::reverse(row.line.begin(), row.line.end());
     }
     const NumberedEnd& end = first->second;
-    row.street = tags.street != nullptr ? std::string_view(tags.street) : std::string_view(end.street);
+    row.street =
+        tags.street != nullptr ? std::string_view(tags.street) : std::string_view(end.street);
     row.postcode = end.postcode;
     row.town = end.town;
     row.step = step;

@@ -89,8 +89,11 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   BuildSummary summary;
   Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
   // The file is renamed into place only when complete, so it needs neither a rollback journal
-  // nor syncs while it is written: a build that dies leaves only this temporary file.
-  db.execute("PRAGMA page_size = 16384; PRAGMA cache_size = -65536; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
+  // nor syncs while it is written: a build that dies leaves only this temporary file. Larger
+  // pages and cache mean fewer writes, and a lookup still reads only a few pages.
+  db.execute(
+      "PRAGMA page_size = 16384; PRAGMA cache_size = -65536; PRAGMA journal_mode = OFF; "
+      "PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
   createIndexSchema(db);
   // Before the transaction: a database cannot be attached inside one.
   if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);

@@ -72,11 +72,11 @@ const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNum
 void IndexWriter::address(const AddressRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
   if (key == TextPool::empty) return;
-  addresses_.push_back(
-      {row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key, pool_.id(row.houseNumber),
-       keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
-       pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_), TextPool::empty,
-       row.at});
+  addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key,
+                        pool_.id(row.houseNumber),
+                        keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+                        pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_),
+                        TextPool::empty, row.at});
   ++counts_.addresses;
 }
 
@@ -85,8 +85,8 @@ void IndexWriter::interpolation(const InterpolationRow& row) {
   if (key == TextPool::empty || row.line.size() < 2) return;
   interpolations_.push_back({row.osmId, pool_.id(row.street), key,
                              pool_.id(postcodeKey(row.postcode)), pool_.id(row.town),
-                             pool_.id(row.country), TextPool::empty, row.first, row.last,
-                             row.step, lineText(row.line), row.line.front()});
+                             pool_.id(row.country), TextPool::empty, row.first, row.last, row.step,
+                             lineText(row.line), row.line.front()});
   ++counts_.interpolations;
 }
 
@@ -127,7 +127,8 @@ void IndexWriter::assignTowns() {
   std::vector<TownAssignment::Located> objects;
   objects.reserve(addresses_.size() + interpolations_.size() + streets_.size());
   for (const Address& a : addresses_) objects.push_back({a.key, a.town, a.at});
-  for (const Interpolation& row : interpolations_) objects.push_back({row.key, row.town, row.start});
+  for (const Interpolation& row : interpolations_)
+    objects.push_back({row.key, row.town, row.start});
   for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
   const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
   auto next = assigned.begin();
@@ -192,7 +193,8 @@ std::vector<std::size_t> IndexWriter::sortIntoGroups(const std::vector<std::uint
   });
   std::vector<std::size_t> starts(groups.size() + 1);
   std::vector<std::uint32_t> place(groups.size());
-  for (std::uint32_t position = 0; position < order.size(); ++position) place[order[position]] = position;
+  for (std::uint32_t position = 0; position < order.size(); ++position)
+    place[order[position]] = position;
   for (const std::uint32_t g : groupOfRow) ++starts[place[g] + 1];
   for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
@@ -218,8 +220,8 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
     for (std::size_t row = starts[g]; row < starts[g + 1]; ++row) {
       const Address& a = addresses_[row];
       for (const std::uint32_t number : numberKeys(a.houseNumber)) {
-        appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType,
-                               a.osmId, a.at.lat, a.at.lon});
+        appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType, a.osmId,
+                               a.at.lat, a.at.lon});
         group.lat += a.at.lat;
         group.lon += a.at.lon;
         ++group.count;
@@ -295,11 +297,11 @@ void IndexWriter::writePostcodes(Postcodes postcodes) {
     const auto found = postcodes.find(postcode);
     if (found == postcodes.end()) return std::string_view();
     const auto& towns = found->second.towns;
-    return pool_.text(std::max_element(towns.begin(), towns.end(), [&](const auto& a,
-                                                                       const auto& b) {
-                        return a.second < b.second ||
-                               (a.second == b.second && pool_.text(a.first) > pool_.text(b.first));
-                      })->first);
+    return pool_.text(
+        std::max_element(towns.begin(), towns.end(), [&](const auto& a, const auto& b) {
+          return a.second < b.second ||
+                 (a.second == b.second && pool_.text(a.first) > pool_.text(b.first));
+        })->first);
   };
   Statement insert(db_, "INSERT INTO postcodes VALUES (?, ?, ?, ?, ?, ?)");
   const auto write = [&](std::uint32_t postcode, std::string_view origin, Position at) {

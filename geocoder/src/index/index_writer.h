@@ -131,7 +131,7 @@ class IndexWriter {
   std::int64_t extract_;
   Statement insertPlace_;
   TextPool pool_;
-  std::vector<std::uint32_t> streetKeys_;  // by the pool number of a street name
+  std::vector<std::uint32_t> streetKeys_;    // by the pool number of a street name
   std::vector<std::uint32_t> postcodeKeys_;  // by the pool number of a postcode as tagged
   // The tags of an address most often the same as those of the one before.
   TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;

@@ -140,31 +140,38 @@ TownAssignment::~TownAssignment() = default;
 
 void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position at) {
   if (town == TextPool::empty) return;
-  lenders_.push_back({streetKey, cellOf(at.lat, lenderCellDegrees),
-                      cellOf(at.lon, lenderCellDegrees), town, at});
+  lenders_.push_back(
+      {lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees), cellOf(at.lon, lenderCellDegrees)),
+       static_cast<std::uint32_t>(lenders_.size()), town, at});
   lendersSorted_ = false;
 }
 
-bool TownAssignment::lenderOrder(const Lender& a, const Lender& b) {
-  return std::tie(a.streetKey, a.row, a.column) < std::tie(b.streetKey, b.row, b.column);
+std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t row,
+                                         std::int32_t column) {
+  // Rows and columns of cells this size span less than 16 bits each on the whole globe.
+  const auto part = [](std::int32_t index) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(index + 32768));
+  };
+  return std::uint64_t{streetKey} << 32 | part(row) << 16 | part(column);
 }
 
 std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) const {
   const std::int32_t row = cellOf(at.lat, lenderCellDegrees);
   const std::int32_t column = cellOf(at.lon, lenderCellDegrees);
-  const auto rows = static_cast<std::int32_t>(
-      std::ceil(sameStreetReach / metresPerDegree / lenderCellDegrees));
+  const auto rows =
+      static_cast<std::int32_t>(std::ceil(sameStreetReach / metresPerDegree / lenderCellDegrees));
   const double cosine = std::max(std::cos(at.lat * std::numbers::pi / 180), 0.01);
   const auto columns = static_cast<std::int32_t>(
       std::ceil(sameStreetReach / (metresPerDegree * cosine) / lenderCellDegrees));
   const Lender* best = nullptr;
   double reach = sameStreetReach;
   for (std::int32_t r = row - rows; r <= row + rows; ++r) {
-    const Lender from{streetKey, r, column - columns, 0, {}};
-    const Lender to{streetKey, r, column + columns, 0, {}};
-    const auto end = std::upper_bound(lenders_.begin(), lenders_.end(), to, lenderOrder);
-    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(), from, lenderOrder); it != end;
-         ++it) {
+    const auto byCell = [](const Lender& lender, std::uint64_t cell) { return lender.cell < cell; };
+    const auto end = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                      lenderCell(streetKey, r, column + columns) + 1, byCell);
+    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                    lenderCell(streetKey, r, column - columns), byCell);
+         it != end; ++it) {
       const double d = distanceMetres(at.lat, at.lon, it->at.lat, it->at.lon);
       if (d < reach) {
         reach = d;
@@ -187,11 +194,10 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
   return placeKeys_[town];
 }
 
-std::vector<TownAssignment::Assigned> TownAssignment::assign(
-    const std::vector<Located>& objects) {
+std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
   if (!lendersSorted_) {
-    // Stable: of lenders equally near, the first read wins.
-    std::stable_sort(lenders_.begin(), lenders_.end(), lenderOrder);
+    // By the order read within a cell: of lenders equally near, the first read wins.
+    std::sort(lenders_.begin(), lenders_.end());
     lendersSorted_ = true;
   }
   // What decides an object's town, found for each object on its own, so in several threads.
@@ -206,11 +212,10 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(
     for (std::size_t i = from; i < to; ++i) {
       const Located& object = objects[i];
       const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
-      found[i] = {object.town == TextPool::empty ? lentTown(object.streetKey, object.at)
-                                                 : object.town,
-                  grid_->nearest(object.at, cosine, townRank, townReach),
-                  grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(),
-                                 nearbyPlaceReach)};
+      found[i] = {
+          object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
+          grid_->nearest(object.at, cosine, townRank, townReach),
+          grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach)};
     }
   };
   const std::size_t threads =
