@@ -83,4 +83,29 @@ void forEachNumber(std::string_view list, std::string_view numberKey,
   }
 }
 
+void appendInterpolation(std::string& list, const InterpolationEntry& entry) {
+  char digits[24];
+  for (const std::int64_t value : {std::int64_t{entry.first}, std::int64_t{entry.last},
+                                   std::int64_t{entry.step}, entry.osmId}) {
+    list.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    list += '\t';
+  }
+  list += entry.line;
+  list += '\n';
+}
+
+void forEachInterpolation(std::string_view list, long number,
+                          const std::function<void(const InterpolationEntry&)>& each) {
+  while (!list.empty()) {
+    std::string_view line = field(list, '\n');
+    InterpolationEntry entry;
+    if (!readNumber(field(line, '\t'), entry.first) || !readNumber(field(line, '\t'), entry.last) ||
+        !readNumber(field(line, '\t'), entry.step) || !readNumber(field(line, '\t'), entry.osmId)) {
+      continue;
+    }
+    entry.line = line;
+    if (entry.first <= number && number <= entry.last) each(entry);
+  }
+}
+
 }  // namespace pelsund

@@ -27,6 +27,24 @@ void appendNumber(std::string& list, const NumberEntry& entry);
 void forEachNumber(std::string_view list, std::string_view numberKey,
                    const std::function<void(const NumberEntry&)>& each);
 
+/// One addr:interpolation way of an address row's `interpolations` list.
+struct InterpolationEntry {
+  long first = 0;
+  long last = 0;
+  long step = 1;
+  std::int64_t osmId = 0;
+  std::string_view line;  // "lat lon" points separated by commas, from `first` to `last`
+};
+
+/// Appends `entry` to an `interpolations` list: one line "FIRST TAB LAST TAB STEP TAB ID TAB
+/// LINE".
+void appendInterpolation(std::string& list, const InterpolationEntry& entry);
+
+/// Calls `each` with every entry of an `interpolations` list whose numbers span `number`.
+/// Lines that do not read as entries are skipped.
+void forEachInterpolation(std::string_view list, long number,
+                          const std::function<void(const InterpolationEntry&)>& each);
+
 /// The word for an OSM type letter: "node", "way" or "relation".
 std::string_view osmTypeName(char type);
 

@@ -19,8 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tables that hold rows of an extract, in the column "extract".
-constexpr const char* extractTables[] = {"addresses", "interpolations", "streets", "places",
-                                         "postcodes"};
+constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes"};
 
 std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -62,8 +61,7 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
   // The street keys of the rows kept; those of the extracts read again come with their rows.
   db.execute(
       "INSERT INTO street_keys SELECT * FROM old.street_keys WHERE key IN (SELECT street_key "
-      "FROM addresses UNION SELECT street_key FROM streets UNION SELECT street_key FROM "
-      "interpolations)");
+      "FROM addresses UNION SELECT street_key FROM streets)");
   db.execute("DETACH DATABASE old");
 }
 

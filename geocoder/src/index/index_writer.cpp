@@ -1,7 +1,6 @@
 #include "index/index_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <tuple>
 
@@ -25,13 +24,6 @@ std::string lineText(const std::vector<Position>& line) {
 }
 
 std::string reversed(std::string_view key) { return std::string(key.rbegin(), key.rend()); }
-
-// The order of `rows` by the rank of their street key, the order read within one key.
-template <typename Row>
-void sortByStreetKey(std::vector<Row>& rows, const std::vector<std::uint32_t>& ranks) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const Row& a, const Row& b) { return ranks[a.key] < ranks[b.key]; });
-}
 
 }  // namespace
 
@@ -156,13 +148,9 @@ std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
   return ranks;
 }
 
-std::vector<std::size_t> IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>& ranks) {
+IndexWriter::Groups IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>& ranks) {
   // Groups are numbered in the order first read; a row mostly belongs to the group of the row
   // before, which then needs no lookup.
-  using Group = std::array<std::uint32_t, 6>;
-  const auto groupOf = [](const Address& a) {
-    return Group{a.key, a.street, a.postcode, a.town, a.townKeys, a.country};
-  };
   struct GroupHash {
     std::size_t operator()(const Group& g) const {
       std::size_t hash = 0;
@@ -171,53 +159,74 @@ std::vector<std::size_t> IndexWriter::sortIntoGroups(const std::vector<std::uint
     }
   };
   std::unordered_map<Group, std::uint32_t, GroupHash> numbers;
-  std::vector<Group> groups;
-  std::vector<std::uint32_t> groupOfRow(addresses_.size());
+  std::vector<Group> found;
+  const auto number = [&](const Group& group, std::uint32_t before) {
+    if (before < found.size() && found[before] == group) return before;
+    const auto [known, added] =
+        numbers.try_emplace(group, static_cast<std::uint32_t>(found.size()));
+    if (added) found.push_back(group);
+    return known->second;
+  };
+  std::vector<std::uint32_t> groupOfAddress(addresses_.size());
+  std::uint32_t before = 0;
   for (std::size_t i = 0; i < addresses_.size(); ++i) {
-    const Group group = groupOf(addresses_[i]);
-    if (i > 0 && group == groups[groupOfRow[i - 1]]) {
-      groupOfRow[i] = groupOfRow[i - 1];
-      continue;
-    }
-    const auto [found, added] =
-        numbers.try_emplace(group, static_cast<std::uint32_t>(groups.size()));
-    if (added) groups.push_back(group);
-    groupOfRow[i] = found->second;
+    const Address& a = addresses_[i];
+    before = groupOfAddress[i] =
+        number({a.key, a.street, a.postcode, a.town, a.townKeys, a.country}, before);
   }
-  // The groups by street key, then as read; the rows after them by a counting sort, which
-  // keeps the order read within a group and costs one move a row.
-  std::vector<std::uint32_t> order(groups.size());
+  std::vector<std::uint32_t> groupOfInterpolation(interpolations_.size());
+  for (std::size_t i = 0; i < interpolations_.size(); ++i) {
+    const Interpolation& row = interpolations_[i];
+    before = groupOfInterpolation[i] =
+        number({row.key, row.street, row.postcode, row.town, row.townKeys, row.country}, before);
+  }
+
+  // The groups by street key, then as read; the addresses after them by a counting sort,
+  // which keeps the order read within a group and costs one move a row.
+  std::vector<std::uint32_t> order(found.size());
   for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::make_pair(ranks[groups[a][0]], a) < std::make_pair(ranks[groups[b][0]], b);
+    return std::make_pair(ranks[found[a][0]], a) < std::make_pair(ranks[found[b][0]], b);
   });
-  std::vector<std::size_t> starts(groups.size() + 1);
-  std::vector<std::uint32_t> place(groups.size());
-  for (std::uint32_t position = 0; position < order.size(); ++position)
+  std::vector<std::uint32_t> place(found.size());
+  for (std::uint32_t position = 0; position < order.size(); ++position) {
     place[order[position]] = position;
-  for (const std::uint32_t g : groupOfRow) ++starts[place[g] + 1];
-  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  }
+  Groups groups;
+  groups.keys.reserve(found.size());
+  for (const std::uint32_t g : order) groups.keys.push_back(found[g]);
+  groups.starts.assign(found.size() + 1, 0);
+  for (const std::uint32_t g : groupOfAddress) ++groups.starts[place[g] + 1];
+  for (std::size_t i = 1; i < groups.starts.size(); ++i) {
+    groups.starts[i] += groups.starts[i - 1];
+  }
+  std::vector<std::size_t> next(groups.starts.begin(), groups.starts.end() - 1);
   std::vector<Address> sorted(addresses_.size());
   for (std::size_t i = 0; i < addresses_.size(); ++i) {
-    sorted[next[place[groupOfRow[i]]]++] = addresses_[i];
+    sorted[next[place[groupOfAddress[i]]]++] = addresses_[i];
   }
   addresses_ = std::move(sorted);
-  return starts;
+  groups.interpolations.resize(found.size());
+  for (std::size_t i = 0; i < interpolations_.size(); ++i) {
+    const Interpolation& row = interpolations_[i];
+    appendInterpolation(groups.interpolations[place[groupOfInterpolation[i]]],
+                        {row.first, row.last, row.step, row.osmId, row.line});
+  }
+  return groups;
 }
 
 IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32_t>& ranks) {
   // One row for each street of a town: the objects that share street, postcode, town and
-  // country, with their numbers in one list.
-  const std::vector<std::size_t> starts = sortIntoGroups(ranks);
-  Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  // country, with their numbers and interpolation ways in lists.
+  const Groups groups = sortIntoGroups(ranks);
+  Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Postcodes postcodes;
   std::string numbers;
-  for (std::size_t g = 0; g + 1 < starts.size(); ++g) {
-    const Address& head = addresses_[starts[g]];
+  for (std::size_t g = 0; g < groups.keys.size(); ++g) {
+    const auto [key, street, postcode, town, townKeys, country] = groups.keys[g];
     numbers.clear();
     PostcodeSums group;
-    for (std::size_t row = starts[g]; row < starts[g + 1]; ++row) {
+    for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
       const Address& a = addresses_[row];
       for (const std::uint32_t number : numberKeys(a.houseNumber)) {
         appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType, a.osmId,
@@ -227,56 +236,38 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
         ++group.count;
       }
     }
-    if (!numbers.empty()) {
-      insert.bind(1, extract_)
-          .bindStable(2, pool_.text(head.street))
-          .bindStable(3, pool_.text(head.key))
-          .bindStable(4, pool_.text(head.postcode))
-          .bindStable(5, pool_.text(head.town))
-          .bindStable(6, pool_.text(head.townKeys))
-          .bindStable(7, pool_.text(head.country))
-          .bindStable(8, numbers)
-          .run();
-    }
-    if (head.postcode != TextPool::empty && group.count > 0) {
-      PostcodeSums& sums = postcodes[head.postcode];
+    if (numbers.empty() && groups.interpolations[g].empty()) continue;
+    insert.bind(1, extract_)
+        .bindStable(2, pool_.text(street))
+        .bindStable(3, pool_.text(key))
+        .bindStable(4, pool_.text(postcode))
+        .bindStable(5, pool_.text(town))
+        .bindStable(6, pool_.text(townKeys))
+        .bindStable(7, pool_.text(country))
+        .bindStable(8, numbers)
+        .bindStable(9, groups.interpolations[g])
+        .run();
+    if (postcode != TextPool::empty && group.count > 0) {
+      PostcodeSums& sums = postcodes[postcode];
       sums.lat += group.lat;
       sums.lon += group.lon;
       sums.count += group.count;
-      const auto town = std::find_if(sums.towns.begin(), sums.towns.end(),
-                                     [&](const auto& t) { return t.first == head.town; });
-      if (town != sums.towns.end()) {
-        town->second += group.count;
+      const auto named = std::find_if(sums.towns.begin(), sums.towns.end(),
+                                      [&](const auto& t) { return t.first == town; });
+      if (named != sums.towns.end()) {
+        named->second += group.count;
       } else {
-        sums.towns.emplace_back(head.town, group.count);
+        sums.towns.emplace_back(town, group.count);
       }
     }
   }
   return postcodes;
 }
 
-void IndexWriter::writeInterpolations(const std::vector<std::uint32_t>& ranks) {
-  sortByStreetKey(interpolations_, ranks);
-  Statement insert(db_, "INSERT INTO interpolations VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (const Interpolation& row : interpolations_) {
-    insert.bind(1, extract_)
-        .bind(2, row.osmId)
-        .bindStable(3, pool_.text(row.street))
-        .bindStable(4, pool_.text(row.key))
-        .bindStable(5, pool_.text(row.postcode))
-        .bindStable(6, pool_.text(row.town))
-        .bindStable(7, pool_.text(row.townKeys))
-        .bindStable(8, pool_.text(row.country))
-        .bind(9, static_cast<std::int64_t>(row.first))
-        .bind(10, static_cast<std::int64_t>(row.last))
-        .bind(11, static_cast<std::int64_t>(row.step))
-        .bindStable(12, row.line)
-        .run();
-  }
-}
-
 void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
-  sortByStreetKey(streets_, ranks);
+  // By street key, in the order read within one.
+  std::stable_sort(streets_.begin(), streets_.end(),
+                   [&](const Street& a, const Street& b) { return ranks[a.key] < ranks[b.key]; });
   Statement insert(db_, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, '', ?, ?)");
   for (const Street& row : streets_) {
     insert.bind(1, extract_)
@@ -354,7 +345,6 @@ ExtractCounts IndexWriter::write() {
   assignTowns();
   const std::vector<std::uint32_t> ranks = streetKeyRanks();
   writePostcodes(writeAddresses(ranks));
-  writeInterpolations(ranks);
   writeStreets(ranks);
   writeStreetKeys(ranks);
   return counts_;

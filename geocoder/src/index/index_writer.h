@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -118,11 +119,16 @@ class IndexWriter {
     std::vector<std::pair<std::uint32_t, std::int64_t>> towns;
   };
   using Postcodes = std::unordered_map<std::uint32_t, PostcodeSums>;
-  // Orders the addresses by group, the groups by street key; returns where each group starts,
-  // and where the last ends.
-  std::vector<std::size_t> sortIntoGroups(const std::vector<std::uint32_t>& ranks);
+  // What an address row shares: street key, street, postcode, town, town keys and country.
+  using Group = std::array<std::uint32_t, 6>;
+  struct Groups {
+    std::vector<Group> keys;                  // by street key
+    std::vector<std::size_t> starts;          // of each group's addresses, and the last's end
+    std::vector<std::string> interpolations;  // each group's list
+  };
+  // Orders the addresses by group and the groups by street key.
+  Groups sortIntoGroups(const std::vector<std::uint32_t>& ranks);
   Postcodes writeAddresses(const std::vector<std::uint32_t>& ranks);
-  void writeInterpolations(const std::vector<std::uint32_t>& ranks);
   void writeStreets(const std::vector<std::uint32_t>& ranks);
   void writePostcodes(Postcodes postcodes);
   void writeStreetKeys(const std::vector<std::uint32_t>& ranks);

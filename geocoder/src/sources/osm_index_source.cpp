@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "address/keys.h"
 #include "data_error.h"
@@ -44,18 +45,18 @@ struct Candidate {
   double lon = 0;
 };
 
-bool wordPrefix(std::string_view shorter, std::string_view longer) {
-  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter &&
+bool wordPrefix(const std::string& shorter, const std::string& longer) {
+  return longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0 &&
          longer[shorter.size()] == ' ';
 }
 
 // True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
 // "schaan fl" names "schaan".
-bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
+bool townMatches(const std::string& keys, const std::vector<std::string>& towns) {
   for (std::size_t start = 1; start < keys.size();) {
-    const std::size_t end = std::min(keys.find('|', start), keys.size());
-    const std::string_view key = keys.substr(start, end - start);
-    for (const std::string_view town : towns) {
+    const std::size_t end = keys.find('|', start);
+    const std::string key = keys.substr(start, end - start);
+    for (const std::string& town : towns) {
       if (town == key || wordPrefix(town, key) || wordPrefix(key, town)) return true;
     }
     start = end + 1;
@@ -173,7 +174,9 @@ class Search {
   }
 
  private:
-  std::vector<Candidate> candidates(Statement& select) {
+  std::vector<Candidate> candidates(const char* sql, const std::vector<std::string_view>& values) {
+    Statement select(db_, sql);
+    for (std::size_t i = 0; i < values.size(); ++i) select.bind(static_cast<int>(i) + 1, values[i]);
     std::vector<Candidate> rows;
     while (select.step()) {
       rows.push_back({select.text(0), select.integer(1), select.text(2), select.text(3),
@@ -183,60 +186,64 @@ class Search {
     return rows;
   }
 
-  // The rows of the street keyed `key` that fit the query's postcode and `towns` best
-  // (bestFitting), as `read` reads them from `select` ("... WHERE street_key = ?1") narrowed by
-  // SQL first: a street name common to many towns has a row in each, and only those of the
-  // postcode or towns asked for are read. `hasPostcode`: the table has a postcode column.
-  template <class Read>
-  std::vector<Candidate> fitting(const std::string& select, const std::string& key,
-                                 bool hasPostcode, const std::vector<std::string>& towns,
-                                 const Read& read) {
-    // `narrowing` compares with parameter 2, `value`.
-    const auto rowsWhere = [&](const char* narrowing, std::string_view value) {
-      Statement statement(db_, (select + narrowing).c_str());
-      statement.bind(1, std::string_view(key));
-      if (*narrowing != '\0') statement.bind(2, value);
-      return bestFitting(read(statement), query_, towns);
-    };
-    if (hasPostcode && !query_.postcode.empty()) {
-      // A row of the postcode outranks every row without it.
-      std::vector<Candidate> rows = rowsWhere(" AND postcode = ?2", query_.postcode);
-      if (!rows.empty()) return rows;
+  // Makes candidates of one address row, read as "SELECT street, postcode, town, town_keys,
+  // country, numbers, interpolations".
+  using RowReader = std::function<void(const Statement&, std::vector<Candidate>&)>;
+
+  // The candidates `read` makes of the address rows of the street keyed `key` that may fit
+  // the query, as `bestFitting` judges. When the query names a postcode or a town, only rows
+  // of that postcode or town can fit: the search index holds both, so the rows of the same
+  // street in other towns are passed over unread. And where rows of the postcode fit, they
+  // outrank every other row.
+  std::vector<Candidate> fittingRows(const std::string& key, const std::vector<std::string>& towns,
+                                     const RowReader& read) {
+    constexpr const char* columns =
+        "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
+        "addresses WHERE street_key = ?1";
+    if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
+    if (!query_.postcode.empty()) {
+      std::vector<Candidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
+      if (!bestFitting(rows, query_, towns).empty()) return rows;
     }
-    if (!towns.empty()) {
-      std::string townList = "|";
-      for (const std::string& town : towns) townList += town + '|';
-      return rowsWhere(" AND fits_town(town_keys, ?2)", townList);
-    }
-    if (!query_.postcode.empty()) return {};
-    return rowsWhere("", "");
+    std::string townList;
+    for (const std::string& town : towns) townList += '|' + town;
+    return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
+                  key, townList + '|', read);
   }
 
-  // The addresses of the street keyed `key` with the house number key `number` that fit the
-  // query best; every fitting address of the street when `number` is empty.
+  // The candidates `read` makes of the rows that `select` and `where` give with the first
+  // `parameters` of: the street key, the query's postcode and the town list.
+  std::vector<Candidate> rowsOf(const char* select, const char* where, int parameters,
+                                const std::string& key, const std::string& townList,
+                                const RowReader& read) {
+    Statement statement(db_, (std::string(select) + where).c_str());
+    statement.bind(1, std::string_view(key));
+    if (parameters >= 2) statement.bind(2, std::string_view(query_.postcode));
+    if (parameters >= 3) statement.bind(3, std::string_view(townList));
+    std::vector<Candidate> rows;
+    while (statement.step()) read(statement, rows);
+    return rows;
+  }
+
+  // The addresses of the street keyed `key` with the house number key `number` (every address
+  // of the street when `number` is empty) that may fit the query.
   std::vector<Candidate> addresses(const std::string& key, const std::string& number,
                                    const std::vector<std::string>& towns) {
-    return fitting(
-        "SELECT street, postcode, town, town_keys, country, numbers FROM addresses "
-        "WHERE street_key = ?1",
-        key, true, towns, [&](Statement& select) {
-          std::vector<Candidate> rows;
-          while (select.step()) {
-            const std::string numbers = select.text(5);
-            forEachNumber(numbers, number, [&](const NumberEntry& entry) {
-              rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, select.text(0),
-                              std::string(entry.houseNumber), select.text(1), select.text(2),
-                              select.text(3), select.text(4), entry.lat, entry.lon});
-            });
-          }
-          return rows;
-        });
+    return fittingRows(key, towns, [&](const Statement& row, std::vector<Candidate>& rows) {
+      const std::string numbers = row.text(5);
+      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
+        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.text(0),
+                        std::string(entry.houseNumber), row.text(1), row.text(2), row.text(3),
+                        row.text(4), entry.lat, entry.lon});
+      });
+    });
   }
-  std::vector<Candidate> streets(const std::string& key, const std::vector<std::string>& towns) {
-    return fitting(
+
+  std::vector<Candidate> streets(const std::string& key) {
+    return candidates(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
-        "WHERE street_key = ?1",
-        key, false, towns, [&](Statement& select) { return candidates(select); });
+        "WHERE street_key = ?",
+        {key});
   }
 
   bool knownStreet(const std::string& key) {
@@ -276,9 +283,10 @@ class Search {
     collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
     std::string fitting;
     for (const std::string& other : near) {
-      if (streets(other, reading.towns).empty() && addresses(other, "", reading.towns).empty()) {
-        continue;
-      }
+      std::vector<Candidate> rows = streets(other);
+      const std::vector<Candidate> more = addresses(other, "", reading.towns);
+      rows.insert(rows.end(), more.begin(), more.end());
+      if (bestFitting(rows, query_, reading.towns).empty()) continue;
       if (!fitting.empty()) return "";  // two streets fit: neither is certain
       fitting = other;
     }
@@ -288,13 +296,14 @@ class Search {
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
     const std::string& number = query_.houseNumber;
     if (!number.empty()) {
-      if (auto found = certainAddress(addresses(key, number, towns), exactAccuracy)) return found;
+      if (auto found = certainAddress(addresses(key, number, towns), towns, exactAccuracy))
+        return found;
       // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
       const long base = houseNumberBase(number);
       const std::string baseKey = std::to_string(base);
       if (base >= 0 && baseKey != number) {
         const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
-        if (auto found = certainAddress(addresses(key, baseKey, towns),
+        if (auto found = certainAddress(addresses(key, baseKey, towns), towns,
                                         sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
           return found;
         }
@@ -303,16 +312,17 @@ class Search {
         if (auto found = interpolated(key, base, towns)) return found;
       }
     }
-    std::vector<Candidate> rows = streets(key, towns);
-    if (rows.empty()) rows = addresses(key, "", towns);
+    std::vector<Candidate> rows = bestFitting(streets(key), query_, towns);
+    if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
     Finding finding = findingOf(central(rows), streetAccuracy);
     finding.match.houseNumber.clear();
     return finding;
   }
 
-  // The answer from the fitting objects of one house number, when they lie in one place.
-  std::optional<Finding> certainAddress(const std::vector<Candidate>& fitting, int accuracy) {
+  std::optional<Finding> certainAddress(const std::vector<Candidate>& rows,
+                                        const std::vector<std::string>& towns, int accuracy) {
+    const std::vector<Candidate> fitting = bestFitting(rows, query_, towns);
     if (fitting.empty() || !together(fitting, sameAddressMetres)) return std::nullopt;
     // Of the objects in one place, the first of the extract: nodes, then ways, then relations,
     // each by id.
@@ -328,56 +338,55 @@ class Search {
 
   std::optional<Finding> interpolated(const std::string& key, long number,
                                       const std::vector<std::string>& towns) {
-    const auto read = [&](Statement& select) {
-      select.bind(3, static_cast<std::int64_t>(number));
-      std::vector<Candidate> rows;
-      while (select.step()) {
-        const std::int64_t first = select.integer(6), step = select.integer(7),
-                           last = select.integer(8);
-        if ((number - first) % step != 0 || last == first) continue;
-        // The number's place along the line, by length.
-        std::vector<std::pair<double, double>> line;
-        const std::string text = select.text(9);
-        for (std::size_t at = 0; at < text.size();) {
-          double lat = 0, lon = 0;
-          if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2)
-            line.emplace_back(lat, lon);
-          const std::size_t comma = text.find(',', at);
-          at = comma == std::string::npos ? text.size() : comma + 1;
+    const auto read = [&](const Statement& row, std::vector<Candidate>& rows) {
+      const std::string list = row.text(6);
+      forEachInterpolation(list, number, [&](const InterpolationEntry& entry) {
+        if (entry.step <= 0 || (number - entry.first) % entry.step != 0 ||
+            entry.last == entry.first) {
+          return;
         }
-        if (line.size() < 2) continue;
-        std::vector<double> lengths{0};
-        for (std::size_t i = 1; i < line.size(); ++i) {
-          lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
-                                                            line[i].first, line[i].second));
-        }
-        const double wanted = lengths.back() * static_cast<double>(number - first) /
-                              static_cast<double>(last - first);
-        std::size_t i = 1;
-        while (i + 1 < line.size() && lengths[i] < wanted) ++i;
-        const double span = lengths[i] - lengths[i - 1];
-        const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
-        rows.push_back({"way", select.integer(0), select.text(1), std::to_string(number),
-                        select.text(2), select.text(3), select.text(4), select.text(5),
-                        line[i - 1].first + f * (line[i].first - line[i - 1].first),
-                        line[i - 1].second + f * (line[i].second - line[i - 1].second)});
-      }
-      return rows;
+        const std::optional<std::pair<double, double>> at = alongLine(entry, number);
+        if (!at) return;
+        rows.push_back({"way", entry.osmId, row.text(0), std::to_string(number), row.text(1),
+                        row.text(2), row.text(3), row.text(4), at->first, at->second});
+      });
     };
-    return certainAddress(
-        fitting("SELECT osm_id, street, postcode, town, town_keys, country, first, step, last, "
-                "line FROM interpolations WHERE street_key = ?1 AND first <= ?3 AND last >= ?3",
-                key, true, towns, read),
-        interpolatedAccuracy);
+    return certainAddress(fittingRows(key, towns, read), towns, interpolatedAccuracy);
+  }
+
+  // The place of `number` along an interpolation way, by length.
+  static std::optional<std::pair<double, double>> alongLine(const InterpolationEntry& entry,
+                                                            long number) {
+    std::vector<std::pair<double, double>> line;
+    const std::string text(entry.line);
+    for (std::size_t at = 0; at < text.size();) {
+      double lat = 0, lon = 0;
+      if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
+      const std::size_t comma = text.find(',', at);
+      at = comma == std::string::npos ? text.size() : comma + 1;
+    }
+    if (line.size() < 2) return std::nullopt;
+    std::vector<double> lengths{0};
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
+                                                        line[i].first, line[i].second));
+    }
+    const double wanted = lengths.back() * static_cast<double>(number - entry.first) /
+                          static_cast<double>(entry.last - entry.first);
+    std::size_t i = 1;
+    while (i + 1 < line.size() && lengths[i] < wanted) ++i;
+    const double span = lengths[i] - lengths[i - 1];
+    const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
+    return std::make_pair(line[i - 1].first + f * (line[i].first - line[i - 1].first),
+                          line[i - 1].second + f * (line[i].second - line[i - 1].second));
   }
 
   std::optional<Finding> atPostcode() {
     if (query_.postcode.empty()) return std::nullopt;
-    Statement select(db_,
-                     "SELECT '', 0, '', '', postcode, town, '', '', lat, lon FROM postcodes "
-                     "WHERE postcode = ? ORDER BY origin = 'boundary' DESC");
-    select.bind(1, std::string_view(query_.postcode));
-    std::vector<Candidate> rows = candidates(select);
+    std::vector<Candidate> rows = candidates(
+        "SELECT '', 0, '', '', postcode, town, '|' || town || '|', '', lat, lon FROM postcodes "
+        "WHERE postcode = ? ORDER BY origin = 'boundary' DESC",
+        {query_.postcode});
     for (Candidate& row : rows) row.townKeys = '|' + placeKey(row.town) + '|';
     // The same four digits are postcodes in several countries: a town named decides.
     std::vector<Candidate> named = rows;
