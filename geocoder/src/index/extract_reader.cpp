@@ -67,20 +67,18 @@ struct KnownTags {
       const char* key = tag.key();
       // The value is found past the key's end, so only for keys that are wanted.
       const auto take = [&](const char* known, const char*& field) {
-        if (std::strcmp(key, known) == 0) field = tag.value();
+        if (key[0] != known[0] || std::strcmp(key, known) != 0) return false;
+        field = tag.value();
+        return true;
       };
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
           if (std::strncmp(key, "addr:", 5) != 0) break;
           key += 5;
-          take("housenumber", houseNumber);
-          take("street", street);
-          take("place", addrPlace);
-          take("postcode", postcode);
-          take("city", city);
-          take("country", country);
-          take("interpolation", interpolation);
+          take("housenumber", houseNumber) || take("street", street) || take("place", addrPlace) ||
+              take("postcode", postcode) || take("city", city) || take("country", country) ||
+              take("interpolation", interpolation);
           break;
         case 'b':
           take("boundary", boundary);
@@ -89,13 +87,10 @@ struct KnownTags {
           take("highway", highway);
           break;
         case 'n':
-          take("name", name);
-          take("name:de", nameDe);
+          take("name", name) || take("name:de", nameDe);
           break;
         case 'p':
-          take("place", place);
-          take("population", population);
-          take("postal_code", postalCode);
+          take("place", place) || take("population", population) || take("postal_code", postalCode);
           break;
         default:
           break;
@@ -223,7 +218,10 @@ long interpolationStep(const char* kind) {
 class Collector : public osmium::handler::Handler {
  public:
   Collector(IndexWriter& writer, const NodeSet& neededNodes, const NodeSet& interpolationEnds)
-      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {}
+      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {
+    // Room for every end at once rather than growing a hundred thousand times.
+    ends_.reserve(interpolationEnds.size());
+  }
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
@@ -233,7 +231,8 @@ class Collector : public osmium::handler::Handler {
     if (interpolationEnds_.get(id) && tags.houseNumber != nullptr) {
       const long number = houseNumberBase(tags.houseNumber);
       if (number >= 0) {
-        ends_[id] = {number, text(tags.street), text(tags.postcode), text(tags.city)};
+        ends_.emplace(id,
+                      NumberedEnd{number, text(tags.street), text(tags.postcode), text(tags.city)});
       }
     }
     const Position at = positionOf(node.location());

@@ -223,7 +223,10 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
   Postcodes postcodes;
   std::string numbers;
   for (std::size_t g = 0; g < groups.keys.size(); ++g) {
-    const auto [key, street, postcode, town, townKeys, country] = groups.keys[g];
+    // Named one by one: a lambda may not capture a structured binding in clang 14.
+    const Group& shared = groups.keys[g];
+    const std::uint32_t key = shared[0], street = shared[1], postcode = shared[2], town = shared[3],
+                        townKeys = shared[4], country = shared[5];
     numbers.clear();
     PostcodeSums group;
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {

@@ -142,7 +142,7 @@ void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position 
   if (town == TextPool::empty) return;
   lenders_.push_back(
       {lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees), cellOf(at.lon, lenderCellDegrees)),
-       static_cast<std::uint32_t>(lenders_.size()), town, at});
+       town, at});
   lendersSorted_ = false;
 }
 
@@ -196,8 +196,9 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
 
 std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
   if (!lendersSorted_) {
-    // By the order read within a cell: of lenders equally near, the first read wins.
-    std::sort(lenders_.begin(), lenders_.end());
+    // Stable: of lenders equally near, the first read wins.
+    std::stable_sort(lenders_.begin(), lenders_.end(),
+                     [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
     lendersSorted_ = true;
   }
   // What decides an object's town, found for each object on its own, so in several threads.

@@ -54,12 +54,8 @@ class TownAssignment {
   // A lending address, by its street key and cell in one number, for a cheap sort.
   struct Lender {
     std::uint64_t cell;
-    std::uint32_t order;  // as read
     std::uint32_t town;
     Position at;
-    bool operator<(const Lender& other) const {
-      return cell < other.cell || (cell == other.cell && order < other.order);
-    }
   };
   static std::uint64_t lenderCell(std::uint32_t streetKey, std::int32_t row, std::int32_t column);
   std::uint32_t lentTown(std::uint32_t streetKey, Position at) const;
