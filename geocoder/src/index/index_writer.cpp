@@ -311,7 +311,8 @@ void IndexWriter::writePostcodes(Postcodes postcodes) {
   // Boundaries, where mapped, place a postcode better than its addresses do.
   for (const PostcodeArea& area : postcodeAreas_) write(area.postcode, "boundary", area.at);
   std::vector<std::uint32_t> fromAddresses;
-  for (const auto& [postcode, sums] : postcodes) {
+  for (const auto& entry : postcodes) {
+    const std::uint32_t postcode = entry.first;
     const bool bounded =
         std::any_of(postcodeAreas_.begin(), postcodeAreas_.end(),
                     [&](const PostcodeArea& area) { return area.postcode == postcode; });
