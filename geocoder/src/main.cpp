@@ -7,7 +7,7 @@
 
 #include "commands/cache_command.h"
 #include "commands/config_command.h"
-#include "commands/index_command.h"
+#include "commands/index_builder.h"
 #include "commands/lookup_command.h"
 #include "commands/prefetch_command.h"
 #include "commands/protocol_call.h"
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   if (!protocolSwitch && !arguments.empty()) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "lookup") return pelsund::runLookup(rest);
-    if (arguments[0] == "index") return pelsund::runIndex(rest);
+    if (arguments[0] == "index") return pelsund::runIndexBuilder(PELSUND_INDEX_BUILDER, rest);
     if (arguments[0] == "config" && rest.empty()) return pelsund::runConfig();
     if (arguments[0] == "cache") return pelsund::runCache(rest);
     if (arguments[0] == "prefetch") return pelsund::runPrefetch(rest);

@@ -4,8 +4,10 @@
 #include <pty.h>
 #include <sqlite3.h>
 
+#include <set>
 #include <sstream>
 
+#include "index/address_numbers.h"
 #include "index/geo.h"
 #include "sources/osm_index_source.h"
 #include "support/program_runner.h"
@@ -68,6 +70,11 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Hauptstrasse 1", "602,0,0,0\r\n"},
       {"FL-9491 Bedorf, Hauptstrasse 1", "200,8,47.101000,9.001000\r\n"},
       {"Birkenweg 5 Bedorf", "200,8,47.100500,9.000500\r\n"},
+      // A postcode outranks the town; one that no row of the street has leaves the town to
+      // decide.
+      {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.001000,9.001000\r\n"},
+      {"Hauptstrasse 1, 9499 Bedorf", "200,8,47.101000,9.001000\r\n"},
+      {"Hauptstrasse, 9491 Bedorf", "200,6,47.101000,9.001000\r\n"},
       // A typo that fits one street of the town, and one that fits two.
       {"Haupstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},
       {"Cachweg 1, Adorf", "200,4,47.000000,9.000000\r\n"},
@@ -171,6 +178,17 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   }
 }
 
+TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
+  fs::create_directory(dir_ / "bin");
+  binary_ = (dir_ / "bin" / "pelsund").string();
+  fs::copy_file(PELSUND_BINARY, binary_);
+  const Outcome outcome = run({"index", "--output", index(), villages});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.errors.rfind("pelsund: index: cannot run ", 0), 0u) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No such file"), std::string::npos) << outcome.errors;
+  EXPECT_FALSE(fs::exists(index()));
+}
+
 TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
   build({villages});
   sqlite3* db = nullptr;
@@ -211,27 +229,28 @@ TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(index().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* rows = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT street, housenumber, postcode, town, lat, lon FROM addresses "
-                     "GROUP BY osm_type, osm_id",
-                     -1, &rows, nullptr);
+  sqlite3_prepare_v2(db, "SELECT street, postcode, town, numbers FROM addresses", -1, &rows,
+                     nullptr);
   OsmIndexSource source(index(), true);
   std::ostringstream diagnostics;
+  std::set<std::pair<char, std::int64_t>> asked;  // an object with two numbers is asked once
   int addresses = 0;
   while (sqlite3_step(rows) == SQLITE_ROW) {
     const auto column = [&](int i) {
       return std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, i)));
     };
-    const std::string postcode = column(2);
-    const std::string address =
-        column(0) + " " + column(1) + ", " + (postcode.empty() ? "" : postcode + " ") + column(3);
-    const auto finding = source.lookup(parseAddressQuery(address), diagnostics);
-    ++addresses;
-    const bool again =
-        finding && finding->answer.accuracy == 8 &&
-        distanceMetres(finding->answer.latitude, finding->answer.longitude,
-                       sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5)) < 150;
-    EXPECT_TRUE(again) << address;
+    const std::string postcode = column(1);
+    forEachNumber(column(3), "", [&](const NumberEntry& entry) {
+      if (!asked.emplace(entry.osmType, entry.osmId).second) return;
+      const std::string address = column(0) + " " + std::string(entry.houseNumber) + ", " +
+                                  (postcode.empty() ? "" : postcode + " ") + column(2);
+      const auto finding = source.lookup(parseAddressQuery(address), diagnostics);
+      ++addresses;
+      const bool again = finding && finding->answer.accuracy == 8 &&
+                         distanceMetres(finding->answer.latitude, finding->answer.longitude,
+                                        entry.lat, entry.lon) < 150;
+      EXPECT_TRUE(again) << address;
+    });
   }
   sqlite3_finalize(rows);
   sqlite3_close(db);

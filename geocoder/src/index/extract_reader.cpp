@@ -22,7 +22,10 @@
 namespace pelsund {
 namespace {
 
+// The relations' member ways: few, so a sorted list.
 using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
+// The nodes that wanted ways use: asked about for every node of the extract, so one bit each.
+using NodeSet = osmium::index::IdSetDense<osmium::unsigned_object_id_type>;
 using Locations =
     osmium::index::map::SparseMemArray<osmium::unsigned_object_id_type, osmium::Location>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
@@ -41,19 +44,72 @@ int placeRank(const char* place) {
   return 0;
 }
 
-const char* tag(const osmium::TagList& tags, const char* key) {
-  const char* value = tags.get_value_by_key(key);
-  return value != nullptr ? value : "";
-}
+// The tags pelsund reads, found in one pass over an object's tags rather than one search for
+// each; null where the object does not have them.
+struct KnownTags {
+  const char* houseNumber = nullptr;
+  const char* street = nullptr;
+  const char* addrPlace = nullptr;
+  const char* postcode = nullptr;
+  const char* city = nullptr;
+  const char* country = nullptr;
+  const char* interpolation = nullptr;
+  const char* highway = nullptr;
+  const char* name = nullptr;
+  const char* nameDe = nullptr;
+  const char* place = nullptr;
+  const char* population = nullptr;
+  const char* boundary = nullptr;
+  const char* postalCode = nullptr;
 
-bool isAddress(const osmium::TagList& tags) {
-  return tags.has_key("addr:housenumber") &&
-         (tags.has_key("addr:street") || tags.has_key("addr:place"));
-}
-bool isStreet(const osmium::TagList& tags) {
-  return tags.has_key("highway") && tags.has_key("name");
-}
-bool isInterpolation(const osmium::TagList& tags) { return tags.has_key("addr:interpolation"); }
+  explicit KnownTags(const osmium::TagList& tags) {
+    for (const osmium::Tag& tag : tags) {
+      const char* key = tag.key();
+      // The value is found past the key's end, so only for keys that are wanted.
+      const auto take = [&](const char* known, const char*& field) {
+        if (key[0] != known[0] || std::strcmp(key, known) != 0) return false;
+        field = tag.value();
+        return true;
+      };
+      // By the first letter, so that most keys are passed over after one comparison.
+      switch (key[0]) {
+        case 'a':
+          if (std::strncmp(key, "addr:", 5) != 0) break;
+          key += 5;
+          take("housenumber", houseNumber) || take("street", street) || take("place", addrPlace) ||
+              take("postcode", postcode) || take("city", city) || take("country", country) ||
+              take("interpolation", interpolation);
+          break;
+        case 'b':
+          take("boundary", boundary);
+          break;
+        case 'h':
+          take("highway", highway);
+          break;
+        case 'n':
+          take("name", name) || take("name:de", nameDe);
+          break;
+        case 'p':
+          take("place", place) || take("population", population) || take("postal_code", postalCode);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  bool isAddress() const {
+    return houseNumber != nullptr && (street != nullptr || addrPlace != nullptr);
+  }
+  bool isStreet() const { return highway != nullptr && name != nullptr; }
+  bool isInterpolation() const { return interpolation != nullptr; }
+  bool isPostcodeArea() const {
+    return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0;
+  }
+};
+
+// A tag's value, empty where the object does not have it.
+const char* text(const char* value) { return value != nullptr ? value : ""; }
 
 osmium::TagsFilter areaFilter() {
   osmium::TagsFilter filter{false};
@@ -62,15 +118,15 @@ osmium::TagsFilter areaFilter() {
   return filter;
 }
 
-AddressRow addressOf(const osmium::TagList& tags, char type, std::int64_t id, Position at) {
+AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position at) {
   AddressRow row;
   row.osmType = type;
   row.osmId = id;
-  row.street = tags.has_key("addr:street") ? tag(tags, "addr:street") : tag(tags, "addr:place");
-  row.houseNumber = tag(tags, "addr:housenumber");
-  row.postcode = tag(tags, "addr:postcode");
-  row.town = tag(tags, "addr:city");
-  row.country = tag(tags, "addr:country");
+  row.street = tags.street != nullptr ? tags.street : text(tags.addrPlace);
+  row.houseNumber = text(tags.houseNumber);
+  row.postcode = text(tags.postcode);
+  row.town = text(tags.city);
+  row.country = text(tags.country);
   row.at = at;
   return row;
 }
@@ -161,32 +217,34 @@ long interpolationStep(const char* kind) {
 // addresses, places, streets and interpolations.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const IdSet& neededNodes, const IdSet& interpolationEnds)
-      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {}
+  Collector(IndexWriter& writer, const NodeSet& neededNodes, const NodeSet& interpolationEnds)
+      : writer_(writer), neededNodes_(neededNodes), interpolationEnds_(interpolationEnds) {
+    // Room for every end at once rather than growing a hundred thousand times.
+    ends_.reserve(interpolationEnds.size());
+  }
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    const osmium::TagList& tags = node.tags();
-    if (neededNodes_.get_binary_search(id)) locations_.set(id, node.location());
-    if (!node.location().valid()) return;
-    if (interpolationEnds_.get_binary_search(id) && tags.has_key("addr:housenumber")) {
-      const long number = houseNumberBase(tag(tags, "addr:housenumber"));
+    if (neededNodes_.get(id)) locations_.set(id, node.location());
+    if (!node.location().valid() || node.tags().empty()) return;
+    const KnownTags tags(node.tags());
+    if (interpolationEnds_.get(id) && tags.houseNumber != nullptr) {
+      const long number = houseNumberBase(tags.houseNumber);
       if (number >= 0) {
-        ends_[id] = {number, tag(tags, "addr:street"), tag(tags, "addr:postcode"),
-                     tag(tags, "addr:city")};
+        ends_.emplace(id,
+                      NumberedEnd{number, text(tags.street), text(tags.postcode), text(tags.city)});
       }
     }
     const Position at = positionOf(node.location());
-    if (isAddress(tags)) writer_.address(addressOf(tags, 'n', node.id(), at));
-    const char* place = tags.get_value_by_key("place");
-    if (place != nullptr && tags.has_key("name") && placeRank(place) > 0) {
+    if (tags.isAddress()) writer_.address(addressOf(tags, 'n', node.id(), at));
+    if (tags.place != nullptr && tags.name != nullptr && placeRank(tags.place) > 0) {
       PlaceRow row;
       row.osmId = node.id();
-      row.name = tag(tags, "name");
-      row.nameDe = tag(tags, "name:de");
-      row.place = place;
-      row.rank = placeRank(place);
-      row.population = std::strtoll(tag(tags, "population"), nullptr, 10);
+      row.name = tags.name;
+      row.nameDe = text(tags.nameDe);
+      row.place = tags.place;
+      row.rank = placeRank(tags.place);
+      row.population = std::strtoll(text(tags.population), nullptr, 10);
       row.at = at;
       writer_.place(row);
     }
@@ -194,33 +252,34 @@ class Collector : public osmium::handler::Handler {
 
   void way(osmium::Way& way) {
     if (!sorted_) {
-      locations_.sort();
+      // Extracts list their nodes by id, so the locations are mostly in order already.
+      if (!std::is_sorted(locations_.begin(), locations_.end())) locations_.sort();
       sorted_ = true;
     }
     for (osmium::NodeRef& node : way.nodes()) {
       node.set_location(locations_.get_noexcept(node.positive_ref()));
     }
-    const osmium::TagList& tags = way.tags();
-    if (isAddress(tags)) {
+    const KnownTags tags(way.tags());
+    if (tags.isAddress()) {
       const std::vector<Position> corners = lineOf(way.nodes());
       if (corners.empty()) return;
       RingSums sums;
       if (way.is_closed()) sums.add(corners, 1);
       writer_.address(addressOf(tags, 'w', way.id(), centroidOf(sums, corners)));
     }
-    if (isStreet(tags)) {
+    if (tags.isStreet()) {
       const std::vector<Position> line = lineOf(way.nodes());
-      if (!line.empty()) writer_.street(way.id(), tag(tags, "name"), middleOf(line));
+      if (!line.empty()) writer_.street(way.id(), tags.name, middleOf(line));
     }
-    if (isInterpolation(tags)) interpolation(way);
+    if (tags.isInterpolation()) interpolation(way, tags);
   }
 
  private:
-  void interpolation(const osmium::Way& way) {
+  void interpolation(const osmium::Way& way, const KnownTags& tags) {
     if (way.nodes().size() < 2) return;
     const auto first = ends_.find(way.nodes().front().positive_ref());
     const auto last = ends_.find(way.nodes().back().positive_ref());
-    const long step = interpolationStep(tag(way.tags(), "addr:interpolation"));
+    const long step = interpolationStep(tags.interpolation);
     if (first == ends_.end() || last == ends_.end() || step == 0) return;
     InterpolationRow row;
     row.osmId = way.id();
@@ -232,7 +291,8 @@ class Collector : public osmium::handler::Handler {
       std::reverse(row.line.begin(), row.line.end());
     }
     const NumberedEnd& end = first->second;
-    row.street = way.tags().has_key("addr:street") ? tag(way.tags(), "addr:street") : end.street;
+    row.street =
+        tags.street != nullptr ? std::string_view(tags.street) : std::string_view(end.street);
     row.postcode = end.postcode;
     row.town = end.town;
     row.step = step;
@@ -240,11 +300,27 @@ class Collector : public osmium::handler::Handler {
   }
 
   IndexWriter& writer_;
-  const IdSet& neededNodes_;
-  const IdSet& interpolationEnds_;
+  const NodeSet& neededNodes_;
+  const NodeSet& interpolationEnds_;
   Locations locations_;
   bool sorted_ = false;
   std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
+};
+
+// Passes to the multipolygon assembler only the ways of the relations it collected: it would
+// assemble an area of every closed way with an address too, which the collector places itself.
+template <typename AreaHandler>
+class RelationWays : public osmium::handler::Handler {
+ public:
+  RelationWays(AreaHandler& handler, const IdSet& ways) : handler_(handler), ways_(ways) {}
+  void way(const osmium::Way& way) {
+    if (ways_.get_binary_search(way.positive_id())) handler_.way(way);
+  }
+  void flush() { handler_.flush(); }
+
+ private:
+  AreaHandler& handler_;
+  const IdSet& ways_;
 };
 
 void writeArea(const osmium::Area& area, IndexWriter& writer) {
@@ -259,11 +335,10 @@ void writeArea(const osmium::Area& area, IndexWriter& writer) {
   }
   if (corners.empty()) return;
   const Position at = centroidOf(sums, corners);
-  const osmium::TagList& tags = area.tags();
-  if (isAddress(tags)) writer.address(addressOf(tags, 'r', area.orig_id(), at));
-  if (tags.has_tag("boundary", "postal_code")) {
-    writer.postcodeArea(
-        tags.has_key("postal_code") ? tag(tags, "postal_code") : tag(tags, "addr:postcode"), at);
+  const KnownTags tags(area.tags());
+  if (tags.isAddress()) writer.address(addressOf(tags, 'r', area.orig_id(), at));
+  if (tags.isPostcodeArea()) {
+    writer.postcodeArea(tags.postalCode != nullptr ? tags.postalCode : text(tags.postcode), at);
   }
 }
 
@@ -309,17 +384,17 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   areas.prepare_for_lookup();
   memberWays.sort_unique();
 
-  IdSet neededNodes;
-  IdSet interpolationEnds;
+  NodeSet neededNodes;
+  NodeSet interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
     osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Way& way : buffer.select<osmium::Way>()) {
         counter.count(1);
-        const osmium::TagList& tags = way.tags();
-        const bool interpolation = isInterpolation(tags);
-        if (!isAddress(tags) && !isStreet(tags) && !interpolation &&
+        const KnownTags tags(way.tags());
+        const bool interpolation = tags.isInterpolation();
+        if (!tags.isAddress() && !tags.isStreet() && !interpolation &&
             !memberWays.get_binary_search(way.positive_id())) {
           continue;
         }
@@ -332,8 +407,6 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
     }
     reader.close();
   }
-  neededNodes.sort_unique();
-  interpolationEnds.sort_unique();
 
   Counter counter(progress, 3, "nodes and ways");
   Collector collector(writer, neededNodes, interpolationEnds);
@@ -341,11 +414,12 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
   });
+  RelationWays relationWays(areaHandler, memberWays);
   while (osmium::memory::Buffer buffer = reader.read()) {
     counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
-    osmium::apply(buffer, collector, areaHandler);
+    osmium::apply(buffer, collector, relationWays);
   }
-  areaHandler.flush();
+  relationWays.flush();
   reader.close();
 }
 

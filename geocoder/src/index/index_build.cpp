@@ -19,8 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tables that hold rows of an extract, in the column "extract".
-constexpr const char* extractTables[] = {"addresses", "interpolations", "streets", "places",
-                                         "postcodes"};
+constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes"};
 
 std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -59,6 +58,10 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
     db.execute(std::string("INSERT INTO ") + table + " SELECT * FROM old." + table +
                " WHERE extract IN (SELECT id FROM extracts)");
   }
+  // The street keys of the rows kept; those of the extracts read again come with their rows.
+  db.execute(
+      "INSERT INTO street_keys SELECT * FROM old.street_keys WHERE key IN (SELECT street_key "
+      "FROM addresses UNION SELECT street_key FROM streets)");
   db.execute("DETACH DATABASE old");
 }
 
@@ -83,8 +86,12 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   const char* vfs = seamVfsName(seam);
   BuildSummary summary;
   Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
-  // The file is renamed into place only when complete, so it needs no rollback journal.
-  db.execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = NORMAL; PRAGMA temp_store = FILE;");
+  // The file is renamed into place only when complete, so it needs neither a rollback journal
+  // nor syncs while it is written: a build that dies leaves only this temporary file. Larger
+  // pages and cache mean fewer writes, and a lookup still reads only a few pages.
+  db.execute(
+      "PRAGMA page_size = 16384; PRAGMA cache_size = -65536; PRAGMA journal_mode = OFF; "
+      "PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
   createIndexSchema(db);
   // Before the transaction: a database cannot be attached inside one.
   if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);
@@ -96,10 +103,8 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
     readExtract(path, writer, [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
     });
+    add(summary.counts, writer.write());
     createSearchIndexes(db);
-    ExtractCounts counts = writer.counts();
-    counts.postcodes = completeExtract(db, extract);
-    add(summary.counts, counts);
   }
   db.execute("COMMIT");
   summary.seconds =

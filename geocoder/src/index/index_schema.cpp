@@ -10,17 +10,16 @@ namespace {
 
 // Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
 // town_keys lists every town an object may be found by, each between bars: "|schaan|".
+// An address row holds the objects of one street that share postcode, town and country, their
+// house numbers and interpolation ways listed in `numbers` and `interpolations` (see
+// address_numbers.h): a row per street of a town, not per number, keeps the index small and
+// its build quick.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, indexed_at TEXT NOT NULL);
-CREATE TABLE addresses(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
-  street TEXT NOT NULL, street_key TEXT NOT NULL, housenumber TEXT NOT NULL,
-  number_key TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL,
-  country TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE TABLE interpolations(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL,
-  street TEXT NOT NULL, street_key TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
-  town_keys TEXT NOT NULL, country TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,
-  step INTEGER NOT NULL, line TEXT NOT NULL);
+CREATE TABLE addresses(extract INTEGER NOT NULL, street TEXT NOT NULL, street_key TEXT NOT NULL,
+  postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
+  numbers TEXT NOT NULL, interpolations TEXT NOT NULL);
 CREATE TABLE streets(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL, street TEXT NOT NULL,
   street_key TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
   lat REAL NOT NULL, lon REAL NOT NULL);
@@ -34,11 +33,12 @@ CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TE
 )";
 
 // Created once the rows are in: building an index over a table is cheaper than keeping it up
-// to date row by row.
+// to date row by row. A street name common to many towns has a row in each: the postcode and
+// town keys in the street indexes let a lookup read only the rows of the postcode or town it
+// was asked for.
 constexpr const char* searchIndexes = R"(
-CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, number_key);
-CREATE INDEX IF NOT EXISTS interpolations_by_street ON interpolations(street_key);
-CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
+CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode, town_keys);
+CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key, town_keys);
 CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
 CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
 CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);

@@ -1,357 +1,357 @@
 #include "index/index_writer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <limits>
-#include <optional>
-#include <string_view>
-#include <unordered_map>
+#include <tuple>
 
 #include "address/keys.h"
-#include "index/geo.h"
+#include "index/address_numbers.h"
 
 namespace pelsund {
 namespace {
 
-// Addresses of one street lend their town to a neighbour without one up to this far away.
-constexpr double sameStreetReach = 2000;
-// Places of lower rank than this (hamlets and below) only add a name to search by.
-constexpr int townRank = 3;
-// A place adds its name to the objects within this distance of it, if it is not their town.
-constexpr double nearbyPlaceReach = 1500;
-// No object takes its town from a place farther away than this.
-constexpr double townReach = 30000;
-
-std::string_view osmType(char type) {
-  return type == 'n' ? "node" : type == 'w' ? "way" : "relation";
-}
+constexpr std::uint32_t unknown = std::numeric_limits<std::uint32_t>::max();
 
 std::string lineText(const std::vector<Position>& line) {
   std::string text;
   for (const Position& p : line) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s%.7f %.7f", text.empty() ? "" : ",", p.lat, p.lon);
-    text += buffer;
+    if (!text.empty()) text += ',';
+    appendDegrees(text, p.lat);
+    text += ' ';
+    appendDegrees(text, p.lon);
   }
   return text;
 }
 
-struct Place {
-  std::string name;
-  std::string key;
-  std::string keyDe;
-  int rank;
-  Position at;
-};
-
-// The places of an extract in cells of about five kilometres, for the nearest one to a point.
-class PlaceGrid {
- public:
-  explicit PlaceGrid(std::vector<Place> places) : places_(std::move(places)) {
-    for (std::size_t i = 0; i < places_.size(); ++i) {
-      const auto [row, column] = cellOf(places_[i].at);
-      cells_[cellKey(row, column)].push_back(i);
-    }
-  }
-
-  /// The nearest place of at most `maxRank` within `reach` metres.
-  const Place* nearest(Position at, int maxRank, double reach) const {
-    const auto [row, column] = cellOf(at);
-    // The narrower side of a cell here: east to west.
-    const double cellMetres = distanceMetres(at.lat, 0, at.lat, cellDegrees);
-    const int rings = static_cast<int>(reach / cellMetres) + 1;
-    const Place* best = nullptr;
-    double bestDistance = reach;
-    for (int ring = 0; ring <= rings; ++ring) {
-      // Whatever lies in this ring of cells or beyond is farther than what was found.
-      if (best != nullptr && bestDistance <= (ring - 1) * cellMetres) break;
-      for (int dy = -ring; dy <= ring; ++dy) {
-        for (int dx = -ring; dx <= ring; ++dx) {
-          if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-          const auto cell = cells_.find(cellKey(row + dy, column + dx));
-          if (cell == cells_.end()) continue;
-          for (const std::size_t i : cell->second) {
-            const Place& place = places_[i];
-            if (place.rank > maxRank) continue;
-            const double d = distanceMetres(at.lat, at.lon, place.at.lat, place.at.lon);
-            if (d < bestDistance) {
-              bestDistance = d;
-              best = &place;
-            }
-          }
-        }
-      }
-    }
-    return best;
-  }
-
- private:
-  static constexpr double cellDegrees = 0.05;
-  static std::pair<std::int64_t, std::int64_t> cellOf(Position at) {
-    return {static_cast<std::int64_t>(std::floor(at.lat / cellDegrees)),
-            static_cast<std::int64_t>(std::floor(at.lon / cellDegrees))};
-  }
-  static std::int64_t cellKey(std::int64_t row, std::int64_t column) {
-    return row * 100000 + column;
-  }
-  std::vector<Place> places_;
-  std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
-};
-
-PlaceGrid loadPlaces(Database& db, std::int64_t extract) {
-  Statement select(db, "SELECT name, key, key_de, rank, lat, lon FROM places WHERE extract = ?");
-  select.bind(1, extract);
-  std::vector<Place> places;
-  while (select.step()) {
-    places.push_back({select.text(0),
-                      select.text(1),
-                      select.text(2),
-                      static_cast<int>(select.integer(3)),
-                      {select.real(4), select.real(5)}});
-  }
-  return PlaceGrid(std::move(places));
-}
-
-void addKey(std::string& keys, const std::string& key) {
-  if (key.empty() || keys.find('|' + key + '|') != std::string::npos) return;
-  keys += key + '|';
-}
-
-// The town an object is shown with and the keys it is found by: its own town, else the
-// nearest town-sized place; and the names of the places around it.
-std::pair<std::string, std::string> townOf(const PlaceGrid& places, std::string town, Position at) {
-  const Place* municipality = places.nearest(at, townRank, townReach);
-  if (town.empty() && municipality != nullptr) town = municipality->name;
-  std::string keys = "|";
-  addKey(keys, placeKey(town));
-  if (municipality != nullptr) {
-    addKey(keys, municipality->key);
-    addKey(keys, municipality->keyDe);
-  }
-  if (const Place* near = places.nearest(at, std::numeric_limits<int>::max(), nearbyPlaceReach)) {
-    addKey(keys, near->key);
-    addKey(keys, near->keyDe);
-  }
-  return {town, keys};
-}
-
-struct Located {
-  std::int64_t rowid;
-  std::string town;
-  Position at;
-};
-
-// The town of the nearest of `others` that has one, within `reach`.
-std::string townNearby(const std::vector<Located>& others, Position at, double reach) {
-  const Located* best = nullptr;
-  for (const Located& other : others) {
-    if (other.town.empty()) continue;
-    const double d = distanceMetres(at.lat, at.lon, other.at.lat, other.at.lon);
-    if (d < reach) {
-      reach = d;
-      best = &other;
-    }
-  }
-  return best != nullptr ? best->town : std::string();
-}
-
-// Rows of one table that share a street key, with their towns as tagged.
-std::vector<Located> rowsOfStreet(Statement& select, const std::string& key, std::int64_t extract) {
-  std::vector<Located> rows;
-  select.bind(1, std::string_view(key)).bind(2, extract);
-  while (select.step()) {
-    Position at{select.real(2), select.real(3)};
-    // An interpolation is placed by its first end.
-    const std::string line = select.text(4);
-    if (!line.empty()) std::sscanf(line.c_str(), "%lf %lf", &at.lat, &at.lon);
-    rows.push_back({select.integer(0), select.text(1), at});
-  }
-  return rows;
-}
-
-// Gives every object of an extract its town, a street at a time: an object without one takes
-// the town of the nearest address of the same street, else the nearest town-sized place.
-void completeTowns(Database& db, std::int64_t extract, const PlaceGrid& places) {
-  Statement keys(db,
-                 "SELECT street_key FROM addresses WHERE extract = ?1 UNION "
-                 "SELECT street_key FROM streets WHERE extract = ?1 UNION "
-                 "SELECT street_key FROM interpolations WHERE extract = ?1");
-  Statement addresses(db,
-                      "SELECT rowid, town, lat, lon, '' FROM addresses "
-                      "WHERE street_key = ? AND extract = ?");
-  Statement streets(db,
-                    "SELECT rowid, '', lat, lon, '' FROM streets "
-                    "WHERE street_key = ? AND extract = ?");
-  Statement interpolations(db,
-                           "SELECT rowid, town, 0, 0, line FROM interpolations "
-                           "WHERE street_key = ? AND extract = ?");
-  Statement updateAddress(db, "UPDATE addresses SET town = ?, town_keys = ? WHERE rowid = ?");
-  Statement updateStreet(db, "UPDATE streets SET town = ?, town_keys = ? WHERE rowid = ?");
-  Statement updateInterpolation(
-      db, "UPDATE interpolations SET town = ?, town_keys = ? WHERE rowid = ?");
-  std::vector<std::string> streetKeys;
-  keys.bind(1, extract);
-  while (keys.step()) streetKeys.push_back(keys.text(0));
-  for (const std::string& key : streetKeys) {
-    const std::vector<Located> tagged = rowsOfStreet(addresses, key, extract);
-    const auto complete = [&](const std::vector<Located>& rows, Statement& update) {
-      for (const Located& row : rows) {
-        const std::string town =
-            row.town.empty() ? townNearby(tagged, row.at, sameStreetReach) : row.town;
-        const auto [shown, townKeys] = townOf(places, town, row.at);
-        update.bind(1, std::string_view(shown))
-            .bind(2, std::string_view(townKeys))
-            .bind(3, row.rowid)
-            .run();
-      }
-    };
-    complete(tagged, updateAddress);
-    complete(rowsOfStreet(streets, key, extract), updateStreet);
-    complete(rowsOfStreet(interpolations, key, extract), updateInterpolation);
-  }
-}
-
-std::string reversed(std::string key) {
-  std::reverse(key.begin(), key.end());
-  return key;
-}
+std::string reversed(std::string_view key) { return std::string(key.rbegin(), key.rend()); }
 
 }  // namespace
 
 IndexWriter::IndexWriter(Database& db, std::int64_t extract)
     : db_(db),
       extract_(extract),
-      insertAddress_(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"),
-      insertInterpolation_(
-          db, "INSERT INTO interpolations VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?)"),
-      insertStreet_(db, "INSERT INTO streets VALUES (?, ?, ?, ?, '', '', '', ?, ?)"),
-      insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      insertPostcode_(db, "INSERT INTO postcodes VALUES (?, ?, '', 'boundary', ?, ?)") {}
+      insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+
+std::uint32_t IndexWriter::keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
+                                 std::string (*makeKey)(std::string_view)) {
+  if (text >= keys.size()) keys.resize(pool_.size(), unknown);
+  if (keys[text] == unknown) keys[text] = pool_.id(makeKey(pool_.text(text)));
+  return keys[text];
+}
+
+std::uint32_t IndexWriter::keyOfStreet(std::string_view name) {
+  return keyOf(pool_.id(name, recentStreet_), streetKeys_, streetKey);
+}
+
+const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNumber) {
+  if (houseNumber >= numberKeys_.size()) {
+    numberKeys_.resize(pool_.size());
+    numberKeysKnown_.resize(pool_.size());
+  }
+  if (!numberKeysKnown_[houseNumber]) {
+    std::vector<std::uint32_t> keys;
+    for (const std::string& key : houseNumberKeys(pool_.text(houseNumber))) {
+      const std::uint32_t id = pool_.id(key);
+      // "12;12" is one number.
+      if (std::find(keys.begin(), keys.end(), id) == keys.end()) keys.push_back(id);
+    }
+    numberKeys_[houseNumber] = std::move(keys);
+    numberKeysKnown_[houseNumber] = true;
+  }
+  return numberKeys_[houseNumber];
+}
 
 void IndexWriter::address(const AddressRow& row) {
-  const std::string key = streetKey(row.street);
-  if (key.empty()) return;
-  for (const std::string& number : houseNumberKeys(row.houseNumber)) {
-    insertAddress_.bind(1, extract_)
-        .bind(2, osmType(row.osmType))
-        .bind(3, row.osmId)
-        .bind(4, std::string_view(row.street))
-        .bind(5, std::string_view(key))
-        .bind(6, std::string_view(row.houseNumber))
-        .bind(7, std::string_view(number))
-        .bind(8, std::string_view(postcodeKey(row.postcode)))
-        .bind(9, std::string_view(row.town))
-        .bind(10, std::string_view(row.country))
-        .bind(11, row.at.lat)
-        .bind(12, row.at.lon)
-        .run();
-  }
+  const std::uint32_t key = keyOfStreet(row.street);
+  if (key == TextPool::empty) return;
+  addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key,
+                        pool_.id(row.houseNumber),
+                        keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+                        pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_),
+                        TextPool::empty, row.at});
   ++counts_.addresses;
 }
 
 void IndexWriter::interpolation(const InterpolationRow& row) {
-  const std::string key = streetKey(row.street);
-  if (key.empty() || row.line.size() < 2) return;
-  insertInterpolation_.bind(1, extract_)
-      .bind(2, row.osmId)
-      .bind(3, std::string_view(row.street))
-      .bind(4, std::string_view(key))
-      .bind(5, std::string_view(postcodeKey(row.postcode)))
-      .bind(6, std::string_view(row.town))
-      .bind(7, std::string_view(row.country))
-      .bind(8, static_cast<std::int64_t>(row.first))
-      .bind(9, static_cast<std::int64_t>(row.last))
-      .bind(10, static_cast<std::int64_t>(row.step))
-      .bind(11, std::string_view(lineText(row.line)))
-      .run();
+  const std::uint32_t key = keyOfStreet(row.street);
+  if (key == TextPool::empty || row.line.size() < 2) return;
+  interpolations_.push_back({row.osmId, pool_.id(row.street), key,
+                             pool_.id(postcodeKey(row.postcode)), pool_.id(row.town),
+                             pool_.id(row.country), TextPool::empty, row.first, row.last, row.step,
+                             lineText(row.line), row.line.front()});
   ++counts_.interpolations;
 }
 
-void IndexWriter::street(std::int64_t osmId, const std::string& name, Position at) {
-  const std::string key = streetKey(name);
-  if (key.empty()) return;
-  insertStreet_.bind(1, extract_)
-      .bind(2, osmId)
-      .bind(3, std::string_view(name))
-      .bind(4, std::string_view(key))
-      .bind(5, at.lat)
-      .bind(6, at.lon)
-      .run();
+void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at) {
+  const std::uint32_t key = keyOfStreet(name);
+  if (key == TextPool::empty) return;
+  streets_.push_back({osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, at});
   ++counts_.streets;
 }
 
 void IndexWriter::place(const PlaceRow& row) {
+  const std::string key = placeKey(row.name), keyDe = placeKey(row.nameDe);
   insertPlace_.bind(1, extract_)
-      .bind(2, osmType(row.osmType))
+      .bind(2, osmTypeName(row.osmType))
       .bind(3, row.osmId)
-      .bind(4, std::string_view(row.name))
-      .bind(5, std::string_view(row.nameDe))
-      .bind(6, std::string_view(placeKey(row.name)))
-      .bind(7, std::string_view(placeKey(row.nameDe)))
-      .bind(8, std::string_view(row.place))
+      .bind(4, row.name)
+      .bind(5, row.nameDe)
+      .bind(6, std::string_view(key))
+      .bind(7, std::string_view(keyDe))
+      .bind(8, row.place)
       .bind(9, static_cast<std::int64_t>(row.rank))
       .bind(10, row.population)
       .bind(11, row.at.lat)
       .bind(12, row.at.lon)
       .run();
+  places_.push_back({pool_.id(row.name), key, keyDe, row.rank, row.at});
   ++counts_.places;
 }
 
-void IndexWriter::postcodeArea(const std::string& postcode, Position at) {
-  const std::string key = postcodeKey(postcode);
-  if (key.empty()) return;
-  insertPostcode_.bind(1, extract_)
-      .bind(2, std::string_view(key))
-      .bind(3, at.lat)
-      .bind(4, at.lon)
-      .run();
+void IndexWriter::postcodeArea(std::string_view postcode, Position at) {
+  const std::uint32_t key = pool_.id(postcodeKey(postcode));
+  if (key != TextPool::empty) postcodeAreas_.push_back({key, at});
 }
 
-std::int64_t completeExtract(Database& db, std::int64_t extract) {
-  const PlaceGrid places = loadPlaces(db, extract);
-  completeTowns(db, extract, places);
+void IndexWriter::assignTowns() {
+  TownAssignment towns(pool_, std::move(places_));
+  for (const Address& a : addresses_) towns.lend(a.key, a.town, a.at);
+  std::vector<TownAssignment::Located> objects;
+  objects.reserve(addresses_.size() + interpolations_.size() + streets_.size());
+  for (const Address& a : addresses_) objects.push_back({a.key, a.town, a.at});
+  for (const Interpolation& row : interpolations_)
+    objects.push_back({row.key, row.town, row.start});
+  for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
+  const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
+  auto next = assigned.begin();
+  const auto take = [&](auto& row) {
+    row.town = next->town;
+    row.townKeys = next->keys;
+    ++next;
+  };
+  for (Address& a : addresses_) take(a);
+  for (Interpolation& row : interpolations_) take(row);
+  for (Street& row : streets_) take(row);
+}
 
-  // Each postcode of the extract's addresses: their centre and the town most of them name.
-  // One pass over the addresses, so the cost does not grow with postcodes times addresses.
-  const std::string ofExtract = std::to_string(extract);
-  db.execute("CREATE TEMP TABLE postcode_towns(postcode TEXT PRIMARY KEY, town TEXT, lat REAL, "
-             "lon REAL)");
-  db.execute(
-      "INSERT INTO postcode_towns SELECT c.postcode, t.town, c.lat, c.lon "
-      "FROM (SELECT postcode, avg(lat) AS lat, avg(lon) AS lon FROM addresses WHERE extract = " +
-      ofExtract +
-      " AND postcode != '' GROUP BY postcode) c "
-      "JOIN (SELECT postcode, town, max(n) FROM (SELECT postcode, town, count(*) AS n FROM "
-      "addresses WHERE extract = " +
-      ofExtract +
-      " AND postcode != '' GROUP BY postcode, town) GROUP BY postcode) t USING (postcode)");
-  // Boundaries, where mapped, place a postcode better than its addresses do.
-  db.execute("UPDATE postcodes SET town = coalesce((SELECT town FROM postcode_towns p WHERE "
-             "p.postcode = postcodes.postcode), '') WHERE extract = " +
-             ofExtract);
-  db.execute("INSERT INTO postcodes SELECT " + ofExtract +
-             ", postcode, town, 'addresses', lat, lon FROM postcode_towns WHERE postcode NOT IN "
-             "(SELECT postcode FROM postcodes WHERE extract = " +
-             ofExtract + ")");
-  db.execute("DROP TABLE postcode_towns");
+std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t street = 0; street < streetKeys_.size(); ++street) {
+    if (streetKeys_[street] != unknown) keys.push_back(streetKeys_[street]);
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::sort(keys.begin(), keys.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return pool_.text(a) < pool_.text(b); });
+  std::vector<std::uint32_t> ranks(pool_.size());
+  for (std::uint32_t rank = 0; rank < keys.size(); ++rank) ranks[keys[rank]] = rank;
+  return ranks;
+}
 
-  db.execute("DELETE FROM street_keys");
-  Statement keys(db,
-                 "SELECT street_key FROM addresses UNION SELECT street_key FROM streets "
-                 "UNION SELECT street_key FROM interpolations");
-  Statement insertKey(db, "INSERT INTO street_keys VALUES (?, ?)");
-  std::vector<std::string> all;
-  while (keys.step()) all.push_back(keys.text(0));
-  for (const std::string& key : all) {
-    insertKey.bind(1, std::string_view(key)).bind(2, std::string_view(reversed(key))).run();
+IndexWriter::Groups IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>& ranks) {
+  // Groups are numbered in the order first read; a row mostly belongs to the group of the row
+  // before, which then needs no lookup.
+  struct GroupHash {
+    std::size_t operator()(const Group& g) const {
+      std::size_t hash = 0;
+      for (const std::uint32_t part : g) hash = hash * 1000003 ^ part;
+      return hash;
+    }
+  };
+  std::unordered_map<Group, std::uint32_t, GroupHash> numbers;
+  std::vector<Group> found;
+  const auto number = [&](const Group& group, std::uint32_t before) {
+    if (before < found.size() && found[before] == group) return before;
+    const auto [known, added] =
+        numbers.try_emplace(group, static_cast<std::uint32_t>(found.size()));
+    if (added) found.push_back(group);
+    return known->second;
+  };
+  std::vector<std::uint32_t> groupOfAddress(addresses_.size());
+  std::uint32_t before = 0;
+  for (std::size_t i = 0; i < addresses_.size(); ++i) {
+    const Address& a = addresses_[i];
+    before = groupOfAddress[i] =
+        number({a.key, a.street, a.postcode, a.town, a.townKeys, a.country}, before);
+  }
+  std::vector<std::uint32_t> groupOfInterpolation(interpolations_.size());
+  for (std::size_t i = 0; i < interpolations_.size(); ++i) {
+    const Interpolation& row = interpolations_[i];
+    before = groupOfInterpolation[i] =
+        number({row.key, row.street, row.postcode, row.town, row.townKeys, row.country}, before);
   }
 
-  Statement count(db, "SELECT count(*) FROM postcodes WHERE extract = ?");
-  count.bind(1, extract);
-  std::int64_t total = 0;
-  while (count.step()) total = count.integer(0);
-  return total;
+  // The groups by street key, then as read; the addresses after them by a counting sort,
+  // which keeps the order read within a group and costs one move a row.
+  std::vector<std::uint32_t> order(found.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::make_pair(ranks[found[a][0]], a) < std::make_pair(ranks[found[b][0]], b);
+  });
+  std::vector<std::uint32_t> place(found.size());
+  for (std::uint32_t position = 0; position < order.size(); ++position) {
+    place[order[position]] = position;
+  }
+  Groups groups;
+  groups.keys.reserve(found.size());
+  for (const std::uint32_t g : order) groups.keys.push_back(found[g]);
+  groups.starts.assign(found.size() + 1, 0);
+  for (const std::uint32_t g : groupOfAddress) ++groups.starts[place[g] + 1];
+  for (std::size_t i = 1; i < groups.starts.size(); ++i) {
+    groups.starts[i] += groups.starts[i - 1];
+  }
+  std::vector<std::size_t> next(groups.starts.begin(), groups.starts.end() - 1);
+  std::vector<Address> sorted(addresses_.size());
+  for (std::size_t i = 0; i < addresses_.size(); ++i) {
+    sorted[next[place[groupOfAddress[i]]]++] = addresses_[i];
+  }
+  addresses_ = std::move(sorted);
+  groups.interpolations.resize(found.size());
+  for (std::size_t i = 0; i < interpolations_.size(); ++i) {
+    const Interpolation& row = interpolations_[i];
+    appendInterpolation(groups.interpolations[place[groupOfInterpolation[i]]],
+                        {row.first, row.last, row.step, row.osmId, row.line});
+  }
+  return groups;
+}
+
+IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32_t>& ranks) {
+  // One row for each street of a town: the objects that share street, postcode, town and
+  // country, with their numbers and interpolation ways in lists.
+  const Groups groups = sortIntoGroups(ranks);
+  Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Postcodes postcodes;
+  std::string numbers;
+  for (std::size_t g = 0; g < groups.keys.size(); ++g) {
+    // Named one by one: a lambda may not capture a structured binding in clang 14.
+    const Group& shared = groups.keys[g];
+    const std::uint32_t key = shared[0], street = shared[1], postcode = shared[2], town = shared[3],
+                        townKeys = shared[4], country = shared[5];
+    numbers.clear();
+    PostcodeSums group;
+    for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
+      const Address& a = addresses_[row];
+      for (const std::uint32_t number : numberKeys(a.houseNumber)) {
+        appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType, a.osmId,
+                               a.at.lat, a.at.lon});
+        group.lat += a.at.lat;
+        group.lon += a.at.lon;
+        ++group.count;
+      }
+    }
+    if (numbers.empty() && groups.interpolations[g].empty()) continue;
+    insert.bind(1, extract_)
+        .bindStable(2, pool_.text(street))
+        .bindStable(3, pool_.text(key))
+        .bindStable(4, pool_.text(postcode))
+        .bindStable(5, pool_.text(town))
+        .bindStable(6, pool_.text(townKeys))
+        .bindStable(7, pool_.text(country))
+        .bindStable(8, numbers)
+        .bindStable(9, groups.interpolations[g])
+        .run();
+    if (postcode != TextPool::empty && group.count > 0) {
+      PostcodeSums& sums = postcodes[postcode];
+      sums.lat += group.lat;
+      sums.lon += group.lon;
+      sums.count += group.count;
+      const auto named = std::find_if(sums.towns.begin(), sums.towns.end(),
+                                      [&](const auto& t) { return t.first == town; });
+      if (named != sums.towns.end()) {
+        named->second += group.count;
+      } else {
+        sums.towns.emplace_back(town, group.count);
+      }
+    }
+  }
+  return postcodes;
+}
+
+void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
+  // By street key, in the order read within one.
+  std::stable_sort(streets_.begin(), streets_.end(),
+                   [&](const Street& a, const Street& b) { return ranks[a.key] < ranks[b.key]; });
+  Statement insert(db_, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, '', ?, ?)");
+  for (const Street& row : streets_) {
+    insert.bind(1, extract_)
+        .bind(2, row.osmId)
+        .bindStable(3, pool_.text(row.street))
+        .bindStable(4, pool_.text(row.key))
+        .bindStable(5, pool_.text(row.town))
+        .bindStable(6, pool_.text(row.townKeys))
+        .bind(7, row.at.lat)
+        .bind(8, row.at.lon)
+        .run();
+  }
+}
+
+void IndexWriter::writePostcodes(Postcodes postcodes) {
+  // The town most of a postcode's addresses name; of towns named as often, the first by name.
+  const auto townOf = [&](std::uint32_t postcode) {
+    const auto found = postcodes.find(postcode);
+    if (found == postcodes.end()) return std::string_view();
+    const auto& towns = found->second.towns;
+    return pool_.text(
+        std::max_element(towns.begin(), towns.end(), [&](const auto& a, const auto& b) {
+          return a.second < b.second ||
+                 (a.second == b.second && pool_.text(a.first) > pool_.text(b.first));
+        })->first);
+  };
+  Statement insert(db_, "INSERT INTO postcodes VALUES (?, ?, ?, ?, ?, ?)");
+  const auto write = [&](std::uint32_t postcode, std::string_view origin, Position at) {
+    insert.bind(1, extract_)
+        .bind(2, pool_.text(postcode))
+        .bind(3, townOf(postcode))
+        .bind(4, origin)
+        .bind(5, at.lat)
+        .bind(6, at.lon)
+        .run();
+    ++counts_.postcodes;
+  };
+  // Boundaries, where mapped, place a postcode better than its addresses do.
+  for (const PostcodeArea& area : postcodeAreas_) write(area.postcode, "boundary", area.at);
+  std::vector<std::uint32_t> fromAddresses;
+  for (const auto& entry : postcodes) {
+    const std::uint32_t postcode = entry.first;
+    const bool bounded =
+        std::any_of(postcodeAreas_.begin(), postcodeAreas_.end(),
+                    [&](const PostcodeArea& area) { return area.postcode == postcode; });
+    if (!bounded) fromAddresses.push_back(postcode);
+  }
+  std::sort(fromAddresses.begin(), fromAddresses.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return pool_.text(a) < pool_.text(b); });
+  for (const std::uint32_t postcode : fromAddresses) {
+    const PostcodeSums& sums = postcodes[postcode];
+    const auto count = static_cast<double>(sums.count);
+    write(postcode, "addresses", {sums.lat / count, sums.lon / count});
+  }
+}
+
+void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
+  // Each key of the rows written, once, in order.
+  std::vector<bool> used(pool_.size());
+  for (const Address& a : addresses_) used[a.key] = true;
+  for (const Interpolation& row : interpolations_) used[row.key] = true;
+  for (const Street& row : streets_) used[row.key] = true;
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t key = 0; key < used.size(); ++key) {
+    if (used[key]) keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
+  Statement insert(db_, "INSERT OR IGNORE INTO street_keys VALUES (?, ?)");
+  for (const std::uint32_t key : keys) {
+    insert.bind(1, pool_.text(key)).bind(2, std::string_view(reversed(pool_.text(key)))).run();
+  }
+}
+
+ExtractCounts IndexWriter::write() {
+  assignTowns();
+  const std::vector<std::uint32_t> ranks = streetKeyRanks();
+  writePostcodes(writeAddresses(ranks));
+  writeStreets(ranks);
+  writeStreetKeys(ranks);
+  return counts_;
 }
 
 }  // namespace pelsund

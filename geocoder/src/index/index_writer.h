@@ -1,38 +1,38 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "index/position.h"
 #include "index/sqlite.h"
+#include "index/text_pool.h"
+#include "index/town_assignment.h"
 
 namespace pelsund {
 
-/// A position in decimal degrees.
-struct Position {
-  double lat = 0;
-  double lon = 0;
-};
-
-/// An addressed object as tagged.
+/// An addressed object as tagged. The texts need only last for the call that takes the row.
 struct AddressRow {
   char osmType = 'n';  // 'n', 'w' or 'r'
   std::int64_t osmId = 0;
-  std::string street;  // addr:street, else addr:place
-  std::string houseNumber;
-  std::string postcode;
-  std::string town;  // addr:city; filled in by `completeExtract` where it is missing
-  std::string country;
+  std::string_view street;  // addr:street, else addr:place
+  std::string_view houseNumber;
+  std::string_view postcode;
+  std::string_view town;  // addr:city; given by `IndexWriter::write` where it is missing
+  std::string_view country;
   Position at;
 };
 
 /// An addr:interpolation way between two numbered ends.
 struct InterpolationRow {
   std::int64_t osmId = 0;
-  std::string street;
-  std::string postcode;
-  std::string town;
-  std::string country;
+  std::string_view street;
+  std::string_view postcode;
+  std::string_view town;
+  std::string_view country;
   long first = 0;
   long last = 0;
   long step = 1;
@@ -43,9 +43,9 @@ struct InterpolationRow {
 struct PlaceRow {
   char osmType = 'n';
   std::int64_t osmId = 0;
-  std::string name;
-  std::string nameDe;
-  std::string place;
+  std::string_view name;
+  std::string_view nameDe;
+  std::string_view place;
   int rank = 0;
   std::int64_t population = 0;
   Position at;
@@ -60,37 +60,95 @@ struct ExtractCounts {
   std::int64_t postcodes = 0;
 };
 
-/// Writes the rows of one extract into an index.
+/// Collects the objects of one extract in memory and writes them into an index at the end,
+/// when every object can be given its town and the rows can go in sorted by street key.
 class IndexWriter {
  public:
   IndexWriter(Database& db, std::int64_t extract);
 
-  /// One row for each house number the value lists.
+  /// An addressed object; one entry for each house number the value lists.
   void address(const AddressRow& row);
   void interpolation(const InterpolationRow& row);
   /// A segment of a named street, at a point on it.
-  void street(std::int64_t osmId, const std::string& name, Position at);
+  void street(std::int64_t osmId, std::string_view name, Position at);
   void place(const PlaceRow& row);
   /// A postcode area (boundary=postal_code) at its centroid.
-  void postcodeArea(const std::string& postcode, Position at);
+  void postcodeArea(std::string_view postcode, Position at);
 
-  const ExtractCounts& counts() const { return counts_; }
+  /// After all objects are in: gives every address, interpolation and street a town (that of
+  /// the addresses of the same street nearby, else the nearest place) and its town keys,
+  /// writes them, adds the postcodes the addresses carry and records the street keys for near
+  /// matches. Returns what the extract gave.
+  ExtractCounts write();
 
  private:
+  struct Address {
+    char osmType;
+    std::int64_t osmId;
+    std::uint32_t street, key, houseNumber, postcode, town, country, townKeys;
+    Position at;
+  };
+  struct Interpolation {
+    std::int64_t osmId;
+    std::uint32_t street, key, postcode, town, country, townKeys;
+    long first, last, step;
+    std::string line;
+    Position start;  // the first end, which places it
+  };
+  struct Street {
+    std::int64_t osmId;
+    std::uint32_t street, key, town, townKeys;
+    Position at;
+  };
+  struct PostcodeArea {
+    std::uint32_t postcode;
+    Position at;
+  };
+
+  // The pool number of a key made from `text` by `makeKey`, made once for each distinct text.
+  std::uint32_t keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
+                      std::string (*makeKey)(std::string_view));
+  std::uint32_t keyOfStreet(std::string_view name);
+  const std::vector<std::uint32_t>& numberKeys(std::uint32_t houseNumber);
+  void assignTowns();
+  std::vector<std::uint32_t> streetKeyRanks() const;
+  // The postcodes of the addresses: their summed positions and how often each town is named.
+  struct PostcodeSums {
+    double lat = 0, lon = 0;
+    std::int64_t count = 0;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> towns;
+  };
+  using Postcodes = std::unordered_map<std::uint32_t, PostcodeSums>;
+  // What an address row shares: street key, street, postcode, town, town keys and country.
+  using Group = std::array<std::uint32_t, 6>;
+  struct Groups {
+    std::vector<Group> keys;                  // by street key
+    std::vector<std::size_t> starts;          // of each group's addresses, and the last's end
+    std::vector<std::string> interpolations;  // each group's list
+  };
+  // Orders the addresses by group and the groups by street key.
+  Groups sortIntoGroups(const std::vector<std::uint32_t>& ranks);
+  Postcodes writeAddresses(const std::vector<std::uint32_t>& ranks);
+  void writeStreets(const std::vector<std::uint32_t>& ranks);
+  void writePostcodes(Postcodes postcodes);
+  void writeStreetKeys(const std::vector<std::uint32_t>& ranks);
+
   Database& db_;
   std::int64_t extract_;
-  Statement insertAddress_;
-  Statement insertInterpolation_;
-  Statement insertStreet_;
   Statement insertPlace_;
-  Statement insertPostcode_;
+  TextPool pool_;
+  std::vector<std::uint32_t> streetKeys_;    // by the pool number of a street name
+  std::vector<std::uint32_t> postcodeKeys_;  // by the pool number of a postcode as tagged
+  // The tags of an address most often the same as those of the one before.
+  TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;
+  std::vector<std::vector<std::uint32_t>> numberKeys_;  // by the pool number of a house number
+  std::vector<bool> numberKeysKnown_;
+  std::vector<Address> addresses_;
+  std::vector<Interpolation> interpolations_;
+  std::vector<Street> streets_;
+  std::vector<TownPlace> places_;
+  std::vector<PostcodeArea> postcodeAreas_;
   ExtractCounts counts_;
 };
-
-/// After all objects of `extract` are written: gives every address, interpolation and street
-/// a town (the addresses of the same street, else the nearest place), fills `town_keys`, adds
-/// the postcodes the addresses carry, and records the street keys for near matches. Returns
-/// the number of postcodes of the extract.
-std::int64_t completeExtract(Database& db, std::int64_t extract);
 
 }  // namespace pelsund

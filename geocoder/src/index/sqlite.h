@@ -43,6 +43,9 @@ class Statement {
 
   /// Binds parameter `index` (counted from 1). Text is copied.
   Statement& bind(int index, std::string_view text);
+  /// Binds text that stays as it is until `index` is bound again or the statement ends,
+  /// without copying it.
+  Statement& bindStable(int index, std::string_view text);
   Statement& bind(int index, double value);
   Statement& bind(int index, std::int64_t value);
 

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "address/keys.h"
 #include "data_error.h"
+#include "index/address_numbers.h"
 #include "index/geo.h"
 #include "index/index_schema.h"
 
@@ -43,23 +45,53 @@ struct Candidate {
   double lon = 0;
 };
 
-bool wordPrefix(const std::string& shorter, const std::string& longer) {
-  return longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0 &&
+bool wordPrefix(std::string_view shorter, std::string_view longer) {
+  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter &&
          longer[shorter.size()] == ' ';
 }
 
 // True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
-// "schaan fl" names "schaan".
-bool townMatches(const std::string& keys, const std::vector<std::string>& towns) {
+// "schaan fl" names "schaan". Called for every row a town's search passes, so it copies nothing.
+bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
   for (std::size_t start = 1; start < keys.size();) {
-    const std::size_t end = keys.find('|', start);
-    const std::string key = keys.substr(start, end - start);
-    for (const std::string& town : towns) {
+    const std::size_t end = std::min(keys.find('|', start), keys.size());
+    const std::string_view key = keys.substr(start, end - start);
+    for (const std::string_view town : towns) {
       if (town == key || wordPrefix(town, key) || wordPrefix(key, town)) return true;
     }
     start = end + 1;
   }
   return false;
+}
+
+// fits_town(town_keys, towns) in SQL: whether one of `towns`, listed as "|a|b|", names one
+// of the keys, as `townMatches` decides.
+void fitsTown(sqlite3_context* context, int, sqlite3_value** values) {
+  using Towns = std::vector<std::string>;
+  // The list is the same for every row of a statement: SQLite keeps it, read, for the next.
+  const auto* kept = static_cast<const Towns*>(sqlite3_get_auxdata(context, 1));
+  Towns read;
+  if (kept == nullptr) {
+    const auto* bytes = sqlite3_value_text(values[1]);
+    const std::string list = bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "";
+    for (std::size_t start = 1; start < list.size();) {
+      const std::size_t end = list.find('|', start);
+      read.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+    sqlite3_set_auxdata(context, 1, new Towns(read),
+                        [](void* towns) { delete static_cast<Towns*>(towns); });
+  }
+  const auto* keys = sqlite3_value_text(values[0]);
+  sqlite3_result_int(context, keys != nullptr && townMatches(reinterpret_cast<const char*>(keys),
+                                                             kept != nullptr ? *kept : read));
+}
+
+void addFitsTown(Database& db) {
+  const int code =
+      sqlite3_create_function_v2(db.handle(), "fits_town", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 nullptr, fitsTown, nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) db.fail(code);
 }
 
 std::string upper(std::string text) {
@@ -154,23 +186,79 @@ class Search {
     return rows;
   }
 
-  std::vector<Candidate> addresses(const std::string& key, const std::string& number) {
-    return candidates(
-        "SELECT osm_type, osm_id, street, housenumber, postcode, town, town_keys, country, lat, "
-        "lon FROM addresses WHERE street_key = ? AND number_key = ?",
-        {key, number});
+  // Makes candidates of one address row, read as "SELECT street, postcode, town, town_keys,
+  // country, numbers, interpolations".
+  using RowReader = std::function<void(const Statement&, std::vector<Candidate>&)>;
+
+  // The candidates `read` makes of the address rows of the street keyed `key` that may fit
+  // the query, as `bestFitting` judges. When the query names a postcode or a town, only rows
+  // of that postcode or town can fit: the search index holds both, so the rows of the same
+  // street in other towns are passed over unread. And where rows of the postcode fit, they
+  // outrank every other row.
+  std::vector<Candidate> fittingRows(const std::string& key, const std::vector<std::string>& towns,
+                                     const RowReader& read) {
+    constexpr const char* columns =
+        "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
+        "addresses WHERE street_key = ?1";
+    if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
+    if (!query_.postcode.empty()) {
+      std::vector<Candidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
+      if (!bestFitting(rows, query_, towns).empty()) return rows;
+    }
+    return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
+                  key, townList(towns), read);
   }
-  std::vector<Candidate> addressesOfStreet(const std::string& key) {
-    return candidates(
-        "SELECT osm_type, osm_id, street, housenumber, postcode, town, town_keys, country, lat, "
-        "lon FROM addresses WHERE street_key = ?",
-        {key});
+
+  // The candidates `read` makes of the rows that `select` and `where` give with the first
+  // `parameters` of: the street key, the query's postcode and the town list.
+  std::vector<Candidate> rowsOf(const char* select, const char* where, int parameters,
+                                const std::string& key, const std::string& townList,
+                                const RowReader& read) {
+    Statement statement(db_, (std::string(select) + where).c_str());
+    statement.bind(1, std::string_view(key));
+    if (parameters >= 2) statement.bind(2, std::string_view(query_.postcode));
+    if (parameters >= 3) statement.bind(3, std::string_view(townList));
+    std::vector<Candidate> rows;
+    while (statement.step()) read(statement, rows);
+    return rows;
   }
-  std::vector<Candidate> streets(const std::string& key) {
+
+  // The addresses of the street keyed `key` with the house number key `number` (every address
+  // of the street when `number` is empty) that may fit the query.
+  std::vector<Candidate> addresses(const std::string& key, const std::string& number,
+                                   const std::vector<std::string>& towns) {
+    return fittingRows(key, towns, [&](const Statement& row, std::vector<Candidate>& rows) {
+      const std::string numbers = row.text(5);
+      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
+        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.text(0),
+                        std::string(entry.houseNumber), row.text(1), row.text(2), row.text(3),
+                        row.text(4), entry.lat, entry.lon});
+      });
+    });
+  }
+
+  // `towns` as fits_town() takes them: "|a|b|".
+  static std::string townList(const std::vector<std::string>& towns) {
+    std::string list = "|";
+    for (const std::string& town : towns) list += town + '|';
+    return list;
+  }
+
+  // The streets keyed `key` that may fit the query. Streets have no postcode, so with a
+  // postcode and no town none can; with towns, only the streets of those towns are read, found
+  // by the search index.
+  std::vector<Candidate> streets(const std::string& key, const std::vector<std::string>& towns) {
+    if (towns.empty() && !query_.postcode.empty()) return {};
+    if (towns.empty()) {
+      return candidates(
+          "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
+          "WHERE street_key = ?",
+          {key});
+    }
     return candidates(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
-        "WHERE street_key = ?",
-        {key});
+        "WHERE street_key = ? AND fits_town(town_keys, ?)",
+        {key, townList(towns)});
   }
 
   bool knownStreet(const std::string& key) {
@@ -210,8 +298,8 @@ class Search {
     collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
     std::string fitting;
     for (const std::string& other : near) {
-      std::vector<Candidate> rows = streets(other);
-      const std::vector<Candidate> more = addressesOfStreet(other);
+      std::vector<Candidate> rows = streets(other, reading.towns);
+      const std::vector<Candidate> more = addresses(other, "", reading.towns);
       rows.insert(rows.end(), more.begin(), more.end());
       if (bestFitting(rows, query_, reading.towns).empty()) continue;
       if (!fitting.empty()) return "";  // two streets fit: neither is certain
@@ -223,13 +311,14 @@ class Search {
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
     const std::string& number = query_.houseNumber;
     if (!number.empty()) {
-      if (auto found = certainAddress(addresses(key, number), towns, exactAccuracy)) return found;
+      if (auto found = certainAddress(addresses(key, number, towns), towns, exactAccuracy))
+        return found;
       // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
       const long base = houseNumberBase(number);
       const std::string baseKey = std::to_string(base);
       if (base >= 0 && baseKey != number) {
         const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
-        if (auto found = certainAddress(addresses(key, baseKey), towns,
+        if (auto found = certainAddress(addresses(key, baseKey, towns), towns,
                                         sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
           return found;
         }
@@ -238,8 +327,8 @@ class Search {
         if (auto found = interpolated(key, base, towns)) return found;
       }
     }
-    std::vector<Candidate> rows = bestFitting(streets(key), query_, towns);
-    if (rows.empty()) rows = bestFitting(addressesOfStreet(key), query_, towns);
+    std::vector<Candidate> rows = bestFitting(streets(key, towns), query_, towns);
+    if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
     Finding finding = findingOf(central(rows), streetAccuracy);
     finding.match.houseNumber.clear();
@@ -250,50 +339,61 @@ class Search {
                                         const std::vector<std::string>& towns, int accuracy) {
     const std::vector<Candidate> fitting = bestFitting(rows, query_, towns);
     if (fitting.empty() || !together(fitting, sameAddressMetres)) return std::nullopt;
-    return findingOf(fitting.front(), accuracy);
+    // Of the objects in one place, the first of the extract: nodes, then ways, then relations,
+    // each by id.
+    const auto order = [](const Candidate& c) {
+      return std::make_pair(c.osmType == "node" ? 0 : c.osmType == "way" ? 1 : 2, c.osmId);
+    };
+    return findingOf(*std::min_element(fitting.begin(), fitting.end(),
+                                       [&](const Candidate& a, const Candidate& b) {
+                                         return order(a) < order(b);
+                                       }),
+                     accuracy);
   }
 
   std::optional<Finding> interpolated(const std::string& key, long number,
                                       const std::vector<std::string>& towns) {
-    Statement select(db_,
-                     "SELECT osm_id, street, postcode, town, town_keys, country, first, step, "
-                     "last, line FROM interpolations WHERE street_key = ? AND first <= ? AND "
-                     "last >= ?");
-    select.bind(1, std::string_view(key))
-        .bind(2, static_cast<std::int64_t>(number))
-        .bind(3, static_cast<std::int64_t>(number));
-    std::vector<Candidate> rows;
-    while (select.step()) {
-      const std::int64_t first = select.integer(6), step = select.integer(7),
-                         last = select.integer(8);
-      if ((number - first) % step != 0 || last == first) continue;
-      // The number's place along the line, by length.
-      std::vector<std::pair<double, double>> line;
-      const std::string text = select.text(9);
-      for (std::size_t at = 0; at < text.size();) {
-        double lat = 0, lon = 0;
-        if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
-        const std::size_t comma = text.find(',', at);
-        at = comma == std::string::npos ? text.size() : comma + 1;
-      }
-      if (line.size() < 2) continue;
-      std::vector<double> lengths{0};
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
-                                                          line[i].first, line[i].second));
-      }
-      const double wanted =
-          lengths.back() * static_cast<double>(number - first) / static_cast<double>(last - first);
-      std::size_t i = 1;
-      while (i + 1 < line.size() && lengths[i] < wanted) ++i;
-      const double span = lengths[i] - lengths[i - 1];
-      const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
-      rows.push_back({"way", select.integer(0), select.text(1), std::to_string(number),
-                      select.text(2), select.text(3), select.text(4), select.text(5),
-                      line[i - 1].first + f * (line[i].first - line[i - 1].first),
-                      line[i - 1].second + f * (line[i].second - line[i - 1].second)});
+    const auto read = [&](const Statement& row, std::vector<Candidate>& rows) {
+      const std::string list = row.text(6);
+      forEachInterpolation(list, number, [&](const InterpolationEntry& entry) {
+        if (entry.step <= 0 || (number - entry.first) % entry.step != 0 ||
+            entry.last == entry.first) {
+          return;
+        }
+        const std::optional<std::pair<double, double>> at = alongLine(entry, number);
+        if (!at) return;
+        rows.push_back({"way", entry.osmId, row.text(0), std::to_string(number), row.text(1),
+                        row.text(2), row.text(3), row.text(4), at->first, at->second});
+      });
+    };
+    return certainAddress(fittingRows(key, towns, read), towns, interpolatedAccuracy);
+  }
+
+  // The place of `number` along an interpolation way, by length.
+  static std::optional<std::pair<double, double>> alongLine(const InterpolationEntry& entry,
+                                                            long number) {
+    std::vector<std::pair<double, double>> line;
+    const std::string text(entry.line);
+    for (std::size_t at = 0; at < text.size();) {
+      double lat = 0, lon = 0;
+      if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
+      const std::size_t comma = text.find(',', at);
+      at = comma == std::string::npos ? text.size() : comma + 1;
     }
-    return certainAddress(rows, towns, interpolatedAccuracy);
+    if (line.size() < 2) return std::nullopt;
+    std::vector<double> lengths{0};
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      lengths.push_back(lengths.back() + distanceMetres(line[i - 1].first, line[i - 1].second,
+                                                        line[i].first, line[i].second));
+    }
+    const double wanted = lengths.back() * static_cast<double>(number - entry.first) /
+                          static_cast<double>(entry.last - entry.first);
+    std::size_t i = 1;
+    while (i + 1 < line.size() && lengths[i] < wanted) ++i;
+    const double span = lengths[i] - lengths[i - 1];
+    const double f = span > 0 ? (wanted - lengths[i - 1]) / span : 0;
+    return std::make_pair(line[i - 1].first + f * (line[i].first - line[i - 1].first),
+                          line[i - 1].second + f * (line[i].second - line[i - 1].second));
   }
 
   std::optional<Finding> atPostcode() {
@@ -369,6 +469,7 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     }
     auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
     checkIndexVersions(*db);
+    addFitsTown(*db);
     db_ = std::move(db);
   }
   try {

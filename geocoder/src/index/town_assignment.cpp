@@ -1,0 +1,263 @@
+#include "index/town_assignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <thread>
+#include <tuple>
+
+#include "address/keys.h"
+#include "index/geo.h"
+
+namespace pelsund {
+namespace {
+
+// Addresses of one street lend their town to a neighbour without one up to this far away.
+constexpr double sameStreetReach = 2000;
+// Places of lower rank than this (hamlets and below) only add a name to search by.
+constexpr int townRank = 3;
+// A place adds its name to the objects within this distance of it, if it is not their town.
+constexpr double nearbyPlaceReach = 1500;
+// No object takes its town from a place farther away than this.
+constexpr double townReach = 30000;
+
+constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
+
+// Objects are given their places in up to this many threads, each taking at least this many.
+constexpr std::size_t maximumThreads = 4;
+constexpr std::size_t minimumPerThread = 50000;
+
+// Cells of the lending addresses, in degrees: about two kilometres north to south.
+constexpr double lenderCellDegrees = 0.02;
+constexpr double metresPerDegree = 6371000 * std::numbers::pi / 180;
+
+std::int32_t cellOf(double degrees, double cellDegrees) {
+  return static_cast<std::int32_t>(std::floor(degrees / cellDegrees));
+}
+
+void addKey(std::string& keys, std::string_view key) {
+  if (key.empty()) return;
+  const std::string between = '|' + std::string(key) + '|';
+  if (keys.find(between) != std::string::npos) return;
+  keys += key;
+  keys += '|';
+}
+
+}  // namespace
+
+// The places in a dense grid of cells over their bounding box, for the nearest one to a point.
+class TownAssignment::PlaceGrid {
+ public:
+  explicit PlaceGrid(const std::vector<TownPlace>& places) : places_(places) {
+    if (places_.empty()) return;
+    double south = places_[0].at.lat, north = south, west = places_[0].at.lon, east = west;
+    for (const TownPlace& place : places_) {
+      south = std::min(south, place.at.lat);
+      north = std::max(north, place.at.lat);
+      west = std::min(west, place.at.lon);
+      east = std::max(east, place.at.lon);
+    }
+    // Cells of about five kilometres, larger where that would make too many for the memory.
+    cellDegrees_ = std::max(minimumCellDegrees, std::sqrt((north - south) * (east - west) /
+                                                          static_cast<double>(maximumCells)));
+    south_ = std::floor(south / cellDegrees_);
+    west_ = std::floor(west / cellDegrees_);
+    rows_ = cellOf(north, south_) + 1;
+    columns_ = cellOf(east, west_) + 1;
+    // Counting sort: starts_ holds each cell's first entry in byCell_.
+    starts_.assign(static_cast<std::size_t>(rows_ * columns_) + 1, 0);
+    for (const TownPlace& place : places_) ++starts_[cellIndex(place.at) + 1];
+    for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+    byCell_.resize(places_.size());
+    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+      byCell_[filled[cellIndex(places_[i].at)]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  /// The index of the nearest place of at most `maxRank` within `reach` metres, or `noPlace`.
+  /// `cosine` is that of the latitude of `at`: distances are measured on the plane that
+  /// touches the sphere there, close enough over the reach of a town.
+  std::size_t nearest(Position at, double cosine, int maxRank, double reach) const {
+    if (places_.empty()) return noPlace;
+    const std::int64_t row = cellOf(at.lat, south_), column = cellOf(at.lon, west_);
+    // The narrower side of a cell here: east to west.
+    const double cellMetres = cellDegrees_ * cosine * metresPerDegree;
+    const int rings = static_cast<int>(reach / cellMetres) + 1;
+    std::size_t best = noPlace;
+    double bestDistance = reach;
+    for (int ring = 0; ring <= rings; ++ring) {
+      // Whatever lies in this ring of cells or beyond is farther than what was found.
+      if (best != noPlace && bestDistance <= (ring - 1) * cellMetres) break;
+      for (std::int64_t r = row - ring; r <= row + ring; ++r) {
+        if (r < 0 || r >= rows_) continue;
+        // Only the cells on the ring's edge: the inner ones were visited before.
+        const std::int64_t step = r == row - ring || r == row + ring ? 1 : 2 * ring;
+        for (std::int64_t c = column - ring; c <= column + ring; c += step) {
+          if (c < 0 || c >= columns_) continue;
+          const auto cell = static_cast<std::size_t>(r * columns_ + c);
+          for (std::uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
+            const TownPlace& place = places_[byCell_[i]];
+            if (place.rank > maxRank) continue;
+            const double x = (place.at.lon - at.lon) * cosine, y = place.at.lat - at.lat;
+            const double d = std::sqrt(x * x + y * y) * metresPerDegree;
+            if (d < bestDistance || (d == bestDistance && best != noPlace && byCell_[i] < best)) {
+              bestDistance = d;
+              best = byCell_[i];
+            }
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  static constexpr double minimumCellDegrees = 0.05;
+  static constexpr double maximumCells = 4e6;
+
+  std::int64_t cellOf(double degrees, double origin) const {
+    return static_cast<std::int64_t>(std::floor(degrees / cellDegrees_) - origin);
+  }
+  std::size_t cellIndex(Position at) const {
+    return static_cast<std::size_t>(cellOf(at.lat, south_) * columns_ + cellOf(at.lon, west_));
+  }
+
+  const std::vector<TownPlace>& places_;
+  double cellDegrees_ = minimumCellDegrees;
+  double south_ = 0, west_ = 0;  // in cells
+  std::int64_t rows_ = 0, columns_ = 0;
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> byCell_;
+};
+
+TownAssignment::TownAssignment(TextPool& pool, std::vector<TownPlace> places)
+    : pool_(pool), places_(std::move(places)), grid_(std::make_unique<PlaceGrid>(places_)) {}
+
+TownAssignment::~TownAssignment() = default;
+
+void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position at) {
+  if (town == TextPool::empty) return;
+  lenders_.push_back(
+      {lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees), cellOf(at.lon, lenderCellDegrees)),
+       town, at});
+  lendersSorted_ = false;
+}
+
+std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t row,
+                                         std::int32_t column) {
+  // Rows and columns of cells this size span less than 16 bits each on the whole globe.
+  const auto part = [](std::int32_t index) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(index + 32768));
+  };
+  return std::uint64_t{streetKey} << 32 | part(row) << 16 | part(column);
+}
+
+std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) const {
+  const std::int32_t row = cellOf(at.lat, lenderCellDegrees);
+  const std::int32_t column = cellOf(at.lon, lenderCellDegrees);
+  const auto rows =
+      static_cast<std::int32_t>(std::ceil(sameStreetReach / metresPerDegree / lenderCellDegrees));
+  const double cosine = std::max(std::cos(at.lat * std::numbers::pi / 180), 0.01);
+  const auto columns = static_cast<std::int32_t>(
+      std::ceil(sameStreetReach / (metresPerDegree * cosine) / lenderCellDegrees));
+  const Lender* best = nullptr;
+  double reach = sameStreetReach;
+  for (std::int32_t r = row - rows; r <= row + rows; ++r) {
+    const auto byCell = [](const Lender& lender, std::uint64_t cell) { return lender.cell < cell; };
+    const auto end = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                      lenderCell(streetKey, r, column + columns) + 1, byCell);
+    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                    lenderCell(streetKey, r, column - columns), byCell);
+         it != end; ++it) {
+      const double d = distanceMetres(at.lat, at.lon, it->at.lat, it->at.lon);
+      if (d < reach) {
+        reach = d;
+        best = &*it;
+      }
+    }
+  }
+  return best != nullptr ? best->town : TextPool::empty;
+}
+
+const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
+  if (town >= placeKeys_.size()) {
+    placeKeys_.resize(pool_.size());
+    placeKeyKnown_.resize(pool_.size());
+  }
+  if (!placeKeyKnown_[town]) {
+    placeKeys_[town] = placeKey(pool_.text(town));
+    placeKeyKnown_[town] = true;
+  }
+  return placeKeys_[town];
+}
+
+std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
+  if (!lendersSorted_) {
+    // Stable: of lenders equally near, the first read wins.
+    std::stable_sort(lenders_.begin(), lenders_.end(),
+                     [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
+    lendersSorted_ = true;
+  }
+  // What decides an object's town, found for each object on its own, so in several threads.
+  struct Found {
+    std::uint32_t town;
+    std::size_t municipality;
+    std::size_t near;
+    bool operator==(const Found&) const = default;
+  };
+  std::vector<Found> found(objects.size());
+  const auto findAll = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Located& object = objects[i];
+      const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
+      found[i] = {
+          object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
+          grid_->nearest(object.at, cosine, townRank, townReach),
+          grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach)};
+    }
+  };
+  const std::size_t threads =
+      std::clamp<std::size_t>(objects.size() / minimumPerThread, 1, maximumThreads);
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    workers.emplace_back(findAll, objects.size() * t / threads, objects.size() * (t + 1) / threads);
+  }
+  findAll(0, objects.size() / threads);
+  for (std::thread& worker : workers) worker.join();
+
+  // The same town and places give the same answer; neighbours mostly share theirs.
+  std::vector<Assigned> assigned;
+  assigned.reserve(objects.size());
+  std::map<std::tuple<std::uint32_t, std::size_t, std::size_t>, Assigned> answers;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i > 0 && found[i] == found[i - 1]) {
+      assigned.push_back(assigned.back());
+      continue;
+    }
+    const Found& f = found[i];
+    const auto known = answers.find({f.town, f.municipality, f.near});
+    if (known != answers.end()) {
+      assigned.push_back(known->second);
+      continue;
+    }
+    std::uint32_t shown = f.town;
+    if (shown == TextPool::empty && f.municipality != noPlace) {
+      shown = places_[f.municipality].name;
+    }
+    std::string keys = "|";
+    addKey(keys, placeKeyOf(shown));
+    for (const std::size_t place : {f.municipality, f.near}) {
+      if (place == noPlace) continue;
+      addKey(keys, places_[place].key);
+      addKey(keys, places_[place].keyDe);
+    }
+    assigned.push_back({shown, pool_.id(keys)});
+    answers.emplace(std::make_tuple(f.town, f.municipality, f.near), assigned.back());
+  }
+  return assigned;
+}
+
+}  // namespace pelsund
