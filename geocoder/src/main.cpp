@@ -57,6 +57,12 @@ int main(int argc, char** argv) {
   const bool protocolSwitch =
       !arguments.empty() && (arguments.back() == "/q" || arguments.back() == "/Q");
   if (!protocolSwitch && !arguments.empty()) {
+    // Without "/q" a word that looks like an option is one; taken as an address it would
+    // overwrite the answer file with a meaningless answer.
+    if (arguments[0].size() > 1 && arguments[0][0] == '-') {
+      std::cerr << "pelsund: unknown option " << arguments[0] << "; see pelsund --help\n";
+      return 2;
+    }
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "lookup") return pelsund::runLookup(rest);
     if (arguments[0] == "index") return pelsund::runIndexBuilder(PELSUND_INDEX_BUILDER, rest);
