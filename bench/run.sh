@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures Tarvek against the cost of the system calls its formats force on it, and against the
-# cost of starting the geocoder; then runs the micro-benchmarks, then the geocoder's benchmark
-# (bench/geocoder.sh).
+# cost of starting the geocoder; then pelsund's online sources against a stand-in server; then
+# runs the micro-benchmarks, then the geocoder's benchmark (bench/geocoder.sh).
 #
 #   bench/run.sh           the full benchmark: 10,000, 100,000 and 1,000,000 records
 #   bench/run.sh --smoke   a run of a few seconds that only shows every step works
@@ -15,6 +15,9 @@ sizes=(10000 100000 1000000)
 rounds=7
 geocoder_records=2000
 micro_args=()
+online_calls=100
+online_addresses=10000
+online_args=()
 smoke=no
 if [ "${1:-}" = "--smoke" ]; then
   smoke=yes
@@ -22,6 +25,9 @@ if [ "${1:-}" = "--smoke" ]; then
   rounds=1
   geocoder_records=50
   micro_args=(--benchmark_min_time=0.01)
+  online_calls=5
+  online_addresses=200
+  online_args=(--smoke)
 elif [ $# -gt 0 ]; then
   echo "usage: bench/run.sh [--smoke]" >&2
   exit 2
@@ -32,7 +38,8 @@ scripts/ensure-deps.sh time libbenchmark-dev
 # The geocoder's benchmark writes its extract with libosmium and reads it with osmium-tool.
 scripts/ensure-deps.sh libosmium2-dev libprotozero-dev zlib1g-dev osmium-tool
 geocoder_bench="$(pwd)/bench/geocoder.sh"
-build="$(pwd)/${BENCH_BUILD_DIR:-build-bench}"
+repo="$(pwd)"
+build="$repo/${BENCH_BUILD_DIR:-build-bench}"
 cmake -S . -B "$build" -DTARVEK_BENCH=ON -DTARVEK_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 tarvek="$build/tarvek"
@@ -152,6 +159,10 @@ else
   echo "  peak RSS spread over the sizes: $rss_spread % (within 10): $(verdict "$rss_spread" 10)"
   echo "  geocoder path: $geo_ratio x the bare start-and-wait loop (at most 1.2): $(verdict "$geo_ratio" 1.2)"
 fi
+
+echo
+"$tools/pelsund_online" "$build/geocoder/pelsund" "$repo/geocoder/tests/fixtures/two_villages.osm" \
+  "$work/online" "$online_calls" "$online_addresses" "${online_args[@]}"
 
 echo
 echo "Micro-benchmarks"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "dossier/line_end_advice.h"
 #include "dossier/record_boundary.h"
 #include "text/cp437.h"
 #include "failure/fatal_error.h"
@@ -169,6 +170,7 @@ void readDossier(const std::string& path, const RecordKeys& keys, Encoding encod
   StringPool pool;
   try {
     TextFile file(fileSystem, pool, FileKind::input, path);
+    if (file.startsWithLineFeedsOnly()) throw ExportError(lineFeedsOnlyRefusal(path));
     if (file.atEnd()) return;
     InputLine line(pool);
     file.readLine(line);

@@ -109,8 +109,9 @@ A record has a position when its Geo<column> line equals its address and its Geo
 GeoLaenge lines hold a latitude and a longitude. Records without one are counted on standard
 error; the map lists them beside the map.
 
-Exit status: 0 when the output is written, 1 on any error (a dossier that cannot be read, an
-unknown format or option, a position out of range, an output that cannot be written).
+Exit status: 0 when the output is written, 1 on any error (a dossier that cannot be read or
+whose lines end in LF alone, an unknown format or option, a position out of range, an output
+that cannot be written).
 )";
 }
 

@@ -22,6 +22,12 @@ std::string dossierWithPosition(const std::string& latitude, const std::string& 
          "Geoadresse: Markt 1, Weimar\r\n----\r\n";
 }
 
+/// `dossier` with every CR LF line end turned into an LF alone.
+std::string lfOnly(std::string dossier) {
+  for (std::size_t at; (at = dossier.find("\r\n")) != std::string::npos;) dossier.erase(at, 1);
+  return dossier;
+}
+
 struct ErrorCase {
   const char* what;
   std::string dossier;
@@ -40,6 +46,9 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
        "tarvek-export: tarvek.out:5: GeoBreite \"95.5\" is out of range (-90 to 90)\n"},
       {"longitude out of range", dossierWithPosition("50.9", "-180.25"), {"--format", "html"},
        "tarvek-export: tarvek.out:6: GeoLaenge \"-180.25\" is out of range (-180 to 180)\n"},
+      {"LF line ends, as a Linux editor writes them", lfOnly(dossierWithPosition("50.9", "11.3")),
+       {}, "tarvek-export: tarvek.out: the lines end in LF alone, and Tarvek reads CR LF line "
+       "ends; convert it with  sed -i 's/$/\\r/' tarvek.out  (or unix2dos tarvek.out)\n"},
       {"CP437 for a UTF-8 format", smallDossier, {"--format", "kml", "--encoding", "cp437"},
        "tarvek-export: --encoding cp437 applies to CSV only: GeoJSON, GPX, KML and the map page "
        "are UTF-8 by their formats\nTry 'tarvek-export --help'.\n"},

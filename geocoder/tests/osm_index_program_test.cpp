@@ -70,6 +70,11 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Hauptstrasse 1", "602,0,0,0\r\n"},
       {"FL-9491 Bedorf, Hauptstrasse 1", "200,8,47.101000,9.001000\r\n"},
       {"Birkenweg 5 Bedorf", "200,8,47.100500,9.000500\r\n"},
+      // A postcode outranks the town; one that no row of the street has leaves the town to
+      // decide.
+      {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.001000,9.001000\r\n"},
+      {"Hauptstrasse 1, 9499 Bedorf", "200,8,47.101000,9.001000\r\n"},
+      {"Hauptstrasse, 9491 Bedorf", "200,6,47.101000,9.001000\r\n"},
       // A typo that fits one street of the town, and one that fits two.
       {"Haupstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},
       {"Cachweg 1, Adorf", "200,4,47.000000,9.000000\r\n"},
@@ -171,6 +176,17 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
   }
+}
+
+TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
+  fs::create_directory(dir_ / "bin");
+  binary_ = (dir_ / "bin" / "pelsund").string();
+  fs::copy_file(PELSUND_BINARY, binary_);
+  const Outcome outcome = run({"index", "--output", index(), villages});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.errors.rfind("pelsund: index: cannot run ", 0), 0u) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("No such file"), std::string::npos) << outcome.errors;
+  EXPECT_FALSE(fs::exists(index()));
 }
 
 TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {

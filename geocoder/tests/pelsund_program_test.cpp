@@ -88,6 +88,21 @@ TEST_F(PelsundProgram, DemoDossierMeetsEveryOutcome) {
   EXPECT_EQ(unknown, 5);
 }
 
+// An option pelsund does not know is refused before any answer is written; with "/q" the same
+// word is an address, as the protocol has it.
+TEST_F(PelsundProgram, RefusesAnUnknownOptionButNotAnAddressOfTheProtocolCall) {
+  for (const char* option : {"-x", "--verbose"}) {
+    const Outcome outcome = run({option});
+    EXPECT_EQ(outcome.exitStatus, 2) << option;
+    EXPECT_EQ(outcome.answer, "(none)") << option;
+    EXPECT_EQ(outcome.errors,
+              std::string("pelsund: unknown option ") + option + "; see pelsund --help\n");
+  }
+  const Outcome outcome = run({"-x", "/q"});
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.answer, "602,0,0,0\r\n");
+}
+
 TEST_F(PelsundProgram, FailsWhenItCannotWriteTheAnswer) {
   fs::create_directory(dir_ / "PELSUND.SNG");
   const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});

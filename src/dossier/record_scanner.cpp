@@ -33,9 +33,14 @@ void RecordScanner::copyAndCapture(std::string_view trimmed) {
   if (geocodedAddress_.carriedBy(line)) {
     fields_.geocodedAddress.assign(trimBoth(geocodedAddress_.valueOf(line)));
   }
-  if (!keysHeld_.complete()) [[unlikely]] {
-    keysHeld_.note(trimmed, address_.carriedBy(line), description_.carriedBy(line));
-  }
+  // Only until both keys were held, mostly within the first record, and in a call of its own:
+  // the line's path keeps nothing of the notes but this test.
+  if (!keysHeld_.complete()) [[unlikely]] noteKeys(trimmed);
+}
+
+void RecordScanner::noteKeys(std::string_view trimmed) {
+  const KeyedLine line(trimmed);
+  keysHeld_.note(trimmed, address_.carriedBy(line), description_.carriedBy(line));
 }
 
 void RecordScanner::endRecord() {

@@ -42,6 +42,8 @@ class RecordScanner {
 
  private:
   void copyAndCapture(std::string_view trimmed);
+  /// Notes a trimmed record line in `keysHeld_`.
+  void noteKeys(std::string_view trimmed);
   void endRecord();
 
   std::string_view separatorLine_;

@@ -1,5 +1,6 @@
 #include "driver/dossier_reading.h"
 
+#include "dossier/line_end_advice.h"
 #include "driver/run_files.h"
 #include "files/input_line.h"
 
@@ -9,7 +10,7 @@ DossierState dossierState(FileTable& files, int number) {
   if (files.fileSize(number) <= 2) {
     return files.wasCreated(number) ? DossierState::createdEmpty : DossierState::tooShort;
   }
-  return files.startsWithLineFeedsOnly(number, lineEndWindow) ? DossierState::lineFeedsOnly
+  return files.startsWithLineFeedsOnly(number) ? DossierState::lineFeedsOnly
                                                               : DossierState::usable;
 }
 
@@ -24,8 +25,7 @@ std::string refusalDiagnostic(DossierState state, std::string_view name,
     case DossierState::tooShort:
       return file + ": the dossier in " + where + " holds 2 bytes or less: no record to read";
     case DossierState::lineFeedsOnly:
-      return file + ": the lines end in LF alone, and Tarvek reads CR LF line ends; convert it " +
-             "with  sed -i 's/$/\\r/' " + file + "  (or unix2dos " + file + ")";
+      return lineFeedsOnlyRefusal(file);
     case DossierState::usable: break;
   }
   return {};
@@ -46,9 +46,10 @@ void scanDossier(FileTable& files, int number, RecordScanner& scanner, StringPoo
   while (!atEnd) {
     files.readLine(number, line);
     progress.lineRead();
-    atEnd = files.atEnd(number);
-    scanner.scanLine(line, atEnd);
-    progress.lineHandled();
+    progress.handleLine([&] {
+      atEnd = files.atEnd(number);
+      scanner.scanLine(line, atEnd);
+    });
   }
 }
 

@@ -23,9 +23,6 @@ enum class DossierState {
   lineFeedsOnly,
 };
 
-/// How much of the dossier's start is looked at for its line ends.
-inline constexpr std::size_t lineEndWindow = 32 * 1024;
-
 /// The state of the dossier open as file `number`, before anything was read from it: a probe
 /// (whose open may have created it) or an input file.
 DossierState dossierState(FileTable& files, int number);

@@ -89,8 +89,7 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   PooledText separatorLine(services.pool);
   readSeparatorLine(files, runFile::dossier, separatorLine);
   services.progress.lineRead();
-  files.writeLine(runFile::copy, separatorLine);
-  services.progress.lineHandled();
+  services.progress.handleLine([&] { files.writeLine(runFile::copy, separatorLine); });
 
   EntryCounts counters;
   const AnswerFile answer{runFile::answer, runFile::answerName};

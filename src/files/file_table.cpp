@@ -78,9 +78,9 @@ std::int32_t FileTable::fileSize(int number) {
 
 bool FileTable::wasCreated(int number) { return openFile(number, "ask about")->created(); }
 
-bool FileTable::startsWithLineFeedsOnly(int number, std::size_t window) {
+bool FileTable::startsWithLineFeedsOnly(int number) {
   interrupts_.checkBreak();
-  return openFile(number, "read the start of")->startsWithLineFeedsOnly(window);
+  return openFile(number, "read the start of")->startsWithLineFeedsOnly();
 }
 
 void FileTable::readLine(int number, PooledText& line) {

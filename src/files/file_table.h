@@ -45,9 +45,9 @@ class FileTable {
   std::int32_t fileSize(int number);
   /// Whether the open of file `number` created it, empty.
   bool wasCreated(int number);
-  /// Whether the first `window` bytes of the probe or unread input file `number` hold an LF
-  /// and no CR (see `TextFile::startsWithLineFeedsOnly`).
-  bool startsWithLineFeedsOnly(int number, std::size_t window);
+  /// Whether the start of the probe or unread input file `number` holds an LF and no CR (see
+  /// `TextFile::startsWithLineFeedsOnly`).
+  bool startsWithLineFeedsOnly(int number);
   /// Reads the next line into `line`, without its line end: CR, CR LF end a line, an LF alone
   /// is an ordinary byte, NUL bytes are dropped, Ctrl-Z ends the text. Failure 62 when no byte
   /// is left, failure 5 for a line over 32,766 bytes, failure 14 when the pool runs out.

@@ -88,22 +88,22 @@ std::int32_t TextFile::size() {
   return static_cast<std::int32_t>(end);
 }
 
-bool TextFile::startsWithLineFeedsOnly(std::size_t window) {
+bool TextFile::startsWithLineFeedsOnly() {
   const bool unread = kind_ == FileKind::input && filled_ == 0 && moreData_;
   if (!(kind_ == FileKind::probe && access_ != FileSystem::Access::writeOnly) && !unread) {
     return false;
   }
-  const bool sawLineFeed = lineFeedsOnlyAhead(window);
+  const bool sawLineFeed = lineFeedsOnlyAhead();
   // An input file is read from its start afterwards; a probe is only closed.
   if (kind_ == FileKind::input) seek(0, FileSystem::Origin::start, "read");
   return sawLineFeed;
 }
 
-bool TextFile::lineFeedsOnlyAhead(std::size_t window) {
+bool TextFile::lineFeedsOnlyAhead() {
   bool sawLineFeed = false;
-  for (std::size_t scanned = 0; scanned < window;) {
+  for (std::size_t scanned = 0; scanned < lineEndWindow;) {
     const std::int64_t got = fileSystem_.read(
-        handle_, buffer_.data(), std::min(buffer_.size(), window - scanned));
+        handle_, buffer_.data(), std::min(buffer_.size(), lineEndWindow - scanned));
     if (got <= 0) break;
     const std::string_view bytes(buffer_.data(), static_cast<std::size_t>(got));
     if (bytes.find(carriageReturn) != std::string_view::npos) return false;

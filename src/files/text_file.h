@@ -17,6 +17,10 @@
 
 namespace tarvek {
 
+/// How much of a file's start is looked at for its line ends: enough lines of any dossier to
+/// tell an editor's LF file from one that holds CR LF line ends.
+inline constexpr std::size_t lineEndWindow = 32 * 1024;
+
 /// One open file of the file table: its handle and its block buffer.
 ///
 /// String space: the buffer is charged to the pool for as long as the file is open as the one
@@ -109,11 +113,11 @@ class TextFile {
   }
   /// Writes out what is pending (cutting first while `emptyPending`) and closes the handle.
   void close();
-  /// Whether the first `window` bytes of a probe or of an input file not read from yet (the
-  /// whole file when it is shorter) hold an LF and no CR; the input file is read from its
-  /// start afterwards. A probe that may not be read, or a read that fails, gives false: the
-  /// run's own reads meet the failure where they always did.
-  bool startsWithLineFeedsOnly(std::size_t window);
+  /// Whether the first `lineEndWindow` bytes of a probe or of an input file not read from yet
+  /// (the whole file when it is shorter) hold an LF and no CR: a file that would be read as one
+  /// line. The input file is read from its start afterwards. A probe that may not be read, or a
+  /// read that fails, gives false: the reads that follow meet the failure where they always did.
+  bool startsWithLineFeedsOnly();
 
  private:
   /// Copies `piece` to `at`; the place behind it.
@@ -127,8 +131,8 @@ class TextFile {
     return at + piece.size();
   }
   void moveToAppendPosition(FileSystem::Access access);
-  /// Reads on up to `window` bytes: whether they hold an LF and no CR.
-  bool lineFeedsOnlyAhead(std::size_t window);
+  /// Reads on up to `lineEndWindow` bytes: whether they hold an LF and no CR.
+  bool lineFeedsOnlyAhead();
   /// True when there is a next byte at `nextByte_`; reads the next block when the buffer is
   /// used up. Ends the data for good at the file's end or a Ctrl-Z.
   bool hasNextByte() {

@@ -27,7 +27,12 @@ class DossierGenerator {
       const std::string address = pick(addresses);
       const int lines = number(0, 6);
       for (int l = 0; l < lines; ++l) {
-        bytes += pick({"", " ", "  "}) + line(address) + pick({"", " "}) + lineEnd();
+        // One draw a statement, as the operands of + are evaluated in no set order; drawn
+        // last to first, as they first were, so the dossiers are the ones the test had.
+        const std::string end = lineEnd();
+        const std::string trailing = pick({"", " "});
+        const std::string body = line(address);
+        bytes += pick({"", " ", "  "}) + body + trailing + end;
       }
       if (r + 1 < records || chance(2)) bytes += separator + lineEnd();
     }
@@ -57,9 +62,15 @@ class DossierGenerator {
     switch (number(0, 9)) {
       case 0: case 1: return pick({"Adresse", "ADRESSE", "adresse"}) + ": " + address;
       case 2: return "Name: " + pick({"Rathaus", "Post", "  Alt  "});
-      case 3: return pick({"GeoBreite", "geobreite"}) + ": " + pick({"52.5", "", "  1"});
+      case 3: {
+        const std::string value = pick({"52.5", "", "  1"});
+        return pick({"GeoBreite", "geobreite"}) + ": " + value;
+      }
       case 4: return "GeoLaenge: " + pick({"13.4", "x,y"});
-      case 5: return pick({"Geoadresse", "GEOADRESSE"}) + ": " + pick(addresses);
+      case 5: {
+        const std::string stored = pick(addresses);
+        return pick({"Geoadresse", "GEOADRESSE"}) + ": " + stored;
+      }
       case 6: return "Adresse:";
       case 7: return "\tAdresse: tab";
       default: return pick({"Notiz: nichts", "", "GeoGenauigkeit: 9"});
@@ -116,6 +127,11 @@ TEST(DossierProperties, HoldForEveryGeneratedDossierAndItsSecondRun) {
     SCOPED_TRACE("dossier " + std::to_string(n) + ": " + escaped(dossier));
 
     const ObservedRun first = runOnce(run, dossier);
+    if (refusedAsTooShort(dossier)) {
+      ASSERT_EQ(first.exitStatus, 1) << first.console;
+      ASSERT_EQ(first.filesAfter, (std::map<std::string, std::string>{{"tarvek.ein", dossier}}));
+      continue;
+    }
     ASSERT_EQ(first.exitStatus, 0) << first.console;
     ASSERT_EQ(brokenPromise(first, model), "");
     ASSERT_TRUE(outputRereadsAsWritten(first, model));

@@ -18,6 +18,11 @@ namespace tarvek::testsupport {
 /// many bytes of the CR LF (a write cut short).
 std::string dossierAfterAppend(std::string_view dossier, std::size_t written = 2);
 
+/// Whether the input check refuses `dossier` as too short to hold a record: 2 bytes or less
+/// (the probe's size, before the run appends anything). The run then ends with exit status 1,
+/// and the dossier is left as it was, the only file of the directory.
+bool refusedAsTooShort(std::string_view dossier);
+
 /// The lines a reader gets from `bytes`: a CR (with an LF right behind it) ends a line unless
 /// it directly follows an LF in the file, an LF is ordinary, NUL bytes are dropped, and the
 /// text ends at the first Ctrl-Z. A last line needs no line end.

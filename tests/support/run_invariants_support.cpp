@@ -106,6 +106,8 @@ std::string dossierAfterAppend(std::string_view dossier, std::size_t written) {
   return result;
 }
 
+bool refusedAsTooShort(std::string_view dossier) { return dossier.size() <= 2; }
+
 std::vector<std::string> readLines(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find(ctrlZ));
   std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 #include "chain/source_factory.h"
 
 #include "data_error.h"
+#include "online/server_source.h"
 #include "sources/gazetteer_source.h"
 #include "sources/osm_index_source.h"
 #include "sources/towns_source.h"
@@ -45,6 +46,7 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
                                                      flag(description, "names-required")},
                                          optionalSetting(description, "cache"));
   }
+  if (serviceKind(description.kind)) return makeServerSource(description);
   throw DataError("unknown source kind " + description.kind);
 }
 

@@ -12,7 +12,8 @@ namespace pelsund {
 ///   failure);
 /// - "towns": "library", "names", and "names-required" ("yes" when a missing catalog is one);
 /// - "gazetteer" and "towns": "cache", the directory their indexes are kept in (left out:
-///   built in memory).
+///   built in memory);
+/// - "nominatim", "photon", "pelias": see `makeServerSource`.
 /// Throws `DataError` for an unknown kind or a missing setting.
 std::unique_ptr<Source> makeSource(const SourceDescription& description);
 

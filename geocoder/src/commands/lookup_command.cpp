@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "chain/configured_chain.h"
 #include "chain/source_chain.h"
 #include "commands/environment.h"
 #include "data_error.h"
@@ -50,7 +51,7 @@ int runLookup(const std::vector<std::string>& arguments) {
   for (const std::string& word : arguments) address += (address.empty() ? "" : " ") + word;
   Finding finding;
   try {
-    SourceChain chain(defaultChain(environmentValue));
+    SourceChain chain(configuredChain(environmentValue).sources);
     finding = chain.locate(address, std::cerr);
   } catch (const DataError& error) {
     std::cerr << "pelsund: " << error.what() << '\n';

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "chain/configured_chain.h"
 #include "chain/source_chain.h"
 #include "commands/environment.h"
 #include "data_error.h"
@@ -23,7 +24,7 @@ bool writeAnswer(const std::string& line) {
 
 Answer answerFor(const std::string& address) {
   try {
-    SourceChain chain(defaultChain(environmentValue));
+    SourceChain chain(configuredChain(environmentValue).sources);
     return chain.locate(address, std::cerr).answer;
   } catch (const DataError& error) {
     std::cerr << "pelsund: " << error.what() << '\n';

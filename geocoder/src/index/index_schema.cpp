@@ -33,10 +33,12 @@ CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TE
 )";
 
 // Created once the rows are in: building an index over a table is cheaper than keeping it up
-// to date row by row.
+// to date row by row. A street name common to many towns has a row in each: the postcode and
+// town keys in the street indexes let a lookup read only the rows of the postcode or town it
+// was asked for.
 constexpr const char* searchIndexes = R"(
 CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode, town_keys);
-CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
+CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key, town_keys);
 CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
 CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
 CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);

@@ -45,18 +45,18 @@ struct Candidate {
   double lon = 0;
 };
 
-bool wordPrefix(const std::string& shorter, const std::string& longer) {
-  return longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0 &&
+bool wordPrefix(std::string_view shorter, std::string_view longer) {
+  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter &&
          longer[shorter.size()] == ' ';
 }
 
 // True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
-// "schaan fl" names "schaan".
-bool townMatches(const std::string& keys, const std::vector<std::string>& towns) {
+// "schaan fl" names "schaan". Called for every row a town's search passes, so it copies nothing.
+bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
   for (std::size_t start = 1; start < keys.size();) {
-    const std::size_t end = keys.find('|', start);
-    const std::string key = keys.substr(start, end - start);
-    for (const std::string& town : towns) {
+    const std::size_t end = std::min(keys.find('|', start), keys.size());
+    const std::string_view key = keys.substr(start, end - start);
+    for (const std::string_view town : towns) {
       if (town == key || wordPrefix(town, key) || wordPrefix(key, town)) return true;
     }
     start = end + 1;
@@ -205,10 +205,8 @@ class Search {
       std::vector<Candidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
       if (!bestFitting(rows, query_, towns).empty()) return rows;
     }
-    std::string townList;
-    for (const std::string& town : towns) townList += '|' + town;
     return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
-                  key, townList + '|', read);
+                  key, townList(towns), read);
   }
 
   // The candidates `read` makes of the rows that `select` and `where` give with the first
@@ -239,11 +237,28 @@ class Search {
     });
   }
 
-  std::vector<Candidate> streets(const std::string& key) {
+  // `towns` as fits_town() takes them: "|a|b|".
+  static std::string townList(const std::vector<std::string>& towns) {
+    std::string list = "|";
+    for (const std::string& town : towns) list += town + '|';
+    return list;
+  }
+
+  // The streets keyed `key` that may fit the query. Streets have no postcode, so with a
+  // postcode and no town none can; with towns, only the streets of those towns are read, found
+  // by the search index.
+  std::vector<Candidate> streets(const std::string& key, const std::vector<std::string>& towns) {
+    if (towns.empty() && !query_.postcode.empty()) return {};
+    if (towns.empty()) {
+      return candidates(
+          "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
+          "WHERE street_key = ?",
+          {key});
+    }
     return candidates(
         "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
-        "WHERE street_key = ?",
-        {key});
+        "WHERE street_key = ? AND fits_town(town_keys, ?)",
+        {key, townList(towns)});
   }
 
   bool knownStreet(const std::string& key) {
@@ -283,7 +298,7 @@ class Search {
     collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
     std::string fitting;
     for (const std::string& other : near) {
-      std::vector<Candidate> rows = streets(other);
+      std::vector<Candidate> rows = streets(other, reading.towns);
       const std::vector<Candidate> more = addresses(other, "", reading.towns);
       rows.insert(rows.end(), more.begin(), more.end());
       if (bestFitting(rows, query_, reading.towns).empty()) continue;
@@ -312,7 +327,7 @@ class Search {
         if (auto found = interpolated(key, base, towns)) return found;
       }
     }
-    std::vector<Candidate> rows = bestFitting(streets(key), query_, towns);
+    std::vector<Candidate> rows = bestFitting(streets(key, towns), query_, towns);
     if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
     Finding finding = findingOf(central(rows), streetAccuracy);

@@ -41,7 +41,7 @@ class PelsundProgram : public ::testing::Test {
 
   Outcome run(const std::vector<std::string>& arguments,
               const std::vector<std::string>& environment = {}) {
-    std::vector<char*> argv{const_cast<char*>(PELSUND_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
@@ -58,7 +58,7 @@ class PelsundProgram : public ::testing::Test {
           !freopen(output.c_str(), "w", stdout)) {
         _exit(127);
       }
-      execve(PELSUND_BINARY, argv.data(), envp.data());
+      execve(binary_.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     int status = 0;
@@ -74,6 +74,7 @@ class PelsundProgram : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  std::string binary_ = PELSUND_BINARY;  // the program that `run` starts
 };
 
 }  // namespace pelsund

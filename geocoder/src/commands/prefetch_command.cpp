@@ -1,0 +1,207 @@
+#include "commands/prefetch_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unordered_set>
+
+#include "address/normalise.h"
+#include "chain/configured_chain.h"
+#include "chain/source_chain.h"
+#include "commands/environment.h"
+#include "data_error.h"
+#include "online/server_source.h"
+
+namespace pelsund {
+namespace {
+
+constexpr int exitInterrupted = 130;
+constexpr int defaultJobs = 4;
+constexpr int maxJobs = 256;
+constexpr auto progressInterval = std::chrono::milliseconds(200);
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Only notes the signal: the workers take no further address, and the answers so far are
+// written to the cache as the run ends.
+extern "C" void stopPrefetch(int) { interrupted = 1; }
+
+struct Options {
+  int jobs = defaultJobs;
+  std::string file;  // empty: standard input
+};
+
+bool readJobs(std::string_view text, int& jobs) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= maxJobs;
+}
+
+bool readOptions(const std::vector<std::string>& arguments, Options& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (word == "-j") {
+      if (++i == arguments.size() || !readJobs(arguments[i], options.jobs)) return false;
+    } else if (word.rfind("-j", 0) == 0) {
+      if (!readJobs(std::string_view(word).substr(2), options.jobs)) return false;
+    } else if (options.file.empty() && (word == "-" || word[0] != '-')) {
+      options.file = word == "-" ? "" : word;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The addresses of `in`, each once (as normalised), empty lines left out.
+std::vector<std::string> readAddresses(std::istream& in) {
+  std::vector<std::string> addresses;
+  std::unordered_set<std::string> seen;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string normalised = normaliseAddress(line);
+    if (!normalised.empty() && seen.insert(std::move(normalised)).second) {
+      addresses.push_back(line);
+    }
+  }
+  return addresses;
+}
+
+// What the workers share.
+struct Progress {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> found{0};
+  std::atomic<std::size_t> failed{0};
+  std::mutex mutex;  // guards standard error and `finished`
+  std::condition_variable changed;
+  int finished = 0;
+  bool bar = false;
+};
+
+std::string timeLeft(std::chrono::steady_clock::duration elapsed, std::size_t done,
+                     std::size_t total) {
+  if (done == 0) return "--:--";
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(elapsed) *
+                    static_cast<long>(total - done) / static_cast<long>(done);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", static_cast<long>(left.count() / 60),
+                static_cast<long>(left.count() % 60));
+  return text;
+}
+
+void drawBar(std::size_t done, std::size_t total, std::chrono::steady_clock::duration elapsed) {
+  constexpr int width = 30;
+  const int filled = total == 0 ? width : static_cast<int>(done * width / total);
+  std::cerr << "\rprefetch [" << std::string(filled, '#') << std::string(width - filled, ' ')
+            << "] " << done << '/' << total << ", " << timeLeft(elapsed, done, total) << " left "
+            << std::flush;
+}
+
+void work(const std::vector<SourceDescription>& sources, const std::vector<std::string>& addresses,
+          Progress& progress) {
+  std::ostringstream diagnostics;
+  try {
+    SourceChain chain(sources);
+    for (std::size_t i; !interrupted && (i = progress.next++) < addresses.size();) {
+      const Finding finding = chain.locate(addresses[i], diagnostics);
+      if (finding.answer.status == Status::Found) ++progress.found;
+      if (finding.answer.status == Status::Failure) ++progress.failed;
+      ++progress.done;
+      if (diagnostics.tellp() > 0) {
+        const std::lock_guard lock(progress.mutex);
+        if (progress.bar) std::cerr << '\r' << std::string(72, ' ') << '\r';
+        std::cerr << diagnostics.str();
+        diagnostics.str("");
+      }
+    }
+  } catch (const DataError& error) {
+    const std::lock_guard lock(progress.mutex);
+    std::cerr << "pelsund: " << error.what() << '\n';
+    progress.failed += addresses.size();
+  }
+  const std::lock_guard lock(progress.mutex);
+  ++progress.finished;
+  progress.changed.notify_all();
+}
+
+}  // namespace
+
+int runPrefetch(const std::vector<std::string>& arguments) {
+  Options options;
+  if (!readOptions(arguments, options)) {
+    std::cerr << "usage: pelsund prefetch [-j N] [FILE]   (N from 1 to " << maxJobs << ")\n";
+    return 2;
+  }
+  std::ifstream file;
+  if (!options.file.empty()) {
+    file.open(options.file, std::ios::binary);
+    if (!file) {
+      std::cerr << "pelsund: cannot read " << options.file << ": " << std::strerror(errno) << '\n';
+      return 1;
+    }
+  }
+  const std::vector<std::string> addresses = readAddresses(options.file.empty() ? std::cin : file);
+  ConfiguredChain chain;
+  try {
+    chain = configuredChain(environmentValue);
+  } catch (const DataError& error) {
+    std::cerr << "pelsund: " << error.what() << '\n';
+    return 1;
+  }
+
+  if (std::none_of(chain.sources.begin(), chain.sources.end(),
+                   [](const SourceDescription& s) { return serviceKind(s.kind).has_value(); })) {
+    std::cerr << "pelsund: prefetch: no online source is configured (see pelsund config), so "
+                 "there is nothing to cache\n";
+    return 0;
+  }
+
+  Progress progress;
+  progress.bar = isatty(STDERR_FILENO) != 0;
+  std::signal(SIGINT, stopPrefetch);
+  std::signal(SIGTERM, stopPrefetch);
+  const auto start = std::chrono::steady_clock::now();
+  const int jobs = static_cast<int>(
+      std::min<std::size_t>(options.jobs, std::max<std::size_t>(addresses.size(), 1)));
+  std::vector<std::thread> workers;
+  for (int j = 0; j < jobs; ++j) {
+    workers.emplace_back(work, std::cref(chain.sources), std::cref(addresses), std::ref(progress));
+  }
+  {
+    std::unique_lock lock(progress.mutex);
+    while (progress.finished < jobs) {
+      progress.changed.wait_for(lock, progressInterval);
+      if (progress.bar) {
+        drawBar(progress.done, addresses.size(), std::chrono::steady_clock::now() - start);
+      }
+    }
+    if (progress.bar) std::cerr << '\n';
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (interrupted) {
+    std::cerr << "pelsund: prefetch: interrupted after " << progress.done << " of "
+              << addresses.size() << " addresses; their answers are kept\n";
+    return exitInterrupted;
+  }
+
+  const std::size_t failed = std::min(progress.failed.load(), addresses.size());
+  std::cout << addresses.size() << " addresses: " << progress.found << " found, "
+            << addresses.size() - progress.found - failed << " not found, " << failed
+            << " failed\n";
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace pelsund

@@ -1,0 +1,165 @@
+#include "online/server_source.h"
+
+#include <charconv>
+#include <cmath>
+#include <thread>
+
+#include "data_error.h"
+#include "online/address_text.h"
+#include "online/service_reply.h"
+
+namespace pelsund {
+namespace {
+
+// The public Nominatim server allows one request per second, whatever a configuration says.
+constexpr std::string_view publicNominatimHost = "nominatim.openstreetmap.org";
+constexpr double publicNominatimRate = 1;
+
+const std::string* find(const std::map<std::string, std::string>& settings, const char* key) {
+  const auto value = settings.find(key);
+  return value != settings.end() ? &value->second : nullptr;
+}
+
+double positiveNumber(const std::map<std::string, std::string>& settings, const char* key,
+                      double fallback) {
+  const std::string* text = find(settings, key);
+  if (text == nullptr) return fallback;
+  const std::optional<double> value = readCoordinate(*text);
+  if (!value || !(*value > 0) || !std::isfinite(*value)) {
+    throw SettingError(
+        key, std::string(key) + " must be a number above 0 with a point, not \"" + *text + "\"");
+  }
+  return *value;
+}
+
+std::chrono::milliseconds secondsSetting(const std::map<std::string, std::string>& settings,
+                                         const char* key, std::chrono::milliseconds fallback) {
+  const double seconds = positiveNumber(settings, key, fallback.count() / 1000.0);
+  return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+}
+
+std::string withoutTrailingSlashes(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+bool onHost(const std::string& url, std::string_view host) {
+  const auto start = url.find("://");
+  if (start == std::string::npos) return false;
+  const std::string_view rest = std::string_view(url).substr(start + 3);
+  return rest.substr(0, rest.find_first_of("/:?")) == host;
+}
+
+}  // namespace
+
+ServerSettings readServerSettings(const std::string& kind,
+                                  const std::map<std::string, std::string>& settings) {
+  ServerSettings server;
+  server.kind = *serviceKind(kind);
+  const std::string* url = find(settings, "url");
+  if (url == nullptr) throw SettingError("", "a " + kind + " source needs a url");
+  if (const std::string problem = urlProblem(*url); !problem.empty()) {
+    throw SettingError("url", "url " + *url + ": " + problem);
+  }
+  server.url = withoutTrailingSlashes(*url);
+  if (const std::string* email = find(settings, "email")) server.email = *email;
+  if (const std::string* language = find(settings, "accept-language")) {
+    server.acceptLanguage = *language;
+  }
+  if (const std::string* codes = find(settings, "countrycodes")) {
+    if (server.kind == ServiceKind::Photon) {
+      throw SettingError("countrycodes", "a photon server takes no countrycodes");
+    }
+    server.countryCodes = *codes;
+  }
+  if (const std::string* key = find(settings, "api_key")) {
+    if (server.kind != ServiceKind::Pelias) {
+      throw SettingError("api_key", "only a pelias server takes an api_key");
+    }
+    server.apiKey = *key;
+  }
+  if (const std::string* limit = find(settings, "limit")) {
+    const auto [end, error] =
+        std::from_chars(limit->data(), limit->data() + limit->size(), server.limit);
+    if (error != std::errc() || end != limit->data() + limit->size() || server.limit < 1 ||
+        server.limit > 50) {
+      throw SettingError("limit",
+                         "limit must be a whole number from 1 to 50, not \"" + *limit + "\"");
+    }
+  }
+  server.rate = positiveNumber(settings, "rate", server.rate);
+  if (onHost(server.url, publicNominatimHost)) {
+    server.rate = std::min(server.rate, publicNominatimRate);
+  }
+  server.http.connectTimeout =
+      secondsSetting(settings, "connect_timeout", server.http.connectTimeout);
+  server.http.totalTimeout = secondsSetting(settings, "timeout", server.http.totalTimeout);
+  server.http.userAgent = userAgent(server.email);
+  return server;
+}
+
+std::unique_ptr<Source> makeServerSource(const SourceDescription& description) {
+  const auto& settings = description.settings;
+  const std::string* cache = find(settings, cachePathSetting);
+  if (cache == nullptr || cache->empty()) {
+    throw SettingError("", "no directory for the answer cache: set XDG_CACHE_HOME or HOME");
+  }
+  const auto days = [&](const char* key, std::chrono::seconds fallback) {
+    const double value = positiveNumber(settings, key, fallback.count() / 86400.0);
+    return std::chrono::seconds(std::llround(value * 86400));
+  };
+  const CacheExpiry defaults;
+  return std::make_unique<ServerSource>(
+      readServerSettings(description.kind, settings), *cache,
+      CacheExpiry{days(cacheFoundDaysSetting, defaults.found),
+                  days(cacheNotFoundDaysSetting, defaults.notFound)});
+}
+
+ServerSource::ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry)
+    : server_(std::move(server)),
+      key_(cacheKey(server_)),
+      cachePath_(std::move(cachePath)),
+      expiry_(expiry) {}
+
+ServerSource::~ServerSource() = default;
+
+std::string ServerSource::cacheKey(const ServerSettings& server) {
+  return std::string(serviceName(server.kind)) + ' ' + server.url;
+}
+
+std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostream&) {
+  if (!cache_) cache_ = sharedAnswerCache(cachePath_);
+  std::optional<Answer> answer = cache_->find(key_, query.normalised, expiry_, WallClock::now());
+  std::string note = "cached answer of " + key_;
+  if (!answer) {
+    answer = ask(query);
+    cache_->store(key_, query.normalised, *answer, WallClock::now());
+    note = "answer of " + key_;
+  }
+  if (answer->status != Status::Found) return std::nullopt;
+  Finding finding;
+  finding.answer = *answer;
+  finding.match.note = note;
+  return finding;
+}
+
+Answer ServerSource::ask(const AddressQuery& query) {
+  if (!client_) client_ = std::make_unique<HttpClient>();
+  const auto interval = std::chrono::duration_cast<WallClock::duration>(
+      std::chrono::duration<double>(1 / server_.rate));
+  const HttpReply reply =
+      client_->get(searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
+        std::this_thread::sleep_until(cache_->reserveRequest(key_, interval, WallClock::now()));
+      });
+  const std::string attempts =
+      reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
+  if (!reply.failure.empty()) throw DataError(key_ + ": " + reply.failure + attempts);
+  try {
+    const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
+    return chooseAnswer(candidates, query.countryCode);
+  } catch (const MalformedReply& error) {
+    throw DataError(key_ + ": " + error.what());
+  }
+}
+
+}  // namespace pelsund

@@ -1,0 +1,110 @@
+#include "online/service_reply.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "online/services.h"
+
+namespace pelsund {
+namespace {
+
+bool valid(const Candidate& c) {
+  return c.latitude && c.longitude && std::isfinite(*c.latitude) && std::isfinite(*c.longitude) &&
+         std::abs(*c.latitude) <= 90 && std::abs(*c.longitude) <= 180 &&
+         c.accuracy >= lowestAccuracy && c.accuracy <= highestAccuracy;
+}
+
+bool contradicts(const Candidate& c, const std::string& namedCountry) {
+  return !c.countryCode.empty() && !namedCountry.empty() && c.countryCode != namedCountry;
+}
+
+}  // namespace
+
+std::string searchUrl(const ServerSettings& settings, std::string_view utf8Address) {
+  const std::string encoded = urlEncode(std::string(utf8Address));
+  switch (settings.kind) {
+    case ServiceKind::Nominatim:
+      return nominatimUrl(settings, encoded);
+    case ServiceKind::Photon:
+      return photonUrl(settings, encoded);
+    case ServiceKind::Pelias:
+      return peliasUrl(settings, encoded);
+  }
+  return {};
+}
+
+std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
+  const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+  if (reply.is_discarded()) throw MalformedReply("the answer is not JSON");
+  switch (kind) {
+    case ServiceKind::Nominatim:
+      return nominatimResults(reply);
+    case ServiceKind::Photon:
+      return photonResults(reply);
+    case ServiceKind::Pelias:
+      return peliasResults(reply);
+  }
+  return {};
+}
+
+Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry) {
+  for (const Candidate& c : candidates) {
+    if (valid(c) && !contradicts(c, namedCountry)) {
+      return foundAt(*c.latitude, *c.longitude, c.accuracy);
+    }
+  }
+  return answerWithout(Status::Unknown);
+}
+
+std::optional<double> readCoordinate(std::string_view text) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+  return value;
+}
+
+std::string primaryLanguage(const std::string& acceptLanguage) {
+  return acceptLanguage.substr(0, acceptLanguage.find_first_of(",;- "));
+}
+
+std::string_view stringMember(const nlohmann::json& object, const char* key) {
+  const auto member = object.find(key);
+  if (member == object.end() || !member->is_string()) return {};
+  return member->get_ref<const std::string&>();
+}
+
+std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
+                                      int (*accuracyOf)(const nlohmann::json& properties),
+                                      const char* countryKey) {
+  if (!reply.is_object() || !reply.contains("features") || !reply["features"].is_array()) {
+    throw MalformedReply("the answer is not a GeoJSON feature collection");
+  }
+  static const nlohmann::json none = nlohmann::json::object();
+  std::vector<Candidate> results;
+  for (const nlohmann::json& feature : reply["features"]) {
+    if (!feature.is_object()) throw MalformedReply("a feature is not an object");
+    const auto found = feature.find("properties");
+    const nlohmann::json& properties =
+        found != feature.end() && found->is_object() ? *found : none;
+    Candidate c;
+    const auto geometry = feature.find("geometry");
+    if (geometry != feature.end() && geometry->is_object()) {
+      const auto coordinates = geometry->find("coordinates");
+      // GeoJSON gives the longitude first.
+      if (coordinates != geometry->end() && coordinates->is_array() &&
+          coordinates->size() == 2 && (*coordinates)[0].is_number() &&
+          (*coordinates)[1].is_number()) {
+        c.longitude = (*coordinates)[0].get<double>();
+        c.latitude = (*coordinates)[1].get<double>();
+      }
+    }
+    c.accuracy = accuracyOf(properties);
+    c.countryCode = stringMember(properties, countryKey);
+    results.push_back(std::move(c));
+  }
+  return results;
+}
+
+}  // namespace pelsund

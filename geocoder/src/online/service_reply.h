@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "online/server_settings.h"
+#include "protocol/answer.h"
+
+namespace pelsund {
+
+/// One result of a service's answer, as the service ranked it.
+struct Candidate {
+  /// Empty when the service gave no usable number.
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  /// On pelsund's scale; 0 when the result's type maps to none.
+  int accuracy = 0;
+  /// ISO 3166 two-letter code in upper case, empty when the result names none.
+  std::string countryCode;
+};
+
+/// The answer body was not in the service's format.
+class MalformedReply : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The URL that asks the server of `settings` for `utf8Address`.
+std::string searchUrl(const ServerSettings& settings, std::string_view utf8Address);
+
+/// The results in the answer body `body` of a service of `kind`, best-ranked first. Throws
+/// `MalformedReply` when the body is not JSON of the service's form.
+std::vector<Candidate> readReply(ServiceKind kind, std::string_view body);
+
+/// The first of `candidates` that is valid (both coordinates given, finite and in range, an
+/// accuracy) and whose country does not contradict `namedCountry` (the code of the country
+/// that the address names, empty for none), as a found answer; `Status::Unknown` when none is.
+Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry);
+
+/// `text` as a number when it is one as a whole, in plain decimal notation with a point.
+std::optional<double> readCoordinate(std::string_view text);
+
+}  // namespace pelsund

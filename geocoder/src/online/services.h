@@ -1,0 +1,44 @@
+#pragma once
+
+// The request and answer formats of the three services, one file each; service_reply.cpp
+// chooses between them.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "online/service_reply.h"
+
+namespace pelsund {
+
+/// The search URLs: the address and the settings that the service has as query parameters.
+std::string nominatimUrl(const ServerSettings& settings, const std::string& encodedAddress);
+std::string photonUrl(const ServerSettings& settings, const std::string& encodedAddress);
+std::string peliasUrl(const ServerSettings& settings, const std::string& encodedAddress);
+
+/// The results of a parsed answer; they throw `MalformedReply` when it is not of the form.
+std::vector<Candidate> nominatimResults(const nlohmann::json& reply);
+std::vector<Candidate> photonResults(const nlohmann::json& reply);
+std::vector<Candidate> peliasResults(const nlohmann::json& reply);
+
+/// The accuracy that a result's type gives on pelsund's scale, 0 for a type that maps to none.
+int nominatimAccuracy(std::string_view addressType, int placeRank);
+int photonAccuracy(std::string_view type, std::string_view osmKey, std::string_view osmValue);
+int peliasAccuracy(std::string_view layer, std::string_view matchType);
+
+/// The first tag of an Accept-Language list ("de" of "de-CH,de;q=0.9"), for the services that
+/// take one language.
+std::string primaryLanguage(const std::string& acceptLanguage);
+
+/// The results of a GeoJSON feature collection, as Photon and Pelias answer: each feature's
+/// position, the accuracy that `accuracyOf` gives for its properties, and the country in its
+/// property `countryKey`. Throws `MalformedReply` when `reply` is no such collection.
+std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
+                                      int (*accuracyOf)(const nlohmann::json& properties),
+                                      const char* countryKey);
+
+/// The string member `key` of `object`, empty when it is missing or not a string.
+std::string_view stringMember(const nlohmann::json& object, const char* key);
+
+}  // namespace pelsund

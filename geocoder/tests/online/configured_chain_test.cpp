@@ -1,0 +1,84 @@
+// The chain that a configuration file describes.
+#include "chain/configured_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "online/server_source.h"
+#include "scratch_directory.h"
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfiguredChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "home" / ".config" / "pelsund");
+    variables_ = {{"HOME", (dir_ / "home").string()}};
+  }
+
+  ConfiguredChain chain() {
+    current_ = this;
+    return configuredChain([](const char* name) -> const char* {
+      const auto value = current_->variables_.find(name);
+      return value != current_->variables_.end() ? value->second.c_str() : nullptr;
+    });
+  }
+
+  testing::ScratchDirectory scratch_{"config"};
+  const fs::path& dir_ = scratch_.path();
+  std::map<std::string, std::string> variables_;
+  static inline ConfiguredChainTest* current_ = nullptr;
+};
+
+TEST_F(ConfiguredChainTest, SourcesComeInFileOrderWithTheirPlaceInIt) {
+  std::ofstream(dir_ / "home" / "pelsund.tsv") << "";
+  std::ofstream(dir_ / "home" / ".config" / "pelsund" / "near.tsv") << "";
+  const std::string config = (dir_ / "home" / ".config" / "pelsund" / "pelsund.conf").string();
+  std::ofstream(config) << "# mine first\n"
+                           "[source mine]\nkind = gazetteer\npath = ~/pelsund.tsv\n"
+                           "\n[cache]\nfound_days = 30\n"
+                           "[source near]\n  kind=gazetteer \npath = near.tsv\n"
+                           "[source public]\nkind = nominatim\n"
+                           "url = https://nominatim.openstreetmap.org/\nrate = 4\n"
+                           "min_accuracy = 6\n"
+                           "[source towns]\nkind = towns\n";
+  const ConfiguredChain configured = chain();
+  EXPECT_TRUE(configured.fromFile);
+  EXPECT_EQ(configured.config.origin, "~/.config");
+  ASSERT_EQ(configured.sources.size(), 4u);
+  EXPECT_EQ(configured.sources[0].settings.at("path"), (dir_ / "home" / "pelsund.tsv").string());
+  EXPECT_EQ(configured.sources[1].settings.at("path"),
+            (dir_ / "home" / ".config" / "pelsund" / "near.tsv").string());
+  EXPECT_EQ(configured.origins[2], config + ":11");
+  EXPECT_EQ(configured.sources[2].minAccuracy, 6);
+  EXPECT_EQ(configured.sources[3].settings.at("library"), "libgeonames.so.0");
+  EXPECT_EQ(configured.expiry.found, std::chrono::days(30));
+  EXPECT_EQ(configured.expiry.notFound, std::chrono::days(14));
+  EXPECT_EQ(configured.cachePath, (dir_ / "home" / ".cache" / "pelsund" / "answers.db").string());
+  // The public server is asked once a second at most, whatever the file says.
+  const ServerSettings server =
+      readServerSettings(configured.sources[2].kind, configured.sources[2].settings);
+  EXPECT_EQ(server.rate, 1);
+  EXPECT_EQ(server.url, "https://nominatim.openstreetmap.org");
+
+  // $PELSUND_CONFIG comes first; without any file the default chain is in force.
+  variables_["PELSUND_CONFIG"] = (dir_ / "other.conf").string();
+  std::ofstream(dir_ / "other.conf") << "[source t]\nkind = towns\n";
+  EXPECT_EQ(chain().sources.size(), 1u);
+  variables_.erase("PELSUND_CONFIG");
+  fs::remove(config);
+  const ConfiguredChain fallback = chain();
+  EXPECT_FALSE(fallback.fromFile);
+  EXPECT_EQ(fallback.sources.front().kind, "gazetteer");
+  EXPECT_EQ(fallback.sources.back().kind, "towns");
+}
+
+}  // namespace
+}  // namespace pelsund

@@ -1,0 +1,379 @@
+// The pelsund binary with online sources, against the stand-in server: what it sends, what it
+// caches, how fast it may ask, and how it fails.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "scratch_directory.h"
+#include "stand_in_server.h"
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ArrivedRequest;
+using testing::StandInPlace;
+using testing::StandInReply;
+using testing::StandInServer;
+using Clock = std::chrono::steady_clock;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every address is a house in Berlin, except those holding "Nirgendwo", which are unknown.
+StandInReply berlinHouses(const ArrivedRequest& request) {
+  if (request.parameter("q").find("Nirgendwo") != std::string::npos) return {200, "[]"};
+  return {200, testing::nominatimBody({{StandInPlace{52.5163, 13.3777, "DE"},
+                                        R"({"addresstype":"house","place_rank":30})"}})};
+}
+
+struct Outcome {
+  int exitStatus = -1;
+  std::string answer;  // PELSUND.SNG
+  std::string output;
+  std::string errors;
+  Clock::duration took{};
+};
+
+class OnlineProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(dir_ / "home"); }
+
+  void writeFile(const fs::path& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+
+  // A configuration of one nominatim source at `url` with `extra` settings.
+  void configureServer(const std::string& url, const std::string& extra = "rate = 1000\n") {
+    writeFile("pelsund.conf", "[source server]\nkind = nominatim\nurl = " + url +
+                                  "\nemail = me@example.org\n" + extra);
+  }
+
+  // The environment of a call: a home of its own, the configuration when there is one, and
+  // the extra variables given.
+  std::vector<std::string> environment(const std::vector<std::string>& extra) const {
+    std::vector<std::string> env{
+        "HOME=" + (dir_ / "home").string(),
+        "PATH=" + fs::path(PELSUND_BINARY).parent_path().string() + ":/usr/bin:/bin"};
+    if (fs::exists(dir_ / "pelsund.conf")) {
+      env.push_back("PELSUND_CONFIG=" + (dir_ / "pelsund.conf").string());
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+  }
+
+  // Starts `program` with `arguments` in a directory of its own below the scratch directory;
+  // standard input from `input` when given.
+  pid_t start(const std::string& program, const std::vector<std::string>& arguments,
+              const std::string& workDir, const std::vector<std::string>& extraEnvironment = {},
+              const std::string& input = "/dev/null") {
+    const fs::path work = dir_ / workDir;
+    fs::create_directories(work);
+    std::vector<std::string> env = environment(extraEnvironment);
+    // Everything is made ready before the fork: the server's threads may hold the allocator's
+    // lock at that moment, and the child may then only make system calls until it execs.
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string output = (work / "stdout.txt").string();
+    const std::string errors = (work / "stderr.txt").string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const int in = open(input.c_str(), O_RDONLY);
+      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (chdir(work.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+          dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        _exit(127);
+      }
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  Outcome finish(pid_t child, const std::string& workDir) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    const fs::path work = dir_ / workDir;
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                   contents(work / "PELSUND.SNG"),
+                   contents(work / "stdout.txt"),
+                   contents(work / "stderr.txt"),
+                   {}};
+  }
+
+  Outcome run(const std::vector<std::string>& arguments,
+              const std::vector<std::string>& extraEnvironment = {},
+              const std::string& input = "/dev/null") {
+    const auto begin = Clock::now();
+    Outcome outcome =
+        finish(start(PELSUND_BINARY, arguments, "call", extraEnvironment, input), "call");
+    outcome.took = Clock::now() - begin;
+    return outcome;
+  }
+
+  testing::ScratchDirectory scratch_{"online"};
+  const fs::path& dir_ = scratch_.path();
+};
+
+TEST_F(OnlineProgram, SendsNothingAnywhereWithoutAnOnlineSource) {
+  // Any HTTP request, wherever it was meant to go, would reach the stand-in as a proxy.
+  StandInServer server(berlinHouses);
+  const std::vector<std::string> proxies{
+      "http_proxy=" + server.url(), "https_proxy=" + server.url(), "ALL_PROXY=" + server.url()};
+  EXPECT_EQ(run({"Unter den Linden 6, 10117 Berlin", "/q"}, proxies).answer,
+            "200,4,52.524370,13.410530\r\n");
+  writeFile("mine.tsv", "Unter den Linden 6, 10117 Berlin\t52.5\t13.4\t9\n");
+  writeFile("pelsund.conf", "[source mine]\nkind = gazetteer\npath = mine.tsv\n");
+  EXPECT_EQ(run({"Unter den Linden 6, 10117 Berlin", "/q"}, proxies).answer,
+            "200,9,52.500000,13.400000\r\n");
+  writeFile("addresses.txt", "Unter den Linden 6, 10117 Berlin\n");
+  EXPECT_EQ(run({"prefetch", (dir_ / "addresses.txt").string()}, proxies).exitStatus, 0);
+  EXPECT_EQ(server.requests().size(), 0u);
+  EXPECT_NE(run({"config"}).output.find("no address leaves this machine"), std::string::npos);
+}
+
+TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
+  // 0: answers; 1: fails with 500; 2: answers what is not JSON.
+  std::atomic<int> failing = 0;
+  StandInServer server([&](const ArrivedRequest& request) {
+    if (failing == 1) return StandInReply{500, "oops"};
+    if (failing == 2) return StandInReply{200, "<html>Bad gateway</html>"};
+    return berlinHouses(request);
+  });
+  configureServer(server.url() + "/geo/", "rate = 1000\nconnect_timeout = 1\ntimeout = 2\n");
+  const std::string cp437 =
+      "Stra\xE1"
+      "e 1, 10117 Berlin";
+  const struct {
+    std::vector<std::string> arguments;
+    const char* answer;
+    std::size_t requestsAfter;
+  } calls[] = {
+      {{cp437, "/q"}, "200,8,52.516300,13.377700\r\n", 1},
+      // The same address in UTF-8 and other spellings is the same cached answer.
+      {{"STRASSE", "1,", "10117", "BERLIN", "/q"}, "200,8,52.516300,13.377700\r\n", 1},
+      {{"Dorfstr. 1, Nirgendwo", "/q"}, "602,0,0,0\r\n", 2},
+      {{"Dorfstr. 1, Nirgendwo", "/q"}, "602,0,0,0\r\n", 2},
+      // A house in Germany is no answer for an address in Switzerland.
+      {{"Bahnhofstr. 1, Z\x81rich, Schweiz", "/q"}, "602,0,0,0\r\n", 3},
+      {{"Bahnhofstr. 1, CH-8001 Z\x81rich", "/q"}, "602,0,0,0\r\n", 4},
+  };
+  for (const auto& c : calls) {
+    EXPECT_EQ(run(c.arguments).answer, c.answer) << c.arguments[0];
+    EXPECT_EQ(server.requests().size(), c.requestsAfter) << c.arguments[0];
+  }
+  const ArrivedRequest first = server.requests().at(0);
+  EXPECT_EQ(first.path, "/geo/search");
+  EXPECT_EQ(first.parameter("q"),
+            "Stra\xC3\x9F"
+            "e 1, 10117 Berlin");
+  EXPECT_EQ(first.userAgent, "pelsund/" PELSUND_VERSION " (me@example.org)");
+  EXPECT_EQ(first.parameter("email"), "me@example.org");
+
+  // A failure or nonsense is said on standard error, answered 500 and asked again next time.
+  for (const auto& [mode, reason] : {std::pair{1, "HTTP status 500"},
+                                     std::pair{2, "the answer is not JSON"},
+                                     std::pair{1, "HTTP status 500"}}) {
+    failing = mode;
+    const std::size_t before = server.requests().size();
+    const Outcome failed = run({"Hauptstr. 9, Berlin", "/q"});
+    EXPECT_EQ(failed.answer, "500,0,0,0\r\n");
+    EXPECT_NE(failed.errors.find(reason), std::string::npos) << failed.errors;
+    EXPECT_GT(server.requests().size(), before);
+  }
+
+  EXPECT_NE(run({"cache", "stats"}).output.find("1 found, 3 not found, 0 of them expired"),
+            std::string::npos);
+  EXPECT_EQ(run({"cache", "forget", "Strasse 1,", "10117 Berlin"}).output, "1 answers forgotten\n");
+  failing = 0;
+  EXPECT_EQ(run({cp437, "/q"}).answer, "200,8,52.516300,13.377700\r\n");
+  EXPECT_EQ(server.requests().back().parameter("q"),
+            "Stra\xC3\x9F"
+            "e 1, 10117 Berlin");
+}
+
+TEST_F(OnlineProgram, AsksEachServiceInItsOwnForm) {
+  // The server answers each service's request in that service's format, and nothing else.
+  const StandInPlace vaduz{47.1381654, 9.5227332, "LI"};
+  StandInServer server([&](const ArrivedRequest& request) {
+    if (request.path == "/search" && !request.parameter("q").empty()) {
+      return StandInReply{200, testing::nominatimBody(
+                                   {{vaduz, R"({"addresstype":"house","place_rank":30})"}})};
+    }
+    if (request.path == "/api" && !request.parameter("q").empty()) {
+      return StandInReply{200, testing::photonBody({{vaduz, R"({"type":"street"})"}})};
+    }
+    if (request.path == "/v1/search" && request.parameter("api_key") == "k" &&
+        !request.parameter("text").empty()) {
+      return StandInReply{200, testing::peliasBody({{vaduz, R"({"layer":"venue"})"}})};
+    }
+    return StandInReply{404, "{}"};
+  });
+  const struct {
+    const char* kind;
+    const char* extra;
+    const char* answer;
+  } cases[] = {
+      {"nominatim", "", "200,8,47.138165,9.522733\r\n"},
+      {"photon", "", "200,6,47.138165,9.522733\r\n"},
+      {"pelias", "api_key = k\n", "200,9,47.138165,9.522733\r\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile("pelsund.conf", std::string("[source s]\nkind = ") + c.kind + "\nurl = " +
+                                  server.url() + "\nrate = 1000\n" + c.extra);
+    const Outcome outcome = run({"St\x84" "dtle 43, 9490 Vaduz", "/q"});
+    EXPECT_EQ(outcome.answer, c.answer) << c.kind << ": " << outcome.errors;
+  }
+}
+
+TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
+  writeFile("mine.tsv", "");
+  const struct {
+    std::string config;
+    const char* reason;
+  } cases[] = {
+      {"[source s]\nkind = nominatim\nurl = 127.0.0.1:8088\n", "pelsund.conf:3: source s: url"},
+      {"[source s]\nkind = geocoder\n", "pelsund.conf:2: unknown kind \"geocoder\""},
+      {"[source s]\nkind = gazetteer\npath = missing.tsv\n", "pelsund.conf:3: cannot read"},
+      {"[source s]\nkind = photon\nurl = http://h\nrate = 1,5\n", "pelsund.conf:4: source s: rate"},
+      {"[source s]\nkind = gazetteer\npath = mine.tsv\nurl = http://h\n",
+       "pelsund.conf:4: a gazetteer source takes no url"},
+      {"[source s]\nkind = pelias\nurl = http://h\n[cache]\nfound_days = soon\n",
+       "pelsund.conf:5: found_days"},
+      {"kind = nominatim\n", "pelsund.conf:1: a setting must follow a section header"},
+  };
+  for (const auto& c : cases) {
+    writeFile("pelsund.conf", c.config);
+    for (int call = 0; call < 2; ++call) {
+      const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
+      EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << c.config;
+      EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
+      EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1)
+          << outcome.errors;
+    }
+  }
+  fs::remove(dir_ / "pelsund.conf");
+  const Outcome missing =
+      run({"Hauptstr. 1, Berlin", "/q"}, {"PELSUND_CONFIG=" + (dir_ / "nowhere.conf").string()});
+  EXPECT_EQ(missing.answer, "500,0,0,0\r\n");
+  EXPECT_NE(missing.errors.find("nowhere.conf"), std::string::npos);
+
+  // A server that is not there costs the timeout at most.
+  configureServer(testing::refusingUrl(), "timeout = 1\n");
+  const Outcome refused = run({"Hauptstr. 1, Berlin", "/q"});
+  EXPECT_EQ(refused.answer, "500,0,0,0\r\n");
+  EXPECT_LT(refused.took, 3s);
+}
+
+TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {
+  StandInServer server(berlinHouses);
+  configureServer(server.url(), "rate = 5\n");
+  constexpr int processes = 6;
+  std::vector<pid_t> children;
+  for (int i = 0; i < processes; ++i) {
+    children.push_back(start(PELSUND_BINARY, {"Hauptstr. " + std::to_string(i) + ", Berlin", "/q"},
+                             "call" + std::to_string(i)));
+  }
+  for (int i = 0; i < processes; ++i) {
+    EXPECT_EQ(finish(children[i], "call" + std::to_string(i)).answer,
+              "200,8,52.516300,13.377700\r\n");
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(processes));
+  // 200 ms apart, less what a busy machine may delay one process's send by; without the
+  // limit they would arrive within a few milliseconds.
+  for (std::size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_GE(requests[i].at - requests[i - 1].at, 120ms) << i;
+  }
+  EXPECT_GE(requests.back().at - requests.front().at, 950ms);
+}
+
+TEST_F(OnlineProgram, AnInterruptedPrefetchKeepsTheAnswersItGot) {
+  StandInServer server([](const ArrivedRequest& request) {
+    std::this_thread::sleep_for(100ms);
+    return berlinHouses(request);
+  });
+  configureServer(server.url());
+  std::string addresses;
+  for (int i = 0; i < 50; ++i) addresses += "Hauptstr. " + std::to_string(i) + ", Berlin\n";
+  writeFile("addresses.txt", addresses);
+  const pid_t prefetch = start(PELSUND_BINARY, {"prefetch", "-j", "2"}, "prefetch", {},
+                               (dir_ / "addresses.txt").string());
+  // Once the first request has arrived, the run is under way.
+  for (int wait = 0; wait < 500 && server.requests().empty(); ++wait) {
+    std::this_thread::sleep_for(10ms);
+  }
+  kill(prefetch, SIGINT);
+  const Outcome interrupted = finish(prefetch, "prefetch");
+  EXPECT_EQ(interrupted.exitStatus, 130) << interrupted.errors;
+  const std::size_t asked = server.requests().size();
+  EXPECT_LT(asked, 50u);
+  EXPECT_NE(run({"cache", "stats"}).output.find(std::to_string(asked) + " found"),
+            std::string::npos);
+}
+
+TEST_F(OnlineProgram, PrefetchFillsTheCacheManyAtATimeSoThatATarvekRunAsksNothing) {
+  std::atomic<int> inFlight = 0, mostInFlight = 0;
+  StandInServer server([&](const ArrivedRequest& request) {
+    const int now = ++inFlight;
+    int most = mostInFlight;
+    while (now > most && !mostInFlight.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(100ms);
+    --inFlight;
+    return berlinHouses(request);
+  });
+  configureServer(server.url());
+  // The addresses of the demo dossier, as "tarvek --addresses Adresse" gives them: CP437 with
+  // CR LF. A repeated line, a UTF-8 spelling of one of them and an empty line are asked once.
+  const std::string dossier = contents(fs::path(PELSUND_EXAMPLES) / "demo.ein");
+  std::string addresses;
+  std::size_t count = 0;
+  const std::string key = "\r\nAdresse: ";
+  for (auto at = dossier.find(key); at != std::string::npos; at = dossier.find(key, at + 1)) {
+    const auto begin = at + key.size();
+    addresses += dossier.substr(begin, dossier.find('\r', begin) - begin) + "\r\n";
+    ++count;
+  }
+  addresses +=
+      "Marienplatz 8, 80331 M\xC3\xBCnchen\n\r\n" + addresses.substr(0, addresses.find('\n') + 1);
+  writeFile("addresses.txt", addresses);
+
+  const Outcome prefetch = run({"prefetch", "-j", "8"}, {}, (dir_ / "addresses.txt").string());
+  EXPECT_EQ(prefetch.exitStatus, 0) << prefetch.errors;
+  EXPECT_EQ(server.requests().size(), count);
+  EXPECT_GE(mostInFlight, 4);
+  EXPECT_NE(prefetch.output.find(std::to_string(count) + " addresses: "), std::string::npos)
+      << prefetch.output;
+
+  // The run itself then takes every answer from the cache.
+  fs::create_directories(dir_ / "run");
+  fs::copy_file(fs::path(PELSUND_EXAMPLES) / "demo.ein", dir_ / "run" / "tarvek.ein");
+  const Outcome tarvek = finish(start(TARVEK_BINARY, {"Adresse", "Name"}, "run"), "run");
+  EXPECT_EQ(tarvek.exitStatus, 0) << tarvek.output;
+  EXPECT_NE(contents(dir_ / "run" / "tarvek.out").find("GeoBreite: 52.516300"), std::string::npos);
+  EXPECT_EQ(server.requests().size(), count);
+
+  EXPECT_EQ(run({"prefetch", "-j", "0"}).exitStatus, 2);
+}
+
+}  // namespace
+}  // namespace pelsund
