@@ -1,5 +1,6 @@
 #include "cache/derived_database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,14 @@ void removeAbandonedBuilds(const std::filesystem::path& path) {
   }
 }
 
+bool syncToDisk(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
 // Builds into a temporary file in the cache directory and renames it to `path`; false when the
 // directory cannot take it, or the build failed (which building in memory then tells apart).
 bool buildInPlace(const std::string& path, const std::string& recipe,
@@ -98,7 +107,9 @@ bool buildInPlace(const std::string& path, const std::string& recipe,
       Database db(temporary, SQLITE_OPEN_READWRITE);
       fill(db, recipe, build);
     }
-    if (std::rename(temporary.c_str(), path.c_str()) == 0) {
+    // Written without syncs, the copy reaches the disk before it takes the place of the old
+    // one, so that a power loss never leaves a damaged copy where readers look.
+    if (syncToDisk(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) {
       removeAbandonedBuilds(path);
       return true;
     }

@@ -18,6 +18,9 @@ class FileSeam {
   virtual bool mayRead(std::size_t size);
   /// rename(2); returns 0 or -1 with errno set.
   virtual int rename(const char* from, const char* to);
+  /// Writes the file or directory at `path` to the disk (fsync(2)); returns 0 or -1 with errno
+  /// set.
+  virtual int sync(const char* path);
 };
 
 /// The name of an SQLite VFS that reads and writes index files through `seam` (the system's

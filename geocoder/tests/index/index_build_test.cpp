@@ -26,6 +26,7 @@ class FaultySeam : public FileSeam {
   long writesLeft = -1;  // -1: no limit
   long readsLeft = -1;
   bool renameFails = false;
+  bool syncFails = false;
   long writes = 0;
 
   bool mayWrite(std::size_t) override {
@@ -36,6 +37,11 @@ class FaultySeam : public FileSeam {
   int rename(const char* from, const char* to) override {
     if (!renameFails) return FileSeam::rename(from, to);
     errno = EXDEV;
+    return -1;
+  }
+  int sync(const char* path) override {
+    if (!syncFails) return FileSeam::sync(path);
+    errno = EIO;
     return -1;
   }
 };
@@ -71,10 +77,13 @@ TEST_F(IndexBuild, AFailedBuildLeavesTheOldIndexAndNoTemporaryFile) {
   readError.readsLeft = 2;
   FaultySeam renameError;
   renameError.renameFails = true;
+  FaultySeam syncError;
+  syncError.syncFails = true;
   const struct {
     FaultySeam* seam;
     const char* reason;
-  } cases[] = {{&fullDisk, "full"}, {&readError, "I/O error"}, {&renameError, "cannot rename"}};
+  } cases[] = {{&fullDisk, "full"}, {&readError, "I/O error"}, {&renameError, "cannot rename"},
+               {&syncError, "to the disk"}};
   for (const auto& c : cases) {
     try {
       build(*c.seam);
