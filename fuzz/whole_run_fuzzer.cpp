@@ -6,9 +6,9 @@
 // Every run must end with a failure the inputs can cause (never a misuse of the file layer),
 // with every file closed and no name but the run's own used. A run that ends normally keeps
 // the promises of support/run_invariants.h, and a second run over its copy asks the geocoder
-// again only for what was not accepted. A run with a fault leaves the dossier as it was or with
-// (part of) its line end, and, having read the same dossier, each output file a prefix of what
-// the undisturbed run wrote.
+// again only for what the copy holds no stored position for (askedAgain). A run with a fault
+// leaves the dossier as it was or with (part of) its line end, and, having read the same
+// dossier, each output file a prefix of what the undisturbed run wrote.
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (second.exitStatus != failure::outOfStringSpace) {
         REQUIRE(second.exitStatus == 0);
         REQUIRE(brokenPromise(second, model).empty());
-        REQUIRE(second.asked == askedAgain(first));
+        REQUIRE(second.asked == askedAgain(first, model));
       }
     }
   }

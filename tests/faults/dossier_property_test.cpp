@@ -140,13 +140,41 @@ TEST(DossierProperties, HoldForEveryGeneratedDossierAndItsSecondRun) {
     const ObservedRun second = runOnce(run, first.filesAfter.at("tarvek.out"));
     ASSERT_EQ(second.exitStatus, 0) << second.console;
     ASSERT_EQ(brokenPromise(second, model), "");
-    ASSERT_EQ(second.asked, askedAgain(first));
+    ASSERT_EQ(second.asked, askedAgain(first, model));
     // Whatever a dossier holds, the run touches its own files only.
     for (const std::string& name : run.files.namesUsed()) {
       ASSERT_TRUE(name == "tarvek.ein" || name == "tarvek.out" || name == "tarvek.bl" ||
                   name == "tarvek.poi" || name == "tarvek.non" || name == "PELSUND.SNG")
           << name;
     }
+  }
+}
+
+// A separator line may equal a position line the run writes: in the copy that line ends the
+// accepted record early, before its "Geo" address line, so the next run asks for it again.
+TEST(DossierProperties, ASeparatorEqualToAWrittenPositionLineCutsTheRecordInTheCopy) {
+  const struct {
+    std::string separator;
+    std::vector<std::string> askedAgain;
+  } cases[] = {
+      {"Geoadresse: Ring 3", {"Ring 3"}},
+      {"GeoBreite: 51.48", {"Ring 3"}},
+      {"Geoadresse: Ring 4", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.separator);
+    InProcessRun run;
+    run.geocoder.answers = {{"Ring 3", "200,8,51.48,11.97"}};
+    const RunModel model{"adresse", [](const std::string&) { return "200,8,51.48,11.97"; }};
+
+    const ObservedRun first = runOnce(run, c.separator + "\rAdresse: Ring 3");
+    ASSERT_EQ(first.asked, std::vector<std::string>{"Ring 3"});
+    ASSERT_EQ(brokenPromise(first, model), "");
+    const ObservedRun second = runOnce(run, first.filesAfter.at("tarvek.out"));
+    ASSERT_EQ(second.exitStatus, 0) << second.console;
+    EXPECT_EQ(brokenPromise(second, model), "");
+    EXPECT_EQ(second.asked, c.askedAgain);
+    EXPECT_EQ(askedAgain(first, model), c.askedAgain);
   }
 }
 

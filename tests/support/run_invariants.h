@@ -70,8 +70,10 @@ std::string brokenPromise(const ObservedRun& run, const RunModel& model);
 /// (false when a line ends in an LF, which then merges with the line end behind it).
 bool outputRereadsAsWritten(const ObservedRun& run, const RunModel& model);
 
-/// The addresses a second run over the first run's "tarvek.out" must ask for: those the first
-/// asked for and did not accept, in order.
-std::vector<std::string> askedAgain(const ObservedRun& first);
+/// The addresses a second run over the first run's "tarvek.out" must ask for, in order: those
+/// the first asked for and did not accept, and those it accepted whose written position lines
+/// hold one equal to the separator line (which ends the record in the copy before its "Geo"
+/// address line). The position keys are taken to differ from the address keys.
+std::vector<std::string> askedAgain(const ObservedRun& first, const RunModel& model);
 
 }  // namespace tarvek::testsupport

@@ -44,6 +44,19 @@ std::vector<std::string> positionFields(std::string answer) {
   return fields;
 }
 
+/// The four lines an accepted record gains for `address`, in the order they are written.
+std::vector<std::string> positionLines(const RunModel& model, const std::string& address) {
+  const std::vector<std::string> fields = positionFields(model.answerLineFor(address));
+  return {"GeoGenauigkeit: " + fields[0], "GeoBreite: " + fields[1], "GeoLaenge: " + fields[2],
+          "Geo" + model.column + ": " + address};
+}
+
+/// The separator line of a dossier read as `lines`: a UTF-8 byte-order mark at the very start
+/// is no byte of it.
+std::string separatorOf(const std::vector<std::string>& lines) {
+  return lines[0].starts_with("\xEF\xBB\xBF") ? lines[0].substr(3) : lines[0];
+}
+
 std::string fileOf(const ObservedRun& run, const std::string& name) {
   const auto it = run.filesAfter.find(name);
   return it == run.filesAfter.end() ? std::string() : it->second;
@@ -56,9 +69,7 @@ std::optional<std::vector<std::string>> copyLines(const ObservedRun& run, const 
                                                   const RunSummary& summary) {
   const std::vector<std::string> lines = readLines(fileOf(run, "tarvek.ein"));
   if (lines.size() < 2) return std::nullopt;
-  // A UTF-8 byte-order mark at the very start is no byte of the separator line.
-  const std::string separator =
-      lines[0].starts_with("\xEF\xBB\xBF") ? lines[0].substr(3) : lines[0];
+  const std::string separator = separatorOf(lines);
   std::vector<std::string> copy = {separator};
   std::optional<std::string> address;
   std::size_t mark = 0;
@@ -75,11 +86,9 @@ std::optional<std::vector<std::string>> copyLines(const ObservedRun& run, const 
     if (address) {
       if (mark == summary.marks.size()) return std::nullopt;
       if (summary.marks[mark++] == '+') {
-        const std::vector<std::string> fields = positionFields(model.answerLineFor(*address));
-        copy.push_back("GeoGenauigkeit: " + fields[0]);
-        copy.push_back("GeoBreite: " + fields[1]);
-        copy.push_back("GeoLaenge: " + fields[2]);
-        copy.push_back("Geo" + model.column + ": " + *address);
+        for (std::string& written : positionLines(model, *address)) {
+          copy.push_back(std::move(written));
+        }
       }
     }
     copy.push_back(separator);
@@ -202,14 +211,25 @@ bool outputRereadsAsWritten(const ObservedRun& run, const RunModel& model) {
   return copy && readLines(fileOf(run, "tarvek.out")) == *copy;
 }
 
-std::vector<std::string> askedAgain(const ObservedRun& first) {
+std::vector<std::string> askedAgain(const ObservedRun& first, const RunModel& model) {
   const std::optional<RunSummary> summary = parseSummary(first.console);
   std::vector<std::string> again;
-  if (!summary) return again;
+  const std::vector<std::string> lines = readLines(fileOf(first, "tarvek.ein"));
+  if (!summary || lines.empty()) return again;
+  const std::string separator = separatorOf(lines);
+  // A written position line that equals the separator ends the record in the copy before its
+  // "Geo" address line is read, so the next run finds no stored address for it.
+  const auto cutInTheCopy = [&](const std::string& address) {
+    const std::vector<std::string> written = positionLines(model, address);
+    return std::any_of(written.begin(), written.end(), [&](const std::string& line) {
+      return trimBlanks(line) == separator;
+    });
+  };
   std::size_t call = 0;
   for (char mark : summary->marks) {
     if (mark == 'o' || call == first.asked.size()) continue;
-    if (mark != '+') again.push_back(first.asked[call]);
+    const std::string& address = first.asked[call];
+    if (mark != '+' || cutInTheCopy(address)) again.push_back(address);
     ++call;
   }
   return again;
