@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "data_error.h"
+#include "support/scratch_directory.h"
 
 namespace pelsund {
 namespace {
@@ -48,21 +49,14 @@ class FaultySeam : public FileSeam {
 
 class IndexBuild : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pelsund-build-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    index_ = (dir_ / "addresses.db").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   BuildSummary build(FileSeam& seam) {
     return buildIndex(index_, {std::string(PELSUND_FIXTURES) + "/two_villages.osm"}, seam,
                       [](const std::string&, int, const char*, std::uint64_t) {});
   }
 
-  fs::path dir_;
-  std::string index_;
+  testing::ScratchDirectory scratch_{"build"};
+  const fs::path& dir_ = scratch_.path();
+  const std::string index_ = (dir_ / "addresses.db").string();
 };
 
 TEST_F(IndexBuild, AFailedBuildLeavesTheOldIndexAndNoTemporaryFile) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
+
 namespace pelsund {
 
 struct Outcome {
@@ -28,13 +30,6 @@ inline std::string contents(const std::filesystem::path& path) {
 
 class PelsundProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pelsund-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
@@ -73,7 +68,8 @@ class PelsundProgram : public ::testing::Test {
     return outcome;
   }
 
-  std::filesystem::path dir_;
+  testing::ScratchDirectory scratch_{"test"};
+  const std::filesystem::path& dir_ = scratch_.path();
   std::string binary_ = PELSUND_BINARY;  // the program that `run` starts
 };
 
