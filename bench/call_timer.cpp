@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     int status = 0;
     waitpid(child, &status, 0);
     micros.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "call_timer: %s failed\n", childArgv[0]);
       return 1;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr const char* separator = "--------------------";
 // Code page 437: ä 0x84, ü 0x81, ß 0xE1.
-constexpr const char* streets[] = {"Hauptstra\xE1" "e", "Bahnhofstra\xE1" "e", "Am M\x81hlbach",
-                                   "Lindenallee", "Schlo\xE1platz", "K\x84" "sergasse"};
-constexpr const char* towns[] = {"Berlin", "M\x81nchen", "K\x94ln", "G\x94ttingen", "Gro\xE1" "bach",
-                                 "Halle"};
+constexpr const char* streets[] = {"Hauptstra\341e", "Bahnhofstra\341e", "Am M\x81hlbach",
+                                   "Lindenallee",    "Schlo\xE1platz",   "K\204sergasse"};
+constexpr const char* towns[] = {"Berlin",       "M\x81nchen",  "K\x94ln",
+                                 "G\x94ttingen", "Gro\341bach", "Halle"};
 
 void writeRecord(std::FILE* out, long index, bool geocoded) {
   const char* street = streets[index % 6];
@@ -24,7 +24,7 @@ void writeRecord(std::FILE* out, long index, bool geocoded) {
   char address[96];
   std::snprintf(address, sizeof address, "%s %ld, %05ld %s", street, index % 200 + 1,
                 10000 + index % 89999, town);
-  std::fprintf(out, "Name: B\x84" "ckerei M\x81ller %06ld\r\n", index);
+  std::fprintf(out, "Name: B\204ckerei M\x81ller %06ld\r\n", index);
   std::fprintf(out, "Adresse: %s\r\n", address);
   std::fprintf(out, "  Telefon: 030 %07ld  \r\n", index * 7 % 10000000);
   if (geocoded) {

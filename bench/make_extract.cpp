@@ -25,13 +25,13 @@ namespace {
 using namespace osmium::builder::attr;
 
 constexpr std::array stems = {
-    "Haupt",   "Bahnhof", "Schul",  "Garten",  "Kirch",   "Berg",    "Wald",    "Linden",
-    "Dorf",    "Mühlen",  "Birken", "Ring",    "Feld",    "Wiesen",  "Schiller", "Goethe",
-    "Friedhof", "Tal",    "Eichen", "Rosen",   "Buchen",  "Sonnen",  "Markt",   "Brunnen",
-    "Kastanien", "Ahorn", "Tannen", "Gartenfeld", "Lessing", "Mozart", "Uhland",  "Jahn",
-    "Herder",  "Kant",    "Blumen", "Amsel",   "Finken",  "Lerchen", "Meisen",  "Drossel",
-    "Hügel",   "Weiher",  "Bach",   "Burg",    "Schloss", "Kloster", "Anger",   "Grüner",
-    "Hohe",    "Neue"};
+    "Haupt",     "Bahnhof", "Schul",  "Garten",     "Kirch",   "Berg",    "Wald",     "Linden",
+    "Dorf",      "Mühlen",  "Birken", "Ring",       "Feld",    "Wiesen",  "Schiller", "Goethe",
+    "Friedhof",  "Tal",     "Eichen", "Rosen",      "Buchen",  "Sonnen",  "Markt",    "Brunnen",
+    "Kastanien", "Ahorn",   "Tannen", "Gartenfeld", "Lessing", "Mozart",  "Uhland",   "Jahn",
+    "Herder",    "Kant",    "Blumen", "Amsel",      "Finken",  "Lerchen", "Meisen",   "Drossel",
+    "Hügel",     "Weiher",  "Bach",   "Burg",       "Schloss", "Kloster", "Anger",    "Grüner",
+    "Hohe",      "Neue"};
 constexpr std::array endings = {"straße", "weg", "gasse", "allee", "ring", "platz"};
 constexpr int addressesPerStreet = 20;
 constexpr int nodesPerStreet = 6;
@@ -42,8 +42,7 @@ struct Counts {
 };
 
 std::string streetName(int street) {
-  return std::string(stems[street % stems.size()]) +
-         endings[street % endings.size()];
+  return std::string(stems[street % stems.size()]) + endings[street % endings.size()];
 }
 
 // Towns on a grid over Germany's extent, streets as short parallel lines inside each town.
@@ -141,7 +140,8 @@ void writeNodes(ExtractWriter& out, const Counts& counts, std::vector<StreetNode
       for (int i = 0; i < nodesPerStreet; ++i) out.node(lat, step(i * 2));
       // Numbers 1 to 10 are address nodes, 11 to 16 buildings.
       for (int number = 1; number <= 10; ++number) {
-        out.node(lat + (number % 2 ? 0.0001 : -0.0001), step(number), addressTags(town, street, number));
+        out.node(lat + (number % 2 ? 0.0001 : -0.0001), step(number),
+                 addressTags(town, street, number));
         if (++addressNodes % sampleEvery == 0) {
           out.queries() << streetName(street) << ' ' << number << ", " << postcode(town) << ' '
                         << townName(town) << '\n';

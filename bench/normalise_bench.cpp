@@ -11,8 +11,8 @@ namespace {
 // that only the transliterator writes in ASCII (created before the timing starts).
 void normaliseAddress(benchmark::State& state) {
   static constexpr std::string_view addresses[] = {
-      "Unter den Linden 6, 10117 Berlin", "K\xC3\xB6nigstra\xC3\x9F" "e 28, 70173 Stuttgart",
-      "Marienplatz 8, 80331 M\x81nchen", "ul. Piotrkowska 1, 90-001 \xC5\x81\xC3\xB3" "d\xC5\xBA"};
+      "Unter den Linden 6, 10117 Berlin", "K\xC3\xB6nigstra\xC3\237e 28, 70173 Stuttgart",
+      "Marienplatz 8, 80331 M\x81nchen", "ul. Piotrkowska 1, 90-001 \xC5\x81\xC3\263d\xC5\xBA"};
   for (std::string_view address : addresses) pelsund::normaliseAddress(address);
   for (auto _ : state) {
     for (std::string_view address : addresses) {

@@ -18,8 +18,8 @@ BENCHMARK(numberToText);
 
 // Accuracy fields as a geocoder writes them, and the odd forms the reader must still take.
 void textToNumber(benchmark::State& state) {
-  static constexpr std::string_view texts[] = {"8", "5.5", "52.520008", " 1 000", "1.5E-07",
-                                               "&H1F"};
+  static constexpr std::string_view texts[] = {"8",      "5.5",     "52.520008",
+                                               " 1 000", "1.5E-07", "&H1F"};
   for (auto _ : state) {
     for (std::string_view text : texts) benchmark::DoNotOptimize(tarvek::textToNumber(text));
   }

@@ -41,7 +41,7 @@ using pelsund::testing::StandInPlace;
 using pelsund::testing::StandInReply;
 
 constexpr int rounds = 5;
-const char* const knownAddress = "Hauptstra\xC3\x9F" "e 1, 9490 Adorf";
+const char* const knownAddress = "Hauptstra\xC3\237e 1, 9490 Adorf";
 
 double milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -207,11 +207,11 @@ int main(int argc, char** argv) {
   std::printf("    %-44s %8.2f ms\n", "uncached lookup inside one process",
               milliseconds(inProcess));
   std::printf("  prefetch of %d addresses (best of 3): %.0f ms with -j 1, %.0f ms with -j 16\n",
-              addresses,
-              milliseconds(one), milliseconds(sixteen));
-  std::printf("  prefetch of %d addresses from a server taking 10 ms: %.0f ms with -j 1, %.0f ms"
-              " with -j 16\n",
-              addresses / 10, milliseconds(slowOne), milliseconds(slowSixteen));
+              addresses, milliseconds(one), milliseconds(sixteen));
+  std::printf(
+      "  prefetch of %d addresses from a server taking 10 ms: %.0f ms with -j 1, %.0f ms"
+      " with -j 16\n",
+      addresses / 10, milliseconds(slowOne), milliseconds(slowSixteen));
   std::printf("  %d uncached calls, one process each (from the per-call figure): %.0f ms\n",
               addresses, milliseconds(uncached) * addresses);
   std::printf("Targets%s\n", smoke ? ": judged by the full run only" : "");

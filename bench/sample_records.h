@@ -10,8 +10,8 @@ inline std::string sampleDossier(int records) {
   std::string dossier = "--------------------\r\n";
   for (int i = 0; i < records; ++i) {
     const std::string number = std::to_string(100000 + i);
-    const std::string address = "Hauptstra\xE1" "e " + std::to_string(i % 200 + 1) + ", 10115 Berlin";
-    dossier += "Name: B\x84" "ckerei M\x81ller " + number + "\r\n";
+    const std::string address = "Hauptstra\341e " + std::to_string(i % 200 + 1) + ", 10115 Berlin";
+    dossier += "Name: B\204ckerei M\x81ller " + number + "\r\n";
     dossier += "Adresse: " + address + "\r\n";
     dossier += "  Telefon: 030 " + number + "  \r\n";
     dossier += "GeoGenauigkeit: 8\r\n";

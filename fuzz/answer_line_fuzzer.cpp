@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t comma = line.find(',');
   if (answer.status.view() != line.substr(0, comma)) std::abort();
   if (answer.status.view() != "200") {
-    if (outcome != GeoOutcome::NotFound || !answer.accuracy.empty() ||
-        !answer.latitude.empty() || !answer.longitude.empty()) {
+    if (outcome != GeoOutcome::NotFound || !answer.accuracy.empty() || !answer.latitude.empty() ||
+        !answer.longitude.empty()) {
       std::abort();
     }
     return 0;

@@ -10,9 +10,9 @@
 // leaves the dossier as it was or with (part of) its line end, and, having read the same
 // dossier, each output file a prefix of what the undisturbed run wrote.
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -66,12 +66,12 @@ struct Fault {
 };
 
 /// Stops the fuzzer with the promise that did not hold.
-#define REQUIRE(condition)                                                           \
-  do {                                                                               \
-    if (!(condition)) {                                                              \
+#define REQUIRE(condition)                                                          \
+  do {                                                                              \
+    if (!(condition)) {                                                             \
       std::fprintf(stderr, "broken: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-      std::abort();                                                                  \
-    }                                                                                \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (false)
 
 ObservedRun runInMemory(const std::string& dossier, const std::string& answer, int breakAt,
@@ -80,12 +80,23 @@ ObservedRun runInMemory(const std::string& dossier, const std::string& answer, i
   memory.files["tarvek.ein"] = dossier;
   FaultFileSystem files(memory);
   switch (fault.kind) {
-    case 1: files.fillDiskAfter(static_cast<std::size_t>(fault.at) * 13); break;
-    case 2: files.failCall(FaultFileSystem::Call::write, fault.at % 8 + 1, EIO); break;
-    case 3: files.failCall(FaultFileSystem::Call::read, fault.at % 16 + 1, EIO); break;
-    case 4: files.failCall(FaultFileSystem::Call::open, fault.at % 12 + 1, EACCES); break;
-    case 5: files.failCall(FaultFileSystem::Call::close, fault.at % 12 + 1, EIO); break;
-    default: break;
+    case 1:
+      files.fillDiskAfter(static_cast<std::size_t>(fault.at) * 13);
+      break;
+    case 2:
+      files.failCall(FaultFileSystem::Call::write, fault.at % 8 + 1, EIO);
+      break;
+    case 3:
+      files.failCall(FaultFileSystem::Call::read, fault.at % 16 + 1, EIO);
+      break;
+    case 4:
+      files.failCall(FaultFileSystem::Call::open, fault.at % 12 + 1, EACCES);
+      break;
+    case 5:
+      files.failCall(FaultFileSystem::Call::close, fault.at % 12 + 1, EIO);
+      break;
+    default:
+      break;
   }
   FakeConsoleDevice console;
   MemoryGeocoder geocoder(memory, answer, breakAt);
@@ -103,7 +114,7 @@ ObservedRun runInMemory(const std::string& dossier, const std::string& answer, i
   for (const std::string& name : files.namesUsed()) REQUIRE(ownNames.contains(name));
   for (const auto& [name, bytes] : memory.files) REQUIRE(ownNames.contains(name));
   REQUIRE(causableEnds.contains(run.exitStatus) ||
-        (fault.kind != 0 && faultEnds.contains(run.exitStatus)));
+          (fault.kind != 0 && faultEnds.contains(run.exitStatus)));
   return run;
 }
 

@@ -6,13 +6,13 @@
 
 #include "dossier/line_end_advice.h"
 #include "dossier/record_boundary.h"
-#include "text/cp437.h"
 #include "failure/fatal_error.h"
 #include "files/input_line.h"
+#include "files/text_file.h"
 #include "platform/posix_file_system.h"
+#include "text/cp437.h"
 #include "text/string_pool.h"
 #include "text/text.h"
-#include "files/text_file.h"
 
 namespace tarvek::exporter {
 namespace {
@@ -40,7 +40,10 @@ bool readsWhole(std::string_view text, Number& value, Format... format) {
 class RecordBuilder {
  public:
   RecordBuilder(const std::string& path, const RecordKeys& keys, Encoding encoding)
-      : path_(path), encoding_(encoding), name_(keys.description), address_(keys.address),
+      : path_(path),
+        encoding_(encoding),
+        name_(keys.description),
+        address_(keys.address),
         geocodedAddress_(keys.geocodedAddress) {}
 
   void take(std::string_view trimmed, std::size_t lineNumber) {

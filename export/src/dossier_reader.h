@@ -29,9 +29,10 @@ class RecordSink {
 };
 
 /// Reads the dossier at `path` with Tarvek's own line and record rules, its address and name
-/// keys `keys`, and hands each record to `sink`, texts in `encoding`. A record whose position lines do not read as numbers is skipped;
-/// raises `ExportError` for a dossier that cannot be read, for one whose start holds LF line ends
-/// and no CR (it would be read as one line) and for a position out of range.
+/// keys `keys`, and hands each record to `sink`, texts in `encoding`. A record whose position lines
+/// do not read as numbers is skipped; raises `ExportError` for a dossier that cannot be read, for
+/// one whose start holds LF line ends and no CR (it would be read as one line) and for a position
+/// out of range.
 void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
                  RecordSink& sink);
 

@@ -13,10 +13,14 @@ Precision precisionOf(std::optional<int> accuracy) {
 
 std::string_view precisionName(Precision precision) {
   switch (precision) {
-    case Precision::address: return "address";
-    case Precision::street: return "street";
-    case Precision::coarse: return "town";
-    case Precision::unknown: break;
+    case Precision::address:
+      return "address";
+    case Precision::street:
+      return "street";
+    case Precision::coarse:
+      return "town";
+    case Precision::unknown:
+      break;
   }
   return "unknown";
 }

@@ -13,11 +13,14 @@ int main(int argc, char** argv) {
   try {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
-      case CommandLine::Action::help: std::cout << usageText(); return 0;
+      case CommandLine::Action::help:
+        std::cout << usageText();
+        return 0;
       case CommandLine::Action::version:
         std::cout << "tarvek-export " TARVEK_VERSION "\n";
         return 0;
-      case CommandLine::Action::run: break;
+      case CommandLine::Action::run:
+        break;
     }
     runExport(line.options, std::cerr);
     return 0;

@@ -6,11 +6,14 @@ namespace tarvek::exporter {
 
 bool writesUnplaced(const ExportOptions& options) {
   switch (options.format) {
-    case Format::html: return true;
+    case Format::html:
+      return true;
     case Format::geojson:
-    case Format::csv: return options.all;
+    case Format::csv:
+      return options.all;
     case Format::gpx:
-    case Format::kml: break;
+    case Format::kml:
+      break;
   }
   return false;
 }
@@ -20,11 +23,16 @@ std::unique_ptr<RecordWriter> makeRecordWriter(const ExportOptions& options, con
   // Maps and KML documents are titled by the dossier's file name.
   const std::string title = std::filesystem::path(options.dossier).filename().string();
   switch (options.format) {
-    case Format::gpx: return makeGpxWriter(out);
-    case Format::kml: return makeKmlWriter(survey, title, out);
-    case Format::csv: return makeCsvWriter(survey, out);
-    case Format::html: return makeMapPageWriter(survey, title, out);
-    case Format::geojson: break;
+    case Format::gpx:
+      return makeGpxWriter(out);
+    case Format::kml:
+      return makeKmlWriter(survey, title, out);
+    case Format::csv:
+      return makeCsvWriter(survey, out);
+    case Format::html:
+      return makeMapPageWriter(survey, title, out);
+    case Format::geojson:
+      break;
   }
   return makeGeoJsonWriter(survey, out);
 }

@@ -18,7 +18,9 @@ using testsupport::TempDir;
 /// A dossier of one positioned record with the given position lines.
 std::string dossierWithPosition(const std::string& latitude, const std::string& longitude) {
   return "----\r\nName: A\r\nAdresse: Markt 1, Weimar\r\nGeoGenauigkeit: 9\r\n"
-         "GeoBreite: " + latitude + "\r\nGeoLaenge: " + longitude + "\r\n"
+         "GeoBreite: " +
+         latitude + "\r\nGeoLaenge: " + longitude +
+         "\r\n"
          "Geoadresse: Markt 1, Weimar\r\n----\r\n";
 }
 
@@ -37,19 +39,31 @@ struct ErrorCase {
 
 TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
   const std::vector<ErrorCase> cases = {
-      {"missing dossier", "", {"gone.out"},
+      {"missing dossier",
+       "",
+       {"gone.out"},
        "tarvek-export: gone.out: cannot open for reading: No such file or directory\n"},
-      {"unknown format", smallDossier, {"--format", "shp"},
+      {"unknown format",
+       smallDossier,
+       {"--format", "shp"},
        "tarvek-export: unknown format 'shp' (geojson, gpx, kml, csv or html)\n"
        "Try 'tarvek-export --help'.\n"},
-      {"latitude out of range", dossierWithPosition("95.5", "11.3"), {},
+      {"latitude out of range",
+       dossierWithPosition("95.5", "11.3"),
+       {},
        "tarvek-export: tarvek.out:5: GeoBreite \"95.5\" is out of range (-90 to 90)\n"},
-      {"longitude out of range", dossierWithPosition("50.9", "-180.25"), {"--format", "html"},
+      {"longitude out of range",
+       dossierWithPosition("50.9", "-180.25"),
+       {"--format", "html"},
        "tarvek-export: tarvek.out:6: GeoLaenge \"-180.25\" is out of range (-180 to 180)\n"},
-      {"LF line ends, as a Linux editor writes them", lfOnly(dossierWithPosition("50.9", "11.3")),
-       {}, "tarvek-export: tarvek.out: the lines end in LF alone, and Tarvek reads CR LF line "
+      {"LF line ends, as a Linux editor writes them",
+       lfOnly(dossierWithPosition("50.9", "11.3")),
+       {},
+       "tarvek-export: tarvek.out: the lines end in LF alone, and Tarvek reads CR LF line "
        "ends; convert it with  sed -i 's/$/\\r/' tarvek.out  (or unix2dos tarvek.out)\n"},
-      {"CP437 for a UTF-8 format", smallDossier, {"--format", "kml", "--encoding", "cp437"},
+      {"CP437 for a UTF-8 format",
+       smallDossier,
+       {"--format", "kml", "--encoding", "cp437"},
        "tarvek-export: --encoding cp437 applies to CSV only: GeoJSON, GPX, KML and the map page "
        "are UTF-8 by their formats\nTry 'tarvek-export --help'.\n"},
   };

@@ -39,11 +39,10 @@ TEST_F(ExportFormats, GeoJsonHoldsPointsLongitudeFirstWithEveryKeyAsAProperty) {
 
   EXPECT_EQ(features[0]["geometry"],
             json::parse(R"({"type":"Point","coordinates":[11.57598,48.13734]})"));
-  EXPECT_EQ(features[0]["properties"],
-            json({{"name", firstName},
-                  {"address", "Marienplatz 8, 80331 M\u00fcnchen"},
-                  {"accuracy", 9},
-                  {"Kategorie", "Kunde <A&B>"}}));
+  EXPECT_EQ(features[0]["properties"], json({{"name", firstName},
+                                             {"address", "Marienplatz 8, 80331 M\u00fcnchen"},
+                                             {"accuracy", 9},
+                                             {"Kategorie", "Kunde <A&B>"}}));
   // The key written twice counts with its last line, under the name it was first written with.
   EXPECT_EQ(features[1]["properties"]["name"], secondName);
   EXPECT_EQ(features[1]["properties"]["Telefon"], "03643\u0007 545400");
@@ -97,15 +96,13 @@ TEST(ExportRecordRules, ReadsTheDossierAsTarvekDoes) {
                 "Geoanschrift: Frauenplan 1, 99423 Weimar\r\n"
                 "GeoBreite: 50.9796\r\n"
                 "GeoLaenge: 11.3286");
-  const auto result =
-      runExport(dir, {"--column", "Anschrift", "--name", "Firma", "kunden.out"});
+  const auto result = runExport(dir, {"--column", "Anschrift", "--name", "Firma", "kunden.out"});
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const json features = json::parse(result.out)["features"];
   ASSERT_EQ(features.size(), 2u);
-  EXPECT_EQ(features[0]["properties"],
-            json({{"name", "Weber & S\u00f6hne"},
-                  {"address", "Markt 1, 99423 Weimar"},
-                  {"accuracy", nullptr}}));
+  EXPECT_EQ(features[0]["properties"], json({{"name", "Weber & S\u00f6hne"},
+                                             {"address", "Markt 1, 99423 Weimar"},
+                                             {"accuracy", nullptr}}));
   EXPECT_EQ(features[0]["geometry"]["coordinates"], json::parse("[11.32903, 50.9803]"));
   EXPECT_EQ(features[1]["properties"]["name"], "Zweite");
   EXPECT_EQ(features[1]["geometry"]["coordinates"], json::parse("[11.3286, 50.9796]"));
@@ -166,7 +163,9 @@ TEST_F(ExportFormats, EveryFormatLoadsInGdalWithItsPointsAndNames) {
       {"geojson", "", "name", {}},
       {"gpx", "waypoints", "name", {}},
       {"kml", "", "Name", {}},
-      {"csv", "", "name",
+      {"csv",
+       "",
+       "name",
        {"-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"}},
   };
   for (const GdalCase& c : cases) {

@@ -23,9 +23,19 @@ TEST(ExportOptions, ReadsEachOptionInBothFormsAndTheDossier) {
   const std::vector<ValidCase> cases = {
       {{}, Format::geojson, "Adresse", "Name", "", "tarvek.out", false},
       {{"--format=html", "-o", "map.html", "kunden.out"},
-       Format::html, "Adresse", "Name", "map.html", "kunden.out", false},
+       Format::html,
+       "Adresse",
+       "Name",
+       "map.html",
+       "kunden.out",
+       false},
       {{"--column", "Anschrift", "--name=", "--all", "--output=p.csv", "--format", "csv"},
-       Format::csv, "Anschrift", "", "p.csv", "tarvek.out", true},
+       Format::csv,
+       "Anschrift",
+       "",
+       "p.csv",
+       "tarvek.out",
+       true},
       // After "--" a name that starts with "-" is the dossier's.
       {{"--", "-alt.out"}, Format::geojson, "Adresse", "Name", "", "-alt.out", false},
   };

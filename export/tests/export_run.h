@@ -33,7 +33,7 @@ inline const std::string smallDossier =
     "Geoadresse: Frauenplan 1, 99423 Weimar\r\n"
     "----\r\n"
     "Name: Volkmar H\x81nninghaus\r\n"
-    "Adresse: Hauptstra\xE1" "e 47, 25596 Wacken\r\n"
+    "Adresse: Hauptstra\341e 47, 25596 Wacken\r\n"
     "----\r\n"
     "Name: Umgezogen\r\n"
     "Adresse: Neue Gasse 2, 99423 Weimar\r\n"

@@ -26,11 +26,21 @@ constexpr const char* chromium = "/usr/bin/chromium";
 testsupport::ProcessResult runChromium(const TempDir& dir, const std::string& what,
                                        const std::filesystem::path& page) {
   const TempDir profile;
-  std::vector<std::string> argv = {"/usr/bin/timeout", "-k", "10", "90", chromium, "--headless",
-                                   "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update",
-                                   "--disable-sync", "--user-data-dir=" + profile.path().string(),
-                                   "--window-size=1280,800", what};
+  std::vector<std::string> argv = {"/usr/bin/timeout",
+                                   "-k",
+                                   "10",
+                                   "90",
+                                   chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + profile.path().string(),
+                                   "--window-size=1280,800",
+                                   what};
   // Chromium's sandbox refuses to start for root.
   if (geteuid() == 0) argv.push_back("--no-sandbox");
   argv.push_back("file://" + page.string());

@@ -21,7 +21,8 @@ TEST(AdapterExample, TakesOnlyWellFormedPositionsFromItsGeocoder) {
   const testing::ScratchDirectory scratch("adapter");
   const fs::path& dir = scratch.path();
   // The stand-in geocoder prints what the case says and exits as it says.
-  std::ofstream(dir / "geocoder") << "#!/bin/sh\nprintf '%s\\n' \"$STUB_OUTPUT\"\nexit $STUB_STATUS\n";
+  std::ofstream(dir / "geocoder")
+      << "#!/bin/sh\nprintf '%s\\n' \"$STUB_OUTPUT\"\nexit $STUB_STATUS\n";
   fs::permissions(dir / "geocoder", fs::perms::owner_all);
 
   const struct {
@@ -51,7 +52,8 @@ TEST(AdapterExample, TakesOnlyWellFormedPositionsFromItsGeocoder) {
                                 "' /q 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << c.output;
     std::ifstream in(dir / "PELSUND.SNG", std::ios::binary);
-    const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string answer((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     EXPECT_EQ(answer, std::string(c.answer) + "\r\n") << c.output;
   }
 }

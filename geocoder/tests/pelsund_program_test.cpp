@@ -74,8 +74,8 @@ TEST_F(PelsundProgram, DemoDossierMeetsEveryOutcome) {
   int exact = 0, town = 0, unknown = 0, records = 0;
   for (auto at = dossier.find(key); at != std::string::npos; at = dossier.find(key, at + 1)) {
     const auto start = at + key.size();
-    const Outcome outcome = run({dossier.substr(start, dossier.find('\r', start) - start), "/q"},
-                                {gazetteerFile});
+    const Outcome outcome =
+        run({dossier.substr(start, dossier.find('\r', start) - start), "/q"}, {gazetteerFile});
     ++records;
     exact += outcome.answer.rfind("200,9,", 0) == 0 || outcome.answer.rfind("200,8,", 0) == 0;
     town += outcome.answer.rfind("200,4,", 0) == 0;
@@ -178,9 +178,9 @@ TEST_F(PelsundProgram, ConcurrentFirstCallsAllAnswerFromAWholeIndex) {
     waitpid(children[i], &status, 0);
     EXPECT_EQ(contents(dir_ / std::to_string(i) / "PELSUND.SNG"), "200,4,52.524370,13.410530\r\n");
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "cache" / "pelsund"),
-                          fs::directory_iterator()),
-            1);  // no temporary file left behind
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(dir_ / "cache" / "pelsund"), fs::directory_iterator()),
+      1);  // no temporary file left behind
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 constexpr std::string_view clearAndHome = "\x1b[H\x1b[2J";
-constexpr std::string_view keyPromptText = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+constexpr std::string_view keyPromptText = "Beliebige Taste zum Fortsetzen dr\201cken";
 constexpr int keyPromptPauseTurns = 200 * 1000;
 
 bool isLineBreakByte(char byte) { return byte == '\r' || byte == '\n'; }

@@ -7,7 +7,10 @@ namespace tarvek {
 /// The values captured from the current record, all empty at the start of a record.
 struct RecordFields {
   explicit RecordFields(StringPool& pool)
-      : address(pool), geocodedAddress(pool), description(pool), storedLatitude(pool),
+      : address(pool),
+        geocodedAddress(pool),
+        description(pool),
+        storedLatitude(pool),
         storedLongitude(pool) {}
 
   /// Empties every value, for the next record.

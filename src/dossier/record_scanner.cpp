@@ -7,8 +7,14 @@ namespace tarvek {
 
 RecordScanner::RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
                              FileTable& files, RecordSettler& settler, StringPool& pool)
-    : separatorLine_(separatorLine), copyFile_(copyFile), files_(files), settler_(settler),
-      keys_(keys), fields_(pool), keysHeld_(!keys.description.empty()), trimmed_(pool) {}
+    : separatorLine_(separatorLine),
+      copyFile_(copyFile),
+      files_(files),
+      settler_(settler),
+      keys_(keys),
+      fields_(pool),
+      keysHeld_(!keys.description.empty()),
+      trimmed_(pool) {}
 
 void RecordScanner::scanLine(std::string_view line, bool atEnd) {
   trimmed_.assign(trimBoth(line));
@@ -35,7 +41,8 @@ void RecordScanner::copyAndCapture(std::string_view trimmed) {
   }
   // Only until both keys were held, mostly within the first record, and in a call of its own:
   // the line's path keeps nothing of the notes but this test.
-  if (!keysHeld_.complete()) [[unlikely]] noteKeys(trimmed);
+  if (!keysHeld_.complete()) [[unlikely]]
+    noteKeys(trimmed);
 }
 
 void RecordScanner::noteKeys(std::string_view trimmed) {

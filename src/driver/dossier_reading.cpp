@@ -10,8 +10,7 @@ DossierState dossierState(FileTable& files, int number) {
   if (files.fileSize(number) <= 2) {
     return files.wasCreated(number) ? DossierState::createdEmpty : DossierState::tooShort;
   }
-  return files.startsWithLineFeedsOnly(number) ? DossierState::lineFeedsOnly
-                                                              : DossierState::usable;
+  return files.startsWithLineFeedsOnly(number) ? DossierState::lineFeedsOnly : DossierState::usable;
 }
 
 std::string refusalDiagnostic(DossierState state, std::string_view name,
@@ -26,7 +25,8 @@ std::string refusalDiagnostic(DossierState state, std::string_view name,
       return file + ": the dossier in " + where + " holds 2 bytes or less: no record to read";
     case DossierState::lineFeedsOnly:
       return lineFeedsOnlyRefusal(file);
-    case DossierState::usable: break;
+    case DossierState::usable:
+      break;
   }
   return {};
 }
@@ -62,8 +62,8 @@ std::string missingKeyDiagnostic(const RunSettings& settings, const KeysHeld& ke
   }
   std::string held;
   for (const Text& key : keys.keysSeen()) held += (held.empty() ? "" : ", ") + key;
-  return std::string(runFile::dossierName) + ": no record holds the key " + missing + " (keys match without regard to case); " +
-         "the records' keys include " + held;
+  return std::string(runFile::dossierName) + ": no record holds the key " + missing +
+         " (keys match without regard to case); " + "the records' keys include " + held;
 }
 
 }  // namespace tarvek

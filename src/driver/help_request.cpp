@@ -63,8 +63,7 @@ bool isUnknownOption(std::string_view argument) {
 
 }  // namespace
 
-std::optional<int> answerHelpRequest(const std::vector<std::string>& arguments,
-                                     Console& console) {
+std::optional<int> answerHelpRequest(const std::vector<std::string>& arguments, Console& console) {
   if (arguments.empty()) return std::nullopt;
   if (isUnknownOption(arguments[0])) {
     console.writeDiagnostic("tarvek: unknown option " + arguments[0] + "; see tarvek --help");

@@ -26,8 +26,8 @@ int runTarvek(const Invocation& invocation, Platform& platform) {
   FileTable files(platform.fileSystem, pool, interrupts);
   CommandRunner commands(platform.processes, invocation.environment, interrupts);
   RunProgress progress;
-  RunServices services{console,     files, commands, platform.processes,
-                       interrupts,  pool,  progress, invocation.workingDirectory};
+  RunServices services{console,    files, commands, platform.processes,
+                       interrupts, pool,  progress, invocation.workingDirectory};
   if (isAddressListing(invocation.arguments)) return listAddresses(invocation.arguments, services);
 
   const int status = [&] {
@@ -38,8 +38,7 @@ int runTarvek(const Invocation& invocation, Platform& platform) {
     } catch (const UsageStop&) {
       return stopRun(console, files, progress.linesRead());
     } catch (const FatalError& error) {
-      return reportFatal(console, files, error.number(), progress.linesRead(),
-                         error.diagnostic());
+      return reportFatal(console, files, error.number(), progress.linesRead(), error.diagnostic());
     } catch (const BreakRequest&) {
       return reportBreak(console, files);
     } catch (const std::bad_alloc&) {
@@ -49,13 +48,13 @@ int runTarvek(const Invocation& invocation, Platform& platform) {
   }();
   // Any end but a complete run leaves a copy that a next run must not take for the dossier.
   if (progress.copyIsIncomplete()) {
-    const std::string where =
-        progress.inputWasDone()
-            ? std::string("its last lines could not be written")
-            : "the run ended before line " + std::to_string(progress.linesHandled() + 1) +
-                  " of " + runFile::dossierName + " was copied";
-    console.writeDiagnostic("tarvek: " + std::string(runFile::copyName) + " is incomplete: " +
-                            where + "; do not use it as the next input");
+    const std::string where = progress.inputWasDone()
+                                  ? std::string("its last lines could not be written")
+                                  : "the run ended before line " +
+                                        std::to_string(progress.linesHandled() + 1) + " of " +
+                                        runFile::dossierName + " was copied";
+    console.writeDiagnostic("tarvek: " + std::string(runFile::copyName) +
+                            " is incomplete: " + where + "; do not use it as the next input");
   }
   return status;
 }

@@ -15,7 +15,8 @@ class Interrupts {
   /// Throws `BreakRequest` when a break is pending. Made before every file and console step,
   /// so it stays inline and costs one load when no break is pending.
   void checkBreak() const {
-    if (pending()) [[unlikely]] raiseBreak();
+    if (pending()) [[unlikely]]
+      raiseBreak();
   }
   /// Notes a break, to be acted on by the next check.
   void requestBreak() noexcept { *flag_ = 1; }

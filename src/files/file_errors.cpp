@@ -34,17 +34,25 @@ bool isAccessDenial(OpenProblem problem) {
 
 int openFailureNumber(FileKind kind, OpenProblem problem) {
   switch (problem) {
-    case OpenProblem::missingDirectory: return failure::pathNotFound;
-    case OpenProblem::missingFile: return failure::fileNotFound;
-    case OpenProblem::lockedOrShared: return failure::permissionDenied;
-    case OpenProblem::accessDenied: return failure::pathFileAccessError;
-    case OpenProblem::other: break;
+    case OpenProblem::missingDirectory:
+      return failure::pathNotFound;
+    case OpenProblem::missingFile:
+      return failure::fileNotFound;
+    case OpenProblem::lockedOrShared:
+      return failure::permissionDenied;
+    case OpenProblem::accessDenied:
+      return failure::pathFileAccessError;
+    case OpenProblem::other:
+      break;
   }
   switch (kind) {
-    case FileKind::input: return failure::fileNotFound;
-    case FileKind::output: return failure::tooManyFiles;
+    case FileKind::input:
+      return failure::fileNotFound;
+    case FileKind::output:
+      return failure::tooManyFiles;
     case FileKind::probe:
-    case FileKind::append: break;
+    case FileKind::append:
+      break;
   }
   return failure::pathFileAccessError;
 }
@@ -70,9 +78,12 @@ int transferFailureNumber(int error) {
 
 int removeFailureNumber(OpenProblem problem) {
   switch (problem) {
-    case OpenProblem::missingDirectory: return failure::pathNotFound;
-    case OpenProblem::lockedOrShared: return failure::permissionDenied;
-    default: return failure::pathFileAccessError;
+    case OpenProblem::missingDirectory:
+      return failure::pathNotFound;
+    case OpenProblem::lockedOrShared:
+      return failure::permissionDenied;
+    default:
+      return failure::pathFileAccessError;
   }
 }
 

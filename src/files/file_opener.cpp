@@ -16,20 +16,28 @@ std::span<const Access> accessOrder(FileKind kind) {
   static constexpr Access input[] = {Access::readOnly};
   static constexpr Access output[] = {Access::writeOnly};
   switch (kind) {
-    case FileKind::probe: return probe;
-    case FileKind::append: return append;
-    case FileKind::input: return input;
-    case FileKind::output: break;
+    case FileKind::probe:
+      return probe;
+    case FileKind::append:
+      return append;
+    case FileKind::input:
+      return input;
+    case FileKind::output:
+      break;
   }
   return output;
 }
 
 const char* purpose(FileKind kind) {
   switch (kind) {
-    case FileKind::probe: return "cannot open to take its size";
-    case FileKind::append: return "cannot open for appending";
-    case FileKind::input: return "cannot open for reading";
-    case FileKind::output: break;
+    case FileKind::probe:
+      return "cannot open to take its size";
+    case FileKind::append:
+      return "cannot open for appending";
+    case FileKind::input:
+      return "cannot open for reading";
+    case FileKind::output:
+      break;
   }
   return "cannot open for writing";
 }
@@ -67,8 +75,7 @@ OpenedHandle openHandle(FileSystem& fileSystem, FileKind kind, const std::string
   }
   const int created = fileSystem.create(name);
   if (created < 0) {
-    raiseFatal(createFailureNumber(-created),
-               name + ": cannot create: " + describeError(-created));
+    raiseFatal(createFailureNumber(-created), name + ": cannot create: " + describeError(-created));
   }
   attempt = tryAccesses(fileSystem, kind, name);
   if (attempt.result >= 0) return {attempt.result, attempt.access, true};

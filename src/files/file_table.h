@@ -82,7 +82,8 @@ class FileTable {
   std::unique_ptr<TextFile>& openFile(int number, const char* operation) {
     if (number >= lowestNumber && number <= highestNumber) [[likely]] {
       std::unique_ptr<TextFile>& slot = files_[static_cast<std::size_t>(number)];
-      if (slot) [[likely]] return slot;
+      if (slot) [[likely]]
+        return slot;
     }
     raiseNotOpen(number, operation);
   }

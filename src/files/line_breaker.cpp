@@ -20,8 +20,8 @@ std::size_t nextLineBreakerPlain(const char* block, std::size_t from) {
 std::size_t nextLineBreakerSse2(const char* block, std::size_t from) {
   // The byte values that end a run of line text (NUL, LF, CR and Ctrl-Z), as bits of a word.
   // All are below 0x1B, so one unsigned comparison finds every candidate.
-  constexpr std::uint32_t lineBreakerBits = (1u << '\0') | (1u << '\n') | (1u << '\r') |
-                                            (1u << '\x1A');
+  constexpr std::uint32_t lineBreakerBits =
+      (1u << '\0') | (1u << '\n') | (1u << '\r') | (1u << '\x1A');
   const __m128i highestCandidate = _mm_set1_epi8('\x1A');
   for (std::size_t i = from;; i += sizeof(__m128i)) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));

@@ -19,7 +19,6 @@ constexpr char carriageReturn = '\r';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
 
-
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 
 }  // namespace
@@ -102,8 +101,8 @@ bool TextFile::startsWithLineFeedsOnly() {
 bool TextFile::lineFeedsOnlyAhead() {
   bool sawLineFeed = false;
   for (std::size_t scanned = 0; scanned < lineEndWindow;) {
-    const std::int64_t got = fileSystem_.read(
-        handle_, buffer_.data(), std::min(buffer_.size(), lineEndWindow - scanned));
+    const std::int64_t got = fileSystem_.read(handle_, buffer_.data(),
+                                              std::min(buffer_.size(), lineEndWindow - scanned));
     if (got <= 0) break;
     const std::string_view bytes(buffer_.data(), static_cast<std::size_t>(got));
     if (bytes.find(carriageReturn) != std::string_view::npos) return false;
@@ -266,7 +265,7 @@ void TextFile::failTransfer(const char* action, int error) {
 }
 
 void TextFile::failMisuse(int number, const char* what) const {
-  const char* opened = kind_ == FileKind::input    ? "reading"
+  const char* opened = kind_ == FileKind::input   ? "reading"
                        : kind_ == FileKind::probe ? "taking its size"
                                                   : "writing";
   raiseFatal(number, fileName_ + ": cannot " + what + " a file opened for " + opened);

@@ -149,7 +149,8 @@ class TextFile {
   /// the file exactly as if they had been placed one block at a time.
   void settlePlaced(std::size_t length) {
     pendingBytes_ += length;
-    if (pendingBytes_ > blockSize) [[unlikely]] writeOutFullBlock();
+    if (pendingBytes_ > blockSize) [[unlikely]]
+      writeOutFullBlock();
   }
   void writeOutFullBlock();
   void writeAcrossBlocks(std::string_view bytes);

@@ -19,10 +19,14 @@ std::pair<std::string_view, std::string_view> splitAtComma(std::string_view text
 
 std::string_view progressMark(GeoOutcome outcome) {
   switch (outcome) {
-    case GeoOutcome::Accepted: return "+";
-    case GeoOutcome::Inaccurate: return "~";
-    case GeoOutcome::NotFound: return "-";
-    case GeoOutcome::Reused: return "o";
+    case GeoOutcome::Accepted:
+      return "+";
+    case GeoOutcome::Inaccurate:
+      return "~";
+    case GeoOutcome::NotFound:
+      return "-";
+    case GeoOutcome::Reused:
+      return "o";
   }
   return "?";
 }

@@ -12,7 +12,11 @@ inline constexpr double accuracyLimit = 5;
 /// The geocoder's answer line cut at its commas. Fields are never trimmed or converted.
 struct GeoAnswer {
   explicit GeoAnswer(StringPool& pool)
-      : answerLine(pool), status(pool), remainder(pool), accuracy(pool), latitude(pool),
+      : answerLine(pool),
+        status(pool),
+        remainder(pool),
+        accuracy(pool),
+        latitude(pool),
         longitude(pool) {}
 
   /// The first line of the answer file, without its line end.

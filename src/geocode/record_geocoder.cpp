@@ -6,10 +6,17 @@ namespace tarvek {
 
 RecordGeocoder::RecordGeocoder(std::string_view column, const AnswerFile& answer,
                                EntryCounts& counts, ListWriter& lists, FileTable& files,
-                               Console& console, ProcessLauncher& launcher,
-                               Interrupts& interrupts, StringPool& pool)
-    : column_(column), answer_(answer), counts_(counts), lists_(lists), files_(files),
-      console_(console), launcher_(launcher), interrupts_(interrupts), pool_(pool) {}
+                               Console& console, ProcessLauncher& launcher, Interrupts& interrupts,
+                               StringPool& pool)
+    : column_(column),
+      answer_(answer),
+      counts_(counts),
+      lists_(lists),
+      files_(files),
+      console_(console),
+      launcher_(launcher),
+      interrupts_(interrupts),
+      pool_(pool) {}
 
 void RecordGeocoder::geocodeRecord(RecordFields& record) {
   if (record.geocodedAddress.view() == record.address.view()) {
@@ -31,9 +38,9 @@ void RecordGeocoder::geocodeAddress(RecordFields& record) {
     files_.openInput(answer_.number, answer_.name);
   } catch (const FatalError& error) {
     if (error.number() != failure::fileNotFound) throw;
-    throw FatalError(error.number(), error.diagnostic() +
-                                         (started ? " (the geocoder wrote no answer)"
-                                                  : " (the geocoder was not found on PATH)"));
+    throw FatalError(error.number(),
+                     error.diagnostic() + (started ? " (the geocoder wrote no answer)"
+                                                   : " (the geocoder was not found on PATH)"));
   }
 
   GeoAnswer answer(pool_);
@@ -47,9 +54,9 @@ void RecordGeocoder::geocodeAddress(RecordFields& record) {
     counts_.newEntries += 1;
   } else {
     // A too inaccurate answer is listed without its status, any other with the whole line.
-    lists_.writeFailureLine(record.description, record.address,
-                            outcome == GeoOutcome::Inaccurate ? answer.remainder.view()
-                                                              : answer.answerLine.view());
+    lists_.writeFailureLine(
+        record.description, record.address,
+        outcome == GeoOutcome::Inaccurate ? answer.remainder.view() : answer.answerLine.view());
     counts_.notFoundEntries += 1;
   }
   console_.showText(progressMark(outcome));

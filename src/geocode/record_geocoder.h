@@ -24,8 +24,8 @@ class RecordGeocoder : public RecordSettler {
   /// `column` is the run's address key (it names the geocoded-address line); it and `answer`
   /// must outlive the geocoder.
   RecordGeocoder(std::string_view column, const AnswerFile& answer, EntryCounts& counts,
-                 ListWriter& lists, FileTable& files, Console& console,
-                 ProcessLauncher& launcher, Interrupts& interrupts, StringPool& pool);
+                 ListWriter& lists, FileTable& files, Console& console, ProcessLauncher& launcher,
+                 Interrupts& interrupts, StringPool& pool);
 
   void geocodeRecord(RecordFields& record) override;
 

@@ -49,9 +49,8 @@ void ListWriter::writePositionLines(std::string_view accuracy, Position position
 void ListWriter::writePoiLine(Position position, std::string_view description,
                               std::string_view address) {
   // Two pieces, as two texts, but nothing between them: one line per entry.
-  writeJoined(numbers_.poiList, false, position.longitude,
-              poiCoordinateSuffix(position.longitude), position.latitude,
-              poiCoordinateSuffix(position.latitude), "\"");
+  writeJoined(numbers_.poiList, false, position.longitude, poiCoordinateSuffix(position.longitude),
+              position.latitude, poiCoordinateSuffix(position.latitude), "\"");
   writeJoined(numbers_.poiList, true, description, address, "\"");
 }
 
@@ -62,8 +61,8 @@ void ListWriter::writeBlLine(Position position, std::string_view description) {
 
 void ListWriter::writeFailureLine(std::string_view description, std::string_view address,
                                   std::string_view code) {
-  writeJoined(numbers_.failureList, true, description, "- ", address, " (Koordinaten-Code: ",
-              code, ")");
+  writeJoined(numbers_.failureList, true, description, "- ", address, " (Koordinaten-Code: ", code,
+              ")");
 }
 
 }  // namespace tarvek

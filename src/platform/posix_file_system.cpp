@@ -10,18 +10,24 @@ namespace {
 
 int openFlags(FileSystem::Access access) {
   switch (access) {
-    case FileSystem::Access::readOnly: return O_RDONLY;
-    case FileSystem::Access::writeOnly: return O_WRONLY;
-    case FileSystem::Access::readWrite: break;
+    case FileSystem::Access::readOnly:
+      return O_RDONLY;
+    case FileSystem::Access::writeOnly:
+      return O_WRONLY;
+    case FileSystem::Access::readWrite:
+      break;
   }
   return O_RDWR;
 }
 
 int whence(FileSystem::Origin origin) {
   switch (origin) {
-    case FileSystem::Origin::start: return SEEK_SET;
-    case FileSystem::Origin::current: return SEEK_CUR;
-    case FileSystem::Origin::end: break;
+    case FileSystem::Origin::start:
+      return SEEK_SET;
+    case FileSystem::Origin::current:
+      return SEEK_CUR;
+    case FileSystem::Origin::end:
+      break;
   }
   return SEEK_END;
 }

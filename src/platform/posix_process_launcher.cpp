@@ -85,11 +85,10 @@ ChildOutcome PosixProcessLauncher::runAndWait(const std::string& program,
   const ChildSignalSettings childSignals;
   const TerminalSignalsIgnored whileTheChildRuns;
   pid_t child = 0;
-  const int spawnError =
-      searchPath ? posix_spawnp(&child, program.c_str(), nullptr, childSignals.get(),
-                                arguments.data(), environ)
-                 : posix_spawn(&child, program.c_str(), nullptr, childSignals.get(),
-                               arguments.data(), environ);
+  const int spawnError = searchPath ? posix_spawnp(&child, program.c_str(), nullptr,
+                                                   childSignals.get(), arguments.data(), environ)
+                                    : posix_spawn(&child, program.c_str(), nullptr,
+                                                  childSignals.get(), arguments.data(), environ);
   if (spawnError != 0) {
     outcome.startError = spawnError;
     return outcome;

@@ -22,8 +22,8 @@ class ProcessLauncher {
   /// Starts `program` with `argv` (argv[0] included) and a copy of the program's environment,
   /// and waits until it ends. With `searchPath`, a program name without "/" is looked up on
   /// PATH. The child's exit status and output are not examined.
-  virtual ChildOutcome runAndWait(const std::string& program,
-                                  const std::vector<std::string>& argv, bool searchPath) = 0;
+  virtual ChildOutcome runAndWait(const std::string& program, const std::vector<std::string>& argv,
+                                  bool searchPath) = 0;
 };
 
 }  // namespace tarvek

@@ -28,9 +28,9 @@ struct ShownDigits {
 ShownDigits shownDigits(float value) {
   // d.ddddddddddddddde+XX: 16 digits, correctly rounded from the exact binary value.
   char scientific[32];
-  const auto written = std::to_chars(scientific, scientific + sizeof scientific,
-                                     std::fabs(static_cast<double>(value)),
-                                     std::chars_format::scientific, 15);
+  const auto written =
+      std::to_chars(scientific, scientific + sizeof scientific,
+                    std::fabs(static_cast<double>(value)), std::chars_format::scientific, 15);
   const char* exponent = written.ptr;
   while (exponent[-1] != 'e') --exponent;
   const bool negativePower = *exponent == '-';
@@ -40,7 +40,8 @@ ShownDigits shownDigits(float value) {
 
   ShownDigits shown{{scientific[0], scientific[2], scientific[3], scientific[4], scientific[5],
                      scientific[6], scientific[7]},
-                    7, power};
+                    7,
+                    power};
   if (scientific[8] >= '5') {
     int at = 6;
     while (at >= 0 && shown.digits[at] == '9') shown.digits[at--] = '0';
@@ -142,9 +143,8 @@ double readBasedNumber(std::string_view s) {
   if (negative) pattern = 0u - pattern;
 
   const char mark = at < examined.size() ? examined[at] : '\0';
-  const double value = mark == '&' || pattern > 0xFFFF
-                           ? static_cast<std::int32_t>(pattern)
-                           : static_cast<std::int16_t>(pattern);
+  const double value = mark == '&' || pattern > 0xFFFF ? static_cast<std::int32_t>(pattern)
+                                                       : static_cast<std::int16_t>(pattern);
   checkTypeMark(s.substr(0, start + at), mark, value, true);
   return value;
 }

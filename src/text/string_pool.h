@@ -26,7 +26,8 @@ class StringPool {
 
   /// Takes `bytes` more; raises failure 14 when they do not fit, leaving the charge unchanged.
   void take(std::size_t bytes) {
-    if (bytes > capacity - used_) [[unlikely]] refuse();
+    if (bytes > capacity - used_) [[unlikely]]
+      refuse();
     used_ += bytes;
   }
   /// Gives back `bytes` taken earlier.
@@ -37,7 +38,8 @@ class StringPool {
   void retake(std::size_t held, std::size_t bytes) {
     // No sum can wrap: a charge is the footprint of a text, and texts are short.
     const std::size_t next = used_ - held + bytes;
-    if (next > capacity) [[unlikely]] refuse();
+    if (next > capacity) [[unlikely]]
+      refuse();
     used_ = next;
   }
   /// The bytes taken and not given back.

@@ -7,9 +7,9 @@ namespace tarvek {
 namespace {
 
 [[noreturn]] void raiseTooLong(std::size_t length) {
-  raiseFatal(failure::illegalFunctionCall,
-             "a text of " + std::to_string(length) + " bytes would exceed the limit of " +
-                 std::to_string(maxTextLength) + " bytes");
+  raiseFatal(failure::illegalFunctionCall, "a text of " + std::to_string(length) +
+                                               " bytes would exceed the limit of " +
+                                               std::to_string(maxTextLength) + " bytes");
 }
 
 }  // namespace

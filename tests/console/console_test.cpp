@@ -44,8 +44,7 @@ TEST_F(ConsoleTest, ItemBeginsANewLineOnlyWhenItWouldRunPastColumnEighty) {
     Console console(fresh, interrupts);
     console.showText(std::string(c.column, '.'));
     console.showText("123 ");
-    const std::string expected =
-        std::string(c.column, '.') + (c.newLine ? "\r\n" : "") + "123 ";
+    const std::string expected = std::string(c.column, '.') + (c.newLine ? "\r\n" : "") + "123 ";
     EXPECT_EQ(fresh.output, expected) << "from column " << c.column;
     EXPECT_EQ(console.cursorColumn(), c.newLine ? 4 : c.column + 4);
   }
@@ -86,8 +85,8 @@ TEST_F(ConsoleTest, RedirectedOutputAndOtherTerminalsGetTheCodePageBytes) {
     fresh.outputTerminal = terminal;
     fresh.utf8 = !terminal;  // a UTF-8 locale does not matter for redirected output
     Console console(fresh, interrupts);
-    console.showLine("\x9A" "berlauf \xE1");
-    EXPECT_EQ(fresh.output, "\x9A" "berlauf \xE1\r\n") << "terminal " << terminal;
+    console.showLine("\232berlauf \xE1");
+    EXPECT_EQ(fresh.output, "\232berlauf \xE1\r\n") << "terminal " << terminal;
   }
 }
 
@@ -139,7 +138,7 @@ TEST_F(ConsoleTest, KeyPromptWaitsForAKeyOnlyWhenInputAndOutputAreTerminals) {
   Console console = makeConsole();
   console.showText("+-");
   console.keyPrompt();
-  EXPECT_EQ(device.outputAtKeyWait, "+-\r\nBeliebige Taste zum Fortsetzen dr\x81" "cken");
+  EXPECT_EQ(device.outputAtKeyWait, "+-\r\nBeliebige Taste zum Fortsetzen dr\201cken");
   EXPECT_EQ(device.output, device.outputAtKeyWait + "\r\n");
   EXPECT_EQ(device.discards, 1);
   EXPECT_EQ(device.keyWaits, 1);

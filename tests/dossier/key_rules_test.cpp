@@ -20,18 +20,18 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {"GeoLaenge:   13.4", "geolaenge: ", true, "  13.4"},
       {"Adresse: Hauptstr. 1: Hinterhaus", "adresse: ", true, "Hauptstr. 1: Hinterhaus"},
       {"Adresse :Hauptstr. 1", "adresse: ", false, ""},
-      {"Adresse:", "adresse: ", false, ""},           // a key line without a value
+      {"Adresse:", "adresse: ", false, ""},  // a key line without a value
       {"Adresse:x", "adresse: ", false, ""},
       {"xAdresse: Markt 1", "adresse: ", false, ""},
-      {"Stra\x8E" "e: Markt 1", "stra\x8E" "e: ", true, "Markt 1"},   // bytes above 0x7F as they are
-      {"Stra\x84" "e: Markt 1", "stra\x8E" "e: ", false, ""},         // no folding beyond A to Z
-      {"@X: v", "`x: ", false, ""},                  // only letters meet their capitals
+      {"Stra\216e: Markt 1", "stra\216e: ", true, "Markt 1"},  // bytes above 0x7F as they are
+      {"Stra\204e: Markt 1", "stra\216e: ", false, ""},        // no folding beyond A to Z
+      {"@X: v", "`x: ", false, ""},                            // only letters meet their capitals
       {"[a: v", "{a: ", false, ""},
       {"GeoLaenge@[: 1", "geolaenge`{: ", false, ""},
-      {": Markt 1", ": ", true, "Markt 1"},          // the empty column
-      {"a: b: c", "a: b: ", true, "b: c"},          // a key holding ": " takes the first ": "
+      {": Markt 1", ": ", true, "Markt 1"},  // the empty column
+      {"a: b: c", "a: b: ", true, "b: c"},   // a key holding ": " takes the first ": "
       {"a: b", "a: b: ", false, ""},
-      {"A: x", "a: ", true, "x"},                   // lines and keys shorter than a word
+      {"A: x", "a: ", true, "x"},  // lines and keys shorter than a word
       {"B: x", "a: ", false, ""},
       // Keys of 8 bytes and more are compared a word at a time: a difference in any byte counts.
       {"NAME12: x", "name12: ", true, "x"},
@@ -43,7 +43,7 @@ TEST(KeyRules, KeysAreFoundAtTheStartOfTheTrimmedLineWithOneBlankAfterTheColon) 
       {"GeoGenauigkeiT: 9", "geogenauigkeit: ", true, "9"},
       {"GeoGenauigkeix: 9", "geogenauigkeit: ", false, ""},
       {"GeoGenauigkeit: 9", "geogenauigkeiten: ", false, ""},
-      {"Adresse: Markt 1", "", false, ""},          // the empty key text is carried by none
+      {"Adresse: Markt 1", "", false, ""},  // the empty key text is carried by none
       {"", "", false, ""},
       {"Ad: resse: Markt 1", "adresse: ", false, ""},
   };

@@ -10,35 +10,52 @@ namespace {
 struct ScanCase {
   const char* what;
   std::string dossier;
-  std::string copy;                      // tarvek.out after the run
-  std::vector<std::string> geocoded;     // the addresses the geocoder was asked for, in order
+  std::string copy;                   // tarvek.out after the run
+  std::vector<std::string> geocoded;  // the addresses the geocoder was asked for, in order
 };
 
 TEST(RecordScanner, CopiesTrimmedLinesAndEndsRecordsAtTheSeparatorAndTheEnd) {
   const ScanCase cases[] = {
-      {"blanks are stripped, tabs stay", crlf("--\n   a: b  \n\tc\t \n--\n"),
-       crlf("--\na: b\n\tc\t\n--\n--\n"), {}},
+      {"blanks are stripped, tabs stay",
+       crlf("--\n   a: b  \n\tc\t \n--\n"),
+       crlf("--\na: b\n\tc\t\n--\n--\n"),
+       {}},
       {"a separator matched after trimming is written as in the first line",
-       crlf("--\nAdresse: A\n  --  \nAdresse: B\n"), crlf("--\nAdresse: A\n--\nAdresse: B\n--\n"),
+       crlf("--\nAdresse: A\n  --  \nAdresse: B\n"),
+       crlf("--\nAdresse: A\n--\nAdresse: B\n--\n"),
        {"A", "B"}},
       {"a first line with blanks at its ends never matches: one record",
-       crlf(" -- \nAdresse: A\n -- \nAdresse: B\n"), crlf(" -- \nAdresse: A\n--\nAdresse: B\n -- \n"),
+       crlf(" -- \nAdresse: A\n -- \nAdresse: B\n"),
+       crlf(" -- \nAdresse: A\n--\nAdresse: B\n -- \n"),
        {"B"}},
       {"an empty first line makes every empty or blank line a separator",
-       crlf("\nAdresse: A\n   \nAdresse: B\n"), crlf("\nAdresse: A\n\nAdresse: B\n\n"),
+       crlf("\nAdresse: A\n   \nAdresse: B\n"),
+       crlf("\nAdresse: A\n\nAdresse: B\n\n"),
        {"A", "B"}},
-      {"empty records and a dossier ending in the separator", crlf("--\n--\n--\n"),
-       crlf("--\n--\n--\n--\n"), {}},
-      {"empty lines inside a record are copied", crlf("--\nAdresse: A\n\nx\n--\n"),
-       crlf("--\nAdresse: A\n\nx\n--\n--\n"), {"A"}},
-      {"the last occurrence of a key wins", crlf("--\nAdresse: A\nadresse: B\n--\n"),
-       crlf("--\nAdresse: A\nadresse: B\n--\n--\n"), {"B"}},
-      {"a key line without a value keeps the earlier value", crlf("--\nAdresse: A\nAdresse:   \n"),
-       crlf("--\nAdresse: A\nAdresse:\n--\n"), {"A"}},
-      {"a last line without a line end is copied and read", "--\r\nx\r\nAdresse: A",
-       crlf("--\nx\nAdresse: A\n--\n"), {"A"}},
+      {"empty records and a dossier ending in the separator",
+       crlf("--\n--\n--\n"),
+       crlf("--\n--\n--\n--\n"),
+       {}},
+      {"empty lines inside a record are copied",
+       crlf("--\nAdresse: A\n\nx\n--\n"),
+       crlf("--\nAdresse: A\n\nx\n--\n--\n"),
+       {"A"}},
+      {"the last occurrence of a key wins",
+       crlf("--\nAdresse: A\nadresse: B\n--\n"),
+       crlf("--\nAdresse: A\nadresse: B\n--\n--\n"),
+       {"B"}},
+      {"a key line without a value keeps the earlier value",
+       crlf("--\nAdresse: A\nAdresse:   \n"),
+       crlf("--\nAdresse: A\nAdresse:\n--\n"),
+       {"A"}},
+      {"a last line without a line end is copied and read",
+       "--\r\nx\r\nAdresse: A",
+       crlf("--\nx\nAdresse: A\n--\n"),
+       {"A"}},
       {"a last line without a line end that is a separator only ends the record",
-       "--\r\nAdresse: A\r\n --", crlf("--\nAdresse: A\n--\n"), {"A"}},
+       "--\r\nAdresse: A\r\n --",
+       crlf("--\nAdresse: A\n--\n"),
+       {"A"}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -59,7 +76,7 @@ TEST(RecordScanner, ValuesDoNotLeakIntoTheNextRecord) {
   ASSERT_EQ(run.run({"Adresse", "Name"}).exitStatus, 0);
   EXPECT_EQ(run.readFile("tarvek.non"),
             failureHeaderBytes + crlf("Rathaus - A (Koordinaten-Code: 602,0,0,0)\n"
-                 "- B (Koordinaten-Code: 602,0,0,0)\n"));
+                                      "- B (Koordinaten-Code: 602,0,0,0)\n"));
 }
 
 TEST(RecordScanner, ADescriptionKeyHoldingAColonTakesItsValueAfterTheLinesFirstColon) {

@@ -19,7 +19,7 @@ TEST(CommandTail, JoinsArgumentsSkipsLeadingBlanksAndRaisesOnlyAToZ) {
       {{"  adresse name  "}, "ADRESSE NAME  "},
       {{"adresse", "firma", "name"}, "ADRESSE FIRMA NAME"},
       {{"", "", "adresse"}, "ADRESSE"},
-      {{"\tstra\xE1" "e", "caf\x82", "\x84rger"}, "\tSTRA\xE1" "E CAF\x82 \x84RGER"},
+      {{"\tstra\341e", "caf\x82", "\x84rger"}, "\tSTRA\341E CAF\x82 \x84RGER"},
       {{"Ort:Zeile1"}, "ORT:ZEILE1"},
       {{"adr\rest", "more"}, "ADR"},
       {{"adr", std::string("na\0me", 5)}, "ADR NA"},

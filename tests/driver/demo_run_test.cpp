@@ -59,9 +59,9 @@ TEST(DemoRun, ShowsEveryOutcomeAndTheSecondRunReusesTheAcceptedRecords) {
 TEST(DemoRun, PlacesRealAddressesFromTheIndexedExtract) {
   TempDir dir;
   const std::string index = dir.pathOf("addresses.db");
-  const ProcessResult indexing =
-      runProcess({PELSUND_BINARY, "index", "--output", index, EXAMPLES_DIR "/liechtenstein.osm.pbf"},
-                 dir.path().string(), {"LANG=C"});
+  const ProcessResult indexing = runProcess(
+      {PELSUND_BINARY, "index", "--output", index, EXAMPLES_DIR "/liechtenstein.osm.pbf"},
+      dir.path().string(), {"LANG=C"});
   ASSERT_EQ(indexing.exitStatus, 0) << indexing.err;
   std::filesystem::copy_file(EXAMPLES_DIR "/liechtenstein.ein", dir.pathOf("tarvek.ein"));
   const std::vector<std::string> environment = {

@@ -13,9 +13,10 @@ using namespace std::chrono_literals;
 
 TEST(KeyPrompt, TheStopOnATerminalWaitsForOneKeyAndShowsGermanTextsAsUtf8) {
   TempDir dir;
-  PtySession session({TARVEK_BINARY}, {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"COMSPEC", std::nullopt}},
+  PtySession session({TARVEK_BINARY},
+                     {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"COMSPEC", std::nullopt}},
                      dir.path().string());
-  ASSERT_TRUE(session.waitForOutput("Beliebige Taste zum Fortsetzen dr\xC3\xBC" "cken", 10s))
+  ASSERT_TRUE(session.waitForOutput("Beliebige Taste zum Fortsetzen dr\xC3\274cken", 10s))
       << session.output();
   EXPECT_NE(session.output().find("\x1b[H\x1b[2J"), std::string::npos);  // the screen is cleared
   EXPECT_NE(session.output().find("STOP in Zeile Keine Zeilennummer"), std::string::npos);

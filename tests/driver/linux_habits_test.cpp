@@ -166,7 +166,7 @@ TEST(LinuxHabits, TheHelpTextIsALinuxUsersAndTheRunWithoutColumnKeepsItsUsage) {
 TEST(AddressListing, PrintsWhatARunWouldSendAndTouchesNothing) {
   const std::string dossier = crlf(
       "--\n"
-      "Name: Neu\nAdresse: Markt 1, M\xFC" "nster\n--\n"
+      "Name: Neu\nAdresse: Markt 1, M\374nster\n--\n"
       "Name: Alt\nAdresse: Ring 3\nGeoadresse: Ring 3\nGeoBreite: 52.5\nGeoLaenge: 13.4\n--\n"
       "Name: Umgezogen\nAdresse: Weg 5\nGeoadresse: Weg 4\nGeoBreite: 52.5\n--\n"
       "Name: Ohne\n--\n"
@@ -178,7 +178,7 @@ TEST(AddressListing, PrintsWhatARunWouldSendAndTouchesNothing) {
   const ProcessResult listed = run.run({"--addresses", "Adresse"}, withoutInterpreter(run));
   EXPECT_EQ(listed.exitStatus, 0);
   EXPECT_EQ(listed.err, "");
-  EXPECT_EQ(listed.out, "Markt 1, M\xFC" "nster\nWeg 5\nPlatz 7\n");
+  EXPECT_EQ(listed.out, "Markt 1, M\374nster\nWeg 5\nPlatz 7\n");
   EXPECT_EQ(directoryState(run.workDir()), before);
   EXPECT_TRUE(run.geocoderCalls().empty());
 
@@ -207,16 +207,31 @@ TEST(AddressListing, FailuresAreOneLineOnStandardError) {
     std::string err;
   };
   const Case cases[] = {
-      {"no column", {"--addresses"}, "--\r\nAdresse: A\r\n", 2,
+      {"no column",
+       {"--addresses"},
+       "--\r\nAdresse: A\r\n",
+       2,
        "tarvek: --addresses takes one COLUMN; see tarvek --help\n"},
-      {"two columns", {"--addresses", "a", "b"}, "--\r\nAdresse: A\r\n", 2,
+      {"two columns",
+       {"--addresses", "a", "b"},
+       "--\r\nAdresse: A\r\n",
+       2,
        "tarvek: --addresses takes one COLUMN; see tarvek --help\n"},
-      {"no dossier, none created", {"--addresses", "Adresse"}, nullptr, 53,
+      {"no dossier, none created",
+       {"--addresses", "Adresse"},
+       nullptr,
+       53,
        "tarvek: tarvek.ein: cannot open for reading: No such file or directory\n"},
-      {"LF line ends", {"--addresses", "Adresse"}, "--\nAdresse: A\n", 1,
+      {"LF line ends",
+       {"--addresses", "Adresse"},
+       "--\nAdresse: A\n",
+       1,
        "tarvek: tarvek.ein: the lines end in LF alone, and Tarvek reads CR LF line ends; "
        "convert it with  sed -i 's/$/\\r/' tarvek.ein  (or unix2dos tarvek.ein)\n"},
-      {"a misspelt key", {"--addresses", "Address"}, "--\r\nAdresse: A\r\n", 0,
+      {"a misspelt key",
+       {"--addresses", "Address"},
+       "--\r\nAdresse: A\r\n",
+       0,
        "tarvek: tarvek.ein: no record holds the key \"address\" (keys match without regard to "
        "case); the records' keys include Adresse\n"},
   };

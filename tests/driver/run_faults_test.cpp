@@ -41,8 +41,7 @@ TEST(RunFaults, AFullDiskOnOneListLeavesTheOtherFilesComplete) {
   EXPECT_EQ(run.run({"Adresse"}), 61);
   EXPECT_EQ(run.console.output,
             bannerBytes + settingsBytes + "++" + reportBytes("Diskette/Festplatte voll", "0006"));
-  EXPECT_EQ(run.console.diagnostics,
-            "tarvek: tarvek.poi: cannot write: No space left on device\n");
+  EXPECT_EQ(run.console.diagnostics, "tarvek: tarvek.poi: cannot write: No space left on device\n");
   EXPECT_EQ(run.dir.readFile("tarvek.poi"), "");
   EXPECT_EQ(run.dir.readFile("tarvek.bl"), crlf("#BL 1.5 2.5 \n#BL 3.5 4.5 \n"));
   EXPECT_EQ(run.dir.readFile("tarvek.out"),

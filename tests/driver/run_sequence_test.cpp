@@ -82,17 +82,22 @@ TEST(RunSequence, ADossierOfOneLineGivesAnEmptyRunWithItsLineEndAndInputPastEndW
     std::string copy;
   };
   const Case cases[] = {
-      {"three bytes and more pass the check", "---\r\n", {"Adresse"}, 0,
-       bannerBytes +
-           "Code: adresse (Char's 7)\r\n"
-           "Name:  (Char's 0)\r\n"
-           "\r\n"
-           " 0 old entries.\r\n"
-           " 0 new entries.\r\n"
-           " 0 not found.\r\n"
-           " 0 total entries.\r\n",
+      {"three bytes and more pass the check",
+       "---\r\n",
+       {"Adresse"},
+       0,
+       bannerBytes + "Code: adresse (Char's 7)\r\n"
+                     "Name:  (Char's 0)\r\n"
+                     "\r\n"
+                     " 0 old entries.\r\n"
+                     " 0 new entries.\r\n"
+                     " 0 not found.\r\n"
+                     " 0 total entries.\r\n",
        "---\r\n---\r\n"},
-      {"no line after the separator line", "abc", {"Adresse", "Name"}, 62,
+      {"no line after the separator line",
+       "abc",
+       {"Adresse", "Name"},
+       62,
        bannerBytes +
            "Code: adresse (Char's 7)\r\n"
            "Name: name (Char's 4)\r\n" +

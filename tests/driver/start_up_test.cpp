@@ -20,8 +20,8 @@ TEST(ParseCommandTail, SplitsTheTailIntoColumnAndNameKeys) {
       {"ADRESSE: FIRMA", "adresse", "firma"},
       {":X", "", ""},
       {"A B:C", "a", "b:c"},
-      {"ADRE\x8E" "SSE", "adre\x8E" "sse", ""},
-      {"A\tB", "a\tb", ""},   // a tab is no blank
+      {"ADRE\216SSE", "adre\216sse", ""},
+      {"A\tB", "a\tb", ""},  // a tab is no blank
   };
   for (const TailCase& c : cases) {
     SCOPED_TRACE(std::string(c.tail));

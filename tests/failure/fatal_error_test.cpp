@@ -7,10 +7,10 @@ namespace {
 
 TEST(FatalError, MessagesAreCp437Bytes) {
   EXPECT_EQ(fatalMessage(failure::illegalFunctionCall), "Unzul\x84ssiger Funktionsaufruf");
-  EXPECT_EQ(fatalMessage(failure::overflow), "\x9A" "berlauf");
+  EXPECT_EQ(fatalMessage(failure::overflow), "\232berlauf");
   EXPECT_EQ(fatalMessage(failure::typeMismatch), "Unvertr\x84gliche Datentypen");
   EXPECT_EQ(fatalMessage(failure::outOfStringSpace), "Platz f\x81r Zeichenkette nicht ausreichend");
-  EXPECT_EQ(fatalMessage(failure::fileAlreadyOpen), "Datei bereits ge\x94" "ffnet");
+  EXPECT_EQ(fatalMessage(failure::fileAlreadyOpen), "Datei bereits ge\224ffnet");
   EXPECT_EQ(fatalMessage(failure::fileNotFound), "Datei nicht gefunden");
 }
 

@@ -13,7 +13,7 @@ TEST(BadFiles, AFileOfTheRunThatIsADirectoryEndsTheRunWhereItIsOpened) {
   struct Case {
     std::string directory;
     std::string consoleAfterBanner;
-    DirectoryState state;   // the directory after the run, "<directory>" for the one made
+    DirectoryState state;  // the directory after the run, "<directory>" for the one made
   };
   const std::string denied = reportBytes("Pfad-/Datei-Zugriffsfehler", "0000");
   const std::string settings = "Code: adresse (Char's 7)\r\nName: name (Char's 4)\r\n";
@@ -22,15 +22,22 @@ TEST(BadFiles, AFileOfTheRunThatIsADirectoryEndsTheRunWhereItIsOpened) {
       {"tarvek.ein", denied, {{"tarvek.ein", "<directory>"}}},
       // The output files are opened in this order; those opened before are left empty, those
       // after are never made.
-      {"tarvek.out", settings + denied,
-       {{"tarvek.ein", appended}, {"tarvek.out", "<directory>"}}},
-      {"tarvek.bl", settings + denied,
+      {"tarvek.out", settings + denied, {{"tarvek.ein", appended}, {"tarvek.out", "<directory>"}}},
+      {"tarvek.bl",
+       settings + denied,
        {{"tarvek.ein", appended}, {"tarvek.out", ""}, {"tarvek.bl", "<directory>"}}},
-      {"tarvek.poi", settings + denied,
-       {{"tarvek.ein", appended}, {"tarvek.out", ""}, {"tarvek.bl", ""},
+      {"tarvek.poi",
+       settings + denied,
+       {{"tarvek.ein", appended},
+        {"tarvek.out", ""},
+        {"tarvek.bl", ""},
         {"tarvek.poi", "<directory>"}}},
-      {"tarvek.non", settings + denied,
-       {{"tarvek.ein", appended}, {"tarvek.out", ""}, {"tarvek.bl", ""}, {"tarvek.poi", ""},
+      {"tarvek.non",
+       settings + denied,
+       {{"tarvek.ein", appended},
+        {"tarvek.out", ""},
+        {"tarvek.bl", ""},
+        {"tarvek.poi", ""},
         {"tarvek.non", "<directory>"}}},
   };
   for (const Case& c : cases) {

@@ -33,7 +33,7 @@ std::string records(int count) {
 TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
   struct Case {
     const char* what;
-    bool toGroup;       // the terminal's Ctrl-C reaches the geocoder as well
+    bool toGroup;  // the terminal's Ctrl-C reaches the geocoder as well
     int signalNumber;
     bool answerWritten;  // SIGTERM to Tarvek alone lets the geocoder finish its answer
   };
@@ -52,8 +52,8 @@ TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
     const ProcessResult result = tarvek->wait();
 
     EXPECT_EQ(result.exitStatus, 130);
-    EXPECT_EQ(result.out, bannerBytes +
-                              "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n++*Unterbrochen*");
+    EXPECT_EQ(result.out,
+              bannerBytes + "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n++*Unterbrochen*");
     EXPECT_EQ(result.err, incompleteCopyLine(7));
     const std::string accepted = "GeoGenauigkeit: 8\nGeoBreite: 1.5\nGeoLaenge: 2.5\n";
     DirectoryState expected = {
@@ -86,7 +86,8 @@ TEST(Break, InTheMiddleOfALongRunLeavesACopyCompleteUpToTheRecordAtHand) {
     run.writeFile("tarvek.ein", dossier);
     const auto tarvek = run.start({"Adresse"});
     ASSERT_TRUE(waitFor([&] {
-      return run.exists("tarvek.out") && std::filesystem::file_size(run.workDir() / "tarvek.out") > 0;
+      return run.exists("tarvek.out") &&
+             std::filesystem::file_size(run.workDir() / "tarvek.out") > 0;
     }));
     tarvek->signal(signalNumber);
     const ProcessResult result = tarvek->wait();
@@ -94,7 +95,8 @@ TEST(Break, InTheMiddleOfALongRunLeavesACopyCompleteUpToTheRecordAtHand) {
     EXPECT_EQ(result.exitStatus, 130);
     const std::string head = bannerBytes + "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n";
     ASSERT_TRUE(result.out.starts_with(head)) << result.out.substr(0, 400);
-    ASSERT_TRUE(result.out.ends_with("*Unterbrochen*")) << result.out.substr(result.out.size() - 200);
+    ASSERT_TRUE(result.out.ends_with("*Unterbrochen*"))
+        << result.out.substr(result.out.size() - 200);
     std::string marks = result.out.substr(head.size(), result.out.size() - head.size() - 14);
     std::erase(marks, '\r');
     std::erase(marks, '\n');
@@ -108,7 +110,8 @@ TEST(Break, InTheMiddleOfALongRunLeavesACopyCompleteUpToTheRecordAtHand) {
     const std::string copy = run.readFile("tarvek.out");
     EXPECT_TRUE(fullCopy.starts_with(copy));
     EXPECT_TRUE(copy.ends_with("\r\n"));
-    const std::size_t least = separator.size() + shown * record.size() + (shown - 1) * separator.size();
+    const std::size_t least =
+        separator.size() + shown * record.size() + (shown - 1) * separator.size();
     EXPECT_GE(copy.size(), least);
     EXPECT_LE(copy.size(), least + separator.size() + record.size());
     EXPECT_EQ(run.readFile("tarvek.ein"), dossier + "\r\n");

@@ -47,33 +47,40 @@ class DossierGenerator {
   std::map<std::string, std::string> answers() {
     std::map<std::string, std::string> table;
     for (const std::string& address : addresses) {
-      table[address] = pick({"200,8,51.48,11.97", "200,5,1.5,2.5", "200,5.5,1,2", "200,9,52.52",
-                             "200,9,1,2,x", "200,4,1,2", "200", "602,0,0,0", "602", "",
-                             " 200,9,1,2"});
+      table[address] =
+          pick({"200,8,51.48,11.97", "200,5,1.5,2.5", "200,5.5,1,2", "200,9,52.52", "200,9,1,2,x",
+                "200,4,1,2", "200", "602,0,0,0", "602", "", " 200,9,1,2"});
     }
     return table;
   }
 
-  const std::vector<std::string> addresses = {"Markt 1, Halle", "Ring 3", "Nirgendwo 9",
-                                              "Weg 7 \t", "a;b|c"};
+  const std::vector<std::string> addresses = {"Markt 1, Halle", "Ring 3", "Nirgendwo 9", "Weg 7 \t",
+                                              "a;b|c"};
 
  private:
   std::string line(const std::string& address) {
     switch (number(0, 9)) {
-      case 0: case 1: return pick({"Adresse", "ADRESSE", "adresse"}) + ": " + address;
-      case 2: return "Name: " + pick({"Rathaus", "Post", "  Alt  "});
+      case 0:
+      case 1:
+        return pick({"Adresse", "ADRESSE", "adresse"}) + ": " + address;
+      case 2:
+        return "Name: " + pick({"Rathaus", "Post", "  Alt  "});
       case 3: {
         const std::string value = pick({"52.5", "", "  1"});
         return pick({"GeoBreite", "geobreite"}) + ": " + value;
       }
-      case 4: return "GeoLaenge: " + pick({"13.4", "x,y"});
+      case 4:
+        return "GeoLaenge: " + pick({"13.4", "x,y"});
       case 5: {
         const std::string stored = pick(addresses);
         return pick({"Geoadresse", "GEOADRESSE"}) + ": " + stored;
       }
-      case 6: return "Adresse:";
-      case 7: return "\tAdresse: tab";
-      default: return pick({"Notiz: nichts", "", "GeoGenauigkeit: 9"});
+      case 6:
+        return "Adresse:";
+      case 7:
+        return "\tAdresse: tab";
+      default:
+        return pick({"Notiz: nichts", "", "GeoGenauigkeit: 9"});
     }
   }
 

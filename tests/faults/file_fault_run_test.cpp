@@ -37,8 +37,8 @@ TEST_F(SeamRun, NothingDisturbedGivesTheCompleteState) {
 TEST_F(SeamRun, AFullDiskOnEachFileInTurnKeepsWhatReachedItAndCompletesTheOthers) {
   struct Case {
     std::string file;
-    std::size_t room;           // the bytes of the file that still fit on the disk
-    std::string consoleAfter;   // what follows the settings lines
+    std::size_t room;          // the bytes of the file that still fit on the disk
+    std::string consoleAfter;  // what follows the settings lines
   };
   const Case cases[] = {
       // The append comes before any output file is opened: only the dossier is touched.
@@ -59,9 +59,9 @@ TEST_F(SeamRun, AFullDiskOnEachFileInTurnKeepsWhatReachedItAndCompletesTheOthers
 
     EXPECT_EQ(faulted.run({"Adresse", "Name"}), 61);
     EXPECT_EQ(faulted.console.output, settingsBytes + c.consoleAfter);
-    EXPECT_EQ(faulted.console.diagnostics,
-              "tarvek: " + c.file + ": cannot write: No space left on device\n" +
-                  (c.file == "tarvek.out" ? unwrittenCopyLine : ""));
+    EXPECT_EQ(faulted.console.diagnostics, "tarvek: " + c.file +
+                                               ": cannot write: No space left on device\n" +
+                                               (c.file == "tarvek.out" ? unwrittenCopyLine : ""));
     DirectoryState expected = completeState();
     if (c.file == "tarvek.ein") {
       expected = {{"tarvek.ein", threeRecords + "\r"}};
@@ -88,7 +88,8 @@ TEST_F(SeamRun, AnIoErrorInTheMiddleOfTheCopyEndsTheRunAtThatLine) {
             "tarvek: tarvek.out: cannot write: Input/output error\n" + incompleteCopyLine(5));
   const std::string copy = crlf(
       "--\nName: Rathaus\nAdresse: Markt 1\nGeoGenauigkeit: 8\nGeoBreite: 51.48\n"
-      "GeoLaenge: 11.97\nGeoadresse: Markt 1\n--\n" + note + "\n");
+      "GeoLaenge: 11.97\nGeoadresse: Markt 1\n--\n" +
+      note + "\n");
   EXPECT_EQ(directoryState(run.dir.path()),
             (DirectoryState{
                 {"tarvek.ein", crlf("--\nName: Rathaus\nAdresse: Markt 1\n--\n" + note +

@@ -62,13 +62,13 @@ DirectoryState stateAfter(const TarvekRun& run) {
   return state;
 }
 
-#define MOUNT_OR_SKIP(run, tmpfs)                                                          \
-  MountedTmpfs tmpfs((run).workDir());                                                     \
-  if ((tmpfs).error() != 0) {                                                              \
+#define MOUNT_OR_SKIP(run, tmpfs)                                                           \
+  MountedTmpfs tmpfs((run).workDir());                                                      \
+  if ((tmpfs).error() != 0) {                                                               \
     GTEST_SKIP() << "a real full disk needs a tmpfs mounted for the test, and mounting is " \
-                    "not allowed here ("                                                   \
-                 << std::strerror((tmpfs).error())                                         \
-                 << "); the seam tests show a full disk all the same";                     \
+                    "not allowed here ("                                                    \
+                 << std::strerror((tmpfs).error())                                          \
+                 << "); the seam tests show a full disk all the same";                      \
   }
 
 TEST(RealFullDisk, OnTheAppendedLineEndLeavesTheDossierAsItWas) {
@@ -103,9 +103,9 @@ TEST(RealFullDisk, OnEachOutputFileInTurnLosesThatFileAndAllClosedAfterIt) {
     const ProcessResult result = run.run({"Adresse", "Name"});
     EXPECT_EQ(result.exitStatus, 61);
     EXPECT_EQ(result.out, settingsBytes + "+o-" + reportBytes("Diskette/Festplatte voll", "000D"));
-    EXPECT_EQ(result.err,
-              "tarvek: " + closeOrder[full] + ": cannot write: No space left on device\n" +
-                  (full == 0 ? unwrittenCopyLine : ""));
+    EXPECT_EQ(result.err, "tarvek: " + closeOrder[full] +
+                              ": cannot write: No space left on device\n" +
+                              (full == 0 ? unwrittenCopyLine : ""));
     DirectoryState expected = completeState();
     for (std::size_t lost = full; lost < closeOrder.size(); ++lost) expected[closeOrder[lost]] = "";
     EXPECT_EQ(stateAfter(run), expected);

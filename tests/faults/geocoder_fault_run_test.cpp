@@ -37,7 +37,7 @@ TEST(GeocoderFaults, AGarbageAnswerIsNotFoundUnderTheAnswerRules) {
   // not 200.
   TarvekRun run;
   prepare(run);
-  run.answerCall(1, std::string("\xFF\xFE\0g\x01rbage\x1A" "200,9,1,2\r\n", 20));
+  run.answerCall(1, std::string("\xFF\xFE\0g\x01rbage\032200,9,1,2\r\n", 20));
   const ProcessResult result = run.run({"Adresse", "Name"});
 
   EXPECT_EQ(result.exitStatus, 0);
@@ -50,9 +50,10 @@ TEST(GeocoderFaults, AGarbageAnswerIsNotFoundUnderTheAnswerRules) {
       "GeoLaenge: 13.4\nGeoadresse: Ring 3\n--\nAdresse: Nirgendwo\n--\n--\n");
   expected["tarvek.poi"] = crlf("13.40,52.50,\"Alt Ring 3\"\n");
   expected["tarvek.bl"] = crlf("#BL 52.5 13.4 Alt \n");
-  expected["tarvek.non"] = failureHeaderBytes +
-                           crlf("Rathaus - Markt 1 (Koordinaten-Code: \xFF\xFEg\x01rbage)\n"
-                                "- Nirgendwo (Koordinaten-Code: 602,0,0,0)\n");
+  expected["tarvek.non"] =
+      failureHeaderBytes + crlf(
+                               "Rathaus - Markt 1 (Koordinaten-Code: \xFF\xFEg\x01rbage)\n"
+                               "- Nirgendwo (Koordinaten-Code: 602,0,0,0)\n");
   EXPECT_EQ(directoryState(run.workDir()), expected);
 }
 
@@ -63,7 +64,7 @@ TEST(GeocoderFaults, AnAnswerItsRulesCannotTakeEndsTheRunAtThatRecord) {
     std::string message;
   };
   const Case cases[] = {
-      {"200,1e999,51.48,11.97\r\n", 6, "\x9A" "berlauf"},
+      {"200,1e999,51.48,11.97\r\n", 6, "\232berlauf"},
       {"200,8.5%,51.48,11.97\r\n", 13, "Unvertr\x84gliche Datentypen"},
       // The longest line is read, but its pieces held together outgrow the string space.
       {"200,9," + std::string(32760, '7') + "\r\n", 14,

@@ -12,10 +12,18 @@ class FileErrorsTest : public FileTableTest {
  protected:
   void open(FileKind kind, int number, const std::string& name) {
     switch (kind) {
-      case FileKind::probe: files.openProbe(number, name); break;
-      case FileKind::append: files.openAppend(number, name); break;
-      case FileKind::input: files.openInput(number, name); break;
-      case FileKind::output: files.openOutput(number, name); break;
+      case FileKind::probe:
+        files.openProbe(number, name);
+        break;
+      case FileKind::append:
+        files.openAppend(number, name);
+        break;
+      case FileKind::input:
+        files.openInput(number, name);
+        break;
+      case FileKind::output:
+        files.openOutput(number, name);
+        break;
     }
   }
 };

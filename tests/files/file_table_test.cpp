@@ -107,8 +107,8 @@ TEST_F(FileTableRulesTest, RemoveFileAcceptsAMissingFileAndMapsOtherRefusals) {
   files.removeFile("PELSUND.SNG");
   expectFailure(failure::pathNotFound, [&] { files.removeFile("nodir/PELSUND.SNG"); });
   fileSystem.failCall(Call::remove, 1, EACCES);
-  const std::string why = expectFailure(failure::pathFileAccessError,
-                                        [&] { files.removeFile("PELSUND.SNG"); });
+  const std::string why =
+      expectFailure(failure::pathFileAccessError, [&] { files.removeFile("PELSUND.SNG"); });
   EXPECT_EQ(why, "PELSUND.SNG: cannot remove: Permission denied");
   fileSystem.failCall(Call::remove, 1, EROFS);
   expectFailure(failure::permissionDenied, [&] { files.removeFile("PELSUND.SNG"); });

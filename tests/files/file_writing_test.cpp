@@ -17,8 +17,8 @@ TEST_F(FileWritingTest, WritesBytesUnchangedAndContinuesLinesAcrossWrites) {
   files.writePieces(2, false, std::string("l\nc\rz\x1An\0", 9));
   files.writeLine(2, std::string(1500, 'w'));
   files.closeFile(2);
-  EXPECT_EQ(dir.readFile("out.txt"), "ab\r\n\r\n" + std::string("l\nc\rz\x1An\0", 9) +
-                                         std::string(1500, 'w') + "\r\n");
+  EXPECT_EQ(dir.readFile("out.txt"),
+            "ab\r\n\r\n" + std::string("l\nc\rz\x1An\0", 9) + std::string(1500, 'w') + "\r\n");
 }
 
 TEST_F(FileWritingTest, DataReachTheFileOnlyInFullBlocksAtCloseAndBeforeFileSize) {
@@ -113,10 +113,9 @@ TEST_F(FileWritingTest, AppendWritesOverTheFirstCtrlZOfTheLast128BytesElseAtTheE
       {"ends with CR LF", "x\r\n", "x\r\n\r\n"},
       {"ends with Ctrl-Z", "x\r\n\x1A", "x\r\n\r\n"},
       {"Ctrl-Z then YZ", "x\r\n\x1AYZ", "x\r\n\r\nZ"},
-      {"the first of two Ctrl-Zs", "a\x1A" "b\x1A", "a\r\n\x1A"},
+      {"the first of two Ctrl-Zs", "a\032b\x1A", "a\r\n\x1A"},
       {"Ctrl-Z just 128 bytes before the end", "qq\x1A" + tail127, "qq\r\n" + tail127.substr(1)},
-      {"Ctrl-Z 129 bytes before the end", "qq\x1A" + tail127 + "p",
-       "qq\x1A" + tail127 + "p\r\n"},
+      {"Ctrl-Z 129 bytes before the end", "qq\x1A" + tail127 + "p", "qq\x1A" + tail127 + "p\r\n"},
   };
   for (const AppendCase& c : cases) {
     SCOPED_TRACE(c.what);

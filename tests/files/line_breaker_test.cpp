@@ -35,7 +35,7 @@ TEST(LineBreaker, ThePlainSearchStopsAtTheLineBreakersAndTheNulOnly) {
   EXPECT_EQ(nextLineBreakerPlain("ab\tc\rd", 0), 4u);
   EXPECT_EQ(nextLineBreakerPlain("ab\nc", 0), 2u);
   EXPECT_EQ(nextLineBreakerPlain("ab\nc", 3), 4u);
-  EXPECT_EQ(nextLineBreakerPlain("a\x1A" "b", 0), 1u);
+  EXPECT_EQ(nextLineBreakerPlain("a\032b", 0), 1u);
   EXPECT_EQ(nextLineBreakerPlain("\x01\x19\x1B", 0), 3u);
 }
 

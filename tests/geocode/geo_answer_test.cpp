@@ -46,8 +46,8 @@ TEST(GeoAnswer, CutsAndClassifiesTheAnswerLine) {
 }
 
 TEST(GeoAnswer, AnAccuracyTheNumberReaderRejectsEndsTheRun) {
-  for (const auto& [line, number] :
-       {std::pair{"200,1e999,1,2", failure::overflow}, std::pair{"200,6.5%,1,2", failure::typeMismatch}}) {
+  for (const auto& [line, number] : {std::pair{"200,1e999,1,2", failure::overflow},
+                                     std::pair{"200,6.5%,1,2", failure::typeMismatch}}) {
     StringPool pool;
     GeoAnswer answer(pool);
     answer.answerLine.assign(line);

@@ -75,9 +75,10 @@ TEST(Geocoding, EveryOutcomeInOneRun) {
   EXPECT_EQ(run.readFile("tarvek.bl"), crlf("#BL 51.48 11.97 Rathaus \n"
                                             "#BL 51.34 12.37 Post \n"
                                             "#BL 52.5 13.4 Alt \n"));
-  EXPECT_EQ(run.readFile("tarvek.non"),
-            failureHeaderBytes + crlf("Post - Bahnhofstr. 2, Leipzig (Koordinaten-Code: 4,51.34,12.37)\n"
-                                 "Nirgends - Nirgendwo 9 (Koordinaten-Code: 602,0,0,0)\n"));
+  EXPECT_EQ(
+      run.readFile("tarvek.non"),
+      failureHeaderBytes + crlf("Post - Bahnhofstr. 2, Leipzig (Koordinaten-Code: 4,51.34,12.37)\n"
+                                "Nirgends - Nirgendwo 9 (Koordinaten-Code: 602,0,0,0)\n"));
   const std::vector<std::vector<std::string>> expectedCalls = {
       {"Markt 1, Halle", "/q"}, {"Bahnhofstr. 2, Leipzig", "/q"}, {"Nirgendwo 9", "/q"}};
   EXPECT_EQ(run.geocoderCalls(), expectedCalls);
@@ -107,8 +108,8 @@ TEST(Geocoding, ProgressMarksFillLinesOfEightyInARedirectedStream) {
   run.writeFile("tarvek.ein", dossier);
   const ProcessResult result = run.run({"Adresse"});
   ASSERT_EQ(result.exitStatus, 0);
-  EXPECT_NE(result.out.find("(Char's 0)\r\n" + std::string(80, 'o') + "\r\n" +
-                            std::string(5, 'o') + "\r\n 85 old entries."),
+  EXPECT_NE(result.out.find("(Char's 0)\r\n" + std::string(80, 'o') + "\r\n" + std::string(5, 'o') +
+                            "\r\n 85 old entries."),
             std::string::npos)
       << result.out;
   EXPECT_TRUE(run.geocoderCalls().empty());
@@ -124,8 +125,9 @@ TEST(Geocoding, TheSameNewAddressTwiceIsAskedTwice) {
 
 TEST(Geocoding, AChangedAddressAnsweredNotFoundLosesItsListEntries) {
   TarvekRun run;
-  run.writeFile("tarvek.ein",
-                crlf("--\nAdresse: Neu 1\nGeoBreite: 52.5\nGeoLaenge: 13.4\nGeoadresse: Alt 1\n--\n"));
+  run.writeFile(
+      "tarvek.ein",
+      crlf("--\nAdresse: Neu 1\nGeoBreite: 52.5\nGeoLaenge: 13.4\nGeoadresse: Alt 1\n--\n"));
   run.answer("Neu 1", "602,0,0,0");
   ASSERT_EQ(run.run({"Adresse"}).exitStatus, 0);
   EXPECT_EQ(run.readFile("tarvek.poi"), "");
@@ -136,7 +138,8 @@ TEST(Geocoding, AChangedAddressAnsweredNotFoundLosesItsListEntries) {
 TEST(Geocoding, TheGeocoderCommandMayHoldAtMost124Bytes) {
   TarvekRun run;
   const std::string longest(113, 'x');
-  run.writeFile("tarvek.ein", crlf("--\nAdresse: " + longest + "\n--\nAdresse: " + longest + "y\n--\n"));
+  run.writeFile("tarvek.ein",
+                crlf("--\nAdresse: " + longest + "\n--\nAdresse: " + longest + "y\n--\n"));
   const ProcessResult result = run.run({"Adresse"});
   EXPECT_EQ(result.exitStatus, 5);
   EXPECT_NE(result.out.find("-" + reportBytes("Unzul\x84ssiger Funktionsaufruf", "0005")),
@@ -145,8 +148,8 @@ TEST(Geocoding, TheGeocoderCommandMayHoldAtMost124Bytes) {
   ASSERT_EQ(run.geocoderCalls().size(), 1u);
   EXPECT_EQ(run.geocoderCalls()[0][0], longest);
   // Files are closed with what was written before the failure.
-  EXPECT_EQ(run.readFile("tarvek.out"), crlf("--\nAdresse: " + longest + "\n--\nAdresse: " +
-                                             longest + "y\n"));
+  EXPECT_EQ(run.readFile("tarvek.out"),
+            crlf("--\nAdresse: " + longest + "\n--\nAdresse: " + longest + "y\n"));
 }
 
 TEST(Geocoding, AMissingAnswerEndsTheRunAndAStaleOneIsNeverTaken) {
@@ -158,8 +161,10 @@ TEST(Geocoding, AMissingAnswerEndsTheRunAndAStaleOneIsNeverTaken) {
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_NE(result.out.find(reportBytes("Datei nicht gefunden", "0003")), std::string::npos)
       << result.out;
-  EXPECT_EQ(result.err, "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder wrote no answer)\n" +
-                            incompleteCopyLine(3));
+  EXPECT_EQ(result.err,
+            "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder "
+            "wrote no answer)\n" +
+                incompleteCopyLine(3));
   EXPECT_EQ(run.readFile("tarvek.out"), crlf("--\nAdresse: A\n"));
   EXPECT_FALSE(run.exists("PELSUND.SNG"));
 }
@@ -171,7 +176,8 @@ TEST(Geocoding, AGeocoderNotOnPathIsNoFailureUntilTheAnswerIsMissing) {
   const ProcessResult result = run.run({"Adresse"});
   EXPECT_EQ(result.exitStatus, 53);
   EXPECT_EQ(result.err,
-            "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder was not found on PATH)\n" +
+            "tarvek: PELSUND.SNG: cannot open for reading: No such file or directory (the geocoder "
+            "was not found on PATH)\n" +
                 incompleteCopyLine(3));
 }
 
@@ -202,7 +208,7 @@ TEST(Geocoding, AnEmptyAnswerFileEndsTheRunWithInputPastEnd) {
 TEST(Geocoding, AddressesReachTheGeocoderUnchangedAndNothingElseRuns) {
   const std::vector<std::string> addresses = {
       "a; touch pwned",       "b | touch pwned", "c && touch pwned", "$(touch pwned)",
-      "`touch pwned`",        "\"q\" 'q' \\",     "x > pwned",        "y < /etc/passwd",
+      "`touch pwned`",        "\"q\" 'q' \\",    "x > pwned",        "y < /etc/passwd",
       "%PATH% ~ * ? [a] {b}", "--help"};
   TarvekRun run;
   std::string dossier = "--\r\n";

@@ -24,10 +24,11 @@ class ListWriterTest : public FileTableTest {
   }
 
   const Position halle{.latitude = "52.52", .longitude = "13.41"};
-  ListWriter lists{files, {.copy = runFile::copy,
-                           .poiList = runFile::poiList,
-                           .blList = runFile::blList,
-                           .failureList = runFile::failureList}};
+  ListWriter lists{files,
+                   {.copy = runFile::copy,
+                    .poiList = runFile::poiList,
+                    .blList = runFile::blList,
+                    .failureList = runFile::failureList}};
 };
 
 TEST_F(ListWriterTest, PositionLinesCarryTheValuesUnchanged) {
@@ -50,12 +51,26 @@ TEST_F(ListWriterTest, PoiLinesPutLongitudeFirstAndQuoteDescriptionAndAddress) {
 
 TEST_F(ListWriterTest, APoiCoordinateGetsItsZeroOnlyWhereTheValueStaysTheSame) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"52.52", "0,"}, {"13", ","}, {"-7", ","}, {"1.5E3", ","}, {"1.5e3", ","},
-      {"2.5D1", ","}, {"2.5d1", ","}, {"", ","}, {".5", "0,"},
+      {"52.52", "0,"},
+      {"13", ","},
+      {"-7", ","},
+      {"1.5E3", ","},
+      {"1.5e3", ","},
+      {"2.5D1", ","},
+      {"2.5d1", ","},
+      {"", ","},
+      {".5", "0,"},
       // Longer texts are tested a word at a time: a "." or a letter anywhere counts.
-      {"52.520000", "0,"}, {"5252000.0", "0,"}, {".2520000", "0,"}, {"52520000", ","},
-      {"1234567.8E", ","}, {"D1234567.8", ","}, {"12345678.9e1234567", ","},
-      {"-123456789012345", ","}, {"-12345678901234.5", "0,"}, {"1.5c3-f_", "0,"}};
+      {"52.520000", "0,"},
+      {"5252000.0", "0,"},
+      {".2520000", "0,"},
+      {"52520000", ","},
+      {"1234567.8E", ","},
+      {"D1234567.8", ","},
+      {"12345678.9e1234567", ","},
+      {"-123456789012345", ","},
+      {"-12345678901234.5", "0,"},
+      {"1.5c3-f_", "0,"}};
   for (const auto& [coordinate, suffix] : cases) {
     EXPECT_EQ(poiCoordinateSuffix(coordinate), suffix) << coordinate;
   }
@@ -89,8 +104,7 @@ TEST_F(ListWriterTest, FailureLinesNameTheAddressAndTheCode) {
 
 TEST_F(ListWriterTest, ALineLongerThanTheLongestTextEndsTheRun) {
   const std::string half(16400, 'x');
-  expectFailure(failure::illegalFunctionCall,
-                [&] { lists.writeFailureLine(half, half, "602"); });
+  expectFailure(failure::illegalFunctionCall, [&] { lists.writeFailureLine(half, half, "602"); });
 }
 
 }  // namespace

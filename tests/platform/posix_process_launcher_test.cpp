@@ -33,12 +33,12 @@ TEST(PosixProcessLauncher, ProgramThatCannotStartGivesItsErrno) {
 
 TEST(PosixProcessLauncher, ChildEndedBySigintIsReportedOtherSignalsAreNot) {
   PosixProcessLauncher launcher;
-  EXPECT_TRUE(launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "kill -INT $$"}, false)
-                  .endedByInterrupt);
-  EXPECT_FALSE(launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "kill -TERM $$"}, false)
-                   .endedByInterrupt);
-  EXPECT_FALSE(launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "exit 130"}, false)
-                   .endedByInterrupt);
+  EXPECT_TRUE(
+      launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "kill -INT $$"}, false).endedByInterrupt);
+  EXPECT_FALSE(
+      launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "kill -TERM $$"}, false).endedByInterrupt);
+  EXPECT_FALSE(
+      launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "exit 130"}, false).endedByInterrupt);
 }
 
 TEST(PosixProcessLauncher, ProgramIgnoresTerminalSignalsWhileWaitingThenTakesItsHandlersBack) {

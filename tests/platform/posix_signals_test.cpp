@@ -9,7 +9,7 @@ namespace {
 
 TEST(PosixSignals, BreakSignalsSetTheFlagAndAnIgnoredOneStaysIgnored) {
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-  struct sigaction saved[4] {};
+  struct sigaction saved[4]{};
   for (int i = 0; i < 4; ++i) sigaction(signals[i], nullptr, &saved[i]);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -98,9 +98,9 @@ TEST_F(CommandRunnerTest, InterpreterThatCannotStartEndsTheRun) {
     int startError;
     int failureNumber;
   };
-  for (const Case c : {Case{ENOENT, failure::illegalFunctionCall},
-                       Case{EACCES, failure::illegalFunctionCall},
-                       Case{ENOMEM, failure::outOfMemory}}) {
+  for (const Case c :
+       {Case{ENOENT, failure::illegalFunctionCall}, Case{EACCES, failure::illegalFunctionCall},
+        Case{ENOMEM, failure::outOfMemory}}) {
     launcher.outcome.startError = c.startError;
     CommandRunner runner = runnerWith({"COMSPEC=/nope"});
     try {

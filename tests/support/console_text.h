@@ -16,8 +16,8 @@ inline const std::string failureHeaderBytes =
 
 /// The report line of failure `message` at location 0000:`address`, with its line ends.
 inline std::string reportBytes(const std::string& message, const std::string& address) {
-  return "\r\n" + message + " in Zeile Keine Zeilennummer in Modul TARVEK   an Adresse 0000:" +
-         address + "\r\n";
+  return "\r\n" + message +
+         " in Zeile Keine Zeilennummer in Modul TARVEK   an Adresse 0000:" + address + "\r\n";
 }
 
 /// The line on standard error after a run that ended before line `line` of the dossier was

@@ -44,8 +44,7 @@ std::chrono::milliseconds remaining(Clock::time_point deadline) {
 
 }  // namespace
 
-PtySession::PtySession(const std::vector<std::string>& argv,
-                       const EnvironmentChanges& environment,
+PtySession::PtySession(const std::vector<std::string>& argv, const EnvironmentChanges& environment,
                        const std::string& workingDirectory) {
   // Everything the child needs is prepared before the fork: after it, only exec follows.
   std::vector<std::string> arguments = argv;

@@ -24,12 +24,18 @@ TEST(PtySession, ProgramSeesATerminalAndGetsTheTypedKeys) {
        {"/bin/sh", "-c",
         "[ -t 0 ] && [ -t 1 ] && printf 'ready\\n'; read -r line; "
         "printf 'got:%s\\n' \"$line\"; exit 3"},
-       "ready\r\n", "abc\r", "got:abc\r\n", 3},
+       "ready\r\n",
+       "abc\r",
+       "got:abc\r\n",
+       3},
       {"a single key, without a line end",
        {"/bin/sh", "-c",
         "stty -icanon -echo min 1; printf 'press '; "
         "key=$(dd bs=1 count=1 2>/dev/null); stty sane; printf '<%s>' \"$key\""},
-       "press ", "k", "<k>", 0},
+       "press ",
+       "k",
+       "<k>",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

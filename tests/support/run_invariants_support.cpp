@@ -221,9 +221,8 @@ std::vector<std::string> askedAgain(const ObservedRun& first, const RunModel& mo
   // "Geo" address line is read, so the next run finds no stored address for it.
   const auto cutInTheCopy = [&](const std::string& address) {
     const std::vector<std::string> written = positionLines(model, address);
-    return std::any_of(written.begin(), written.end(), [&](const std::string& line) {
-      return trimBlanks(line) == separator;
-    });
+    return std::any_of(written.begin(), written.end(),
+                       [&](const std::string& line) { return trimBlanks(line) == separator; });
   };
   std::size_t call = 0;
   for (char mark : summary->marks) {

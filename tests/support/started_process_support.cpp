@@ -67,7 +67,8 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv, const std::
 
   auto args = pointers(argv);
   auto env = pointers(environment);
-  const int rc = posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes, args.data(), env.data());
+  const int rc =
+      posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(out[1]);

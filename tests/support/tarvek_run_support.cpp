@@ -60,8 +60,7 @@ void TarvekRun::removeGeocoder() const { fs::remove(root_.pathOf("bin/pelsund"))
 
 std::vector<std::string> TarvekRun::environment() const {
   return {"PATH=" + root_.pathOf("bin").string() + ":/usr/bin:/bin",
-          "FAKE_PELSUND_DIR=" + root_.pathOf("fake").string(),
-          "LANG=C"};
+          "FAKE_PELSUND_DIR=" + root_.pathOf("fake").string(), "LANG=C"};
 }
 
 ProcessResult TarvekRun::run(const std::vector<std::string>& arguments,

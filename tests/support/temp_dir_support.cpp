@@ -47,8 +47,6 @@ std::string TempDir::readFile(std::string_view name) const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool TempDir::exists(std::string_view name) const {
-  return std::filesystem::exists(pathOf(name));
-}
+bool TempDir::exists(std::string_view name) const { return std::filesystem::exists(pathOf(name)); }
 
 }  // namespace tarvek::testsupport

@@ -14,8 +14,8 @@ using Words = std::vector<std::string>;
 // The letters put before a postcode to name its country, as on letters across borders.
 const std::map<std::string, std::string, std::less<>>& postcodePrefixes() {
   static const std::map<std::string, std::string, std::less<>> prefixes = {
-      {"a", "AT"},  {"b", "BE"},  {"ch", "CH"}, {"cz", "CZ"}, {"d", "DE"},  {"dk", "DK"},
-      {"f", "FR"},  {"fl", "LI"}, {"i", "IT"},  {"l", "LU"},  {"nl", "NL"}, {"pl", "PL"}};
+      {"a", "AT"}, {"b", "BE"},  {"ch", "CH"}, {"cz", "CZ"}, {"d", "DE"},  {"dk", "DK"},
+      {"f", "FR"}, {"fl", "LI"}, {"i", "IT"},  {"l", "LU"},  {"nl", "NL"}, {"pl", "PL"}};
   return prefixes;
 }
 

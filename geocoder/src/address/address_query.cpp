@@ -23,8 +23,8 @@ using Part = std::vector<Token>;
 // The letters put before a postcode to name its country, as on letters across borders.
 const std::map<std::string, std::string, std::less<>>& postcodePrefixes() {
   static const std::map<std::string, std::string, std::less<>> prefixes = {
-      {"a", "AT"},  {"b", "BE"},  {"ch", "CH"}, {"cz", "CZ"}, {"d", "DE"},  {"dk", "DK"},
-      {"f", "FR"},  {"fl", "LI"}, {"i", "IT"},  {"l", "LU"},  {"nl", "NL"}, {"pl", "PL"}};
+      {"a", "AT"}, {"b", "BE"},  {"ch", "CH"}, {"cz", "CZ"}, {"d", "DE"},  {"dk", "DK"},
+      {"f", "FR"}, {"fl", "LI"}, {"i", "IT"},  {"l", "LU"},  {"nl", "NL"}, {"pl", "PL"}};
   return prefixes;
 }
 
@@ -46,8 +46,9 @@ const std::map<std::string, std::string, std::less<>>& countryNames() {
 }
 
 bool allDigits(std::string_view s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
 }
 
 // "12", "12a", "12-14", "12/1", "12a-12c": digits, an optional letter, an optional range.
@@ -240,7 +241,8 @@ AddressQuery parseAddressQuery(std::string_view address) {
       for (std::string w; in >> w;) words.push_back(w);
       for (std::size_t split = 1; split < words.size(); ++split) {
         std::string town, street;
-        for (std::size_t i = 0; i < words.size(); ++i) (i < split ? town : street) += words[i] + ' ';
+        for (std::size_t i = 0; i < words.size(); ++i)
+          (i < split ? town : street) += words[i] + ' ';
         town.pop_back();
         query.readings.push_back({streetKey(street), {town}});
       }

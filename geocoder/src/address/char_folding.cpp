@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <iconv.h>
 #include <unicode/ustring.h>
-#include <unicode/utypes.h>
 #include <unicode/utrans.h>
+#include <unicode/utypes.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -102,8 +102,8 @@ bool stripMarks(std::string_view decomposed, std::string& out) {
   const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(decomposed.data());
   for (std::size_t pos = 0; pos < decomposed.size();) {
     utf8proc_int32_t c = 0;
-    pos += static_cast<std::size_t>(utf8proc_iterate(
-        bytes + pos, static_cast<utf8proc_ssize_t>(decomposed.size() - pos), &c));
+    pos += static_cast<std::size_t>(
+        utf8proc_iterate(bytes + pos, static_cast<utf8proc_ssize_t>(decomposed.size() - pos), &c));
     if (isMark(c)) {
       if (!isAsciiLetterOrDigit(base)) {
         appendUtf8(out, c);  // it belongs to a letter that the transliterator will see
@@ -157,8 +157,8 @@ class LatinAsciiTransliterator {
               static_cast<std::int32_t>(text.size()), &status);
     check(status);
     std::int32_t limit = length;
-    transliterate_(transliterator_, units.data(), &length,
-                   static_cast<std::int32_t>(units.size()), 0, &limit, &status);
+    transliterate_(transliterator_, units.data(), &length, static_cast<std::int32_t>(units.size()),
+                   0, &limit, &status);
     check(status);
     std::string out(4 * static_cast<std::size_t>(length) + 4, '\0');
     std::int32_t written = 0;
@@ -224,8 +224,7 @@ bool looksLikeUtf8(std::string_view bytes) {
 std::string foldCharacters(std::string_view bytes) {
   const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::string utf8 =
-      ascii || looksLikeUtf8(bytes) ? std::string(bytes) : cp437ToUtf8(bytes);
+  const std::string utf8 = ascii || looksLikeUtf8(bytes) ? std::string(bytes) : cp437ToUtf8(bytes);
   std::string latin;
   if (!stripMarks(decomposed(utf8), latin)) latin = toAscii().transliterate(latin);
 

@@ -36,6 +36,6 @@ using DatabaseBuilder = std::function<std::vector<SourceFile>(Database& db)>;
 /// written, the database is built in memory for this process alone; an error that building in
 /// memory meets as well (one of `build`'s files) propagates.
 std::unique_ptr<Database> openDerived(const std::string& directory, const std::string& name,
-                     const std::string& recipe, const DatabaseBuilder& build);
+                                      const std::string& recipe, const DatabaseBuilder& build);
 
 }  // namespace pelsund

@@ -41,10 +41,10 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
                                             flag(description, "required"));
   }
   if (description.kind == "towns") {
-    return std::make_unique<TownsSource>(TownSources{setting(description, "library"),
-                                                     setting(description, "names"),
-                                                     flag(description, "names-required")},
-                                         optionalSetting(description, "cache"));
+    return std::make_unique<TownsSource>(
+        TownSources{setting(description, "library"), setting(description, "names"),
+                    flag(description, "names-required")},
+        optionalSetting(description, "cache"));
   }
   if (serviceKind(description.kind)) return makeServerSource(description);
   throw DataError("unknown source kind " + description.kind);

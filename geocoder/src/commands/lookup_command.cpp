@@ -15,9 +15,9 @@ constexpr int exitNotFound = 1;
 constexpr int exitFailure = 2;
 
 const char* accuracyMeaning(int accuracy) {
-  static const char* const meanings[] = {"",         "country", "region", "sub-region",
-                                         "town",     "postcode", "street", "interpolated number",
-                                         "address",  "premise"};
+  static const char* const meanings[] = {"",        "country",  "region", "sub-region",
+                                         "town",    "postcode", "street", "interpolated number",
+                                         "address", "premise"};
   return accuracy >= lowestAccuracy && accuracy <= highestAccuracy ? meanings[accuracy] : "";
 }
 
@@ -59,9 +59,12 @@ int runLookup(const std::vector<std::string>& arguments) {
   }
   showFinding(finding);
   switch (finding.answer.status) {
-    case Status::Found: return exitFound;
-    case Status::Failure: return exitFailure;
-    default: return exitNotFound;
+    case Status::Found:
+      return exitFound;
+    case Status::Failure:
+      return exitFailure;
+    default:
+      return exitNotFound;
   }
 }
 

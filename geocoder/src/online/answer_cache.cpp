@@ -159,9 +159,8 @@ AnswerCache::Connection& AnswerCache::writer() {
 
 sqlite3_stmt* AnswerCache::prepared(Connection& connection, const char* sql) {
   sqlite3_stmt*& statement = connection.statements[sql];
-  if (statement == nullptr && sqlite3_prepare_v3(connection.db, sql, -1,
-                                                 SQLITE_PREPARE_PERSISTENT, &statement,
-                                                 nullptr) != SQLITE_OK) {
+  if (statement == nullptr && sqlite3_prepare_v3(connection.db, sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                                 &statement, nullptr) != SQLITE_OK) {
     throw DataError("answer cache " + path_ + ": " + sqlite3_errmsg(connection.db));
   }
   return statement;
@@ -201,9 +200,9 @@ std::optional<Answer> AnswerCache::find(const std::string& source, const std::st
     if (select.step()) {
       const auto status = static_cast<Status>(select.integer(0));
       if (!expired(status, select.integer(4))) {
-        answer = status == Status::Found ? foundAt(select.real(2), select.real(3),
-                                                   static_cast<int>(select.integer(1)))
-                                         : answerWithout(status);
+        answer = status == Status::Found
+                     ? foundAt(select.real(2), select.real(3), static_cast<int>(select.integer(1)))
+                     : answerWithout(status);
       }
     }
   }
@@ -219,7 +218,8 @@ void AnswerCache::store(const std::string& source, const std::string& address, c
     const std::lock_guard lock(storedMutex_);
     const auto clock = std::chrono::steady_clock::now();
     if (stored_.empty()) firstStored_ = clock;
-    stored_.insert_or_assign(storedKey(source, address), StoredAnswer{source, address, answer, now});
+    stored_.insert_or_assign(storedKey(source, address),
+                             StoredAnswer{source, address, answer, now});
     if (stored_.size() < storeBatch && clock - firstStored_ < std::chrono::seconds(1)) return;
     batch.swap(stored_);
   }
@@ -280,8 +280,7 @@ WallClock::time_point AnswerCache::reserveRequest(const std::string& source,
   }
   if (block.left == 0 || block.intervalUs != intervalUs) {
     const long long count = std::clamp<long long>(
-        std::chrono::duration_cast<std::chrono::microseconds>(turnBlockSpan).count() /
-            intervalUs,
+        std::chrono::duration_cast<std::chrono::microseconds>(turnBlockSpan).count() / intervalUs,
         1, 1000);
     block = {reserveTurns(source, count * intervalUs, nowUs), intervalUs, count};
   }
@@ -297,7 +296,8 @@ long long AnswerCache::reserveTurns(const std::string& source, long long spanUs,
   Connection& connection = writer();
   // One statement, so one write to the file: the next free turn, or now when it has passed.
   Statement reserve(connection.db,
-                    prepared(connection, "INSERT INTO request_turns VALUES (?1, ?2 + ?3, ?2)"
+                    prepared(connection,
+                             "INSERT INTO request_turns VALUES (?1, ?2 + ?3, ?2)"
                              " ON CONFLICT (source) DO UPDATE SET next_at_us = max(?2,"
                              " CASE WHEN reserved_at_us <= ?2 + ?4 THEN next_at_us ELSE ?2 END)"
                              " + ?3, reserved_at_us = ?2 RETURNING next_at_us - ?3"),
@@ -339,8 +339,8 @@ long long AnswerCache::forget(const std::string& address) {
   takeAndWriteStored();
   const std::lock_guard lock(writeMutex_);
   Connection& connection = writer();
-  Statement remove(connection.db,
-                   prepared(connection, "DELETE FROM answers WHERE address = ?1"), path_);
+  Statement remove(connection.db, prepared(connection, "DELETE FROM answers WHERE address = ?1"),
+                   path_);
   remove.bind(1, address);
   remove.step();
   return sqlite3_changes64(connection.db);

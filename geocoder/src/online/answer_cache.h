@@ -34,7 +34,6 @@ struct CacheStats {
 
 using WallClock = std::chrono::system_clock;
 
-
 /// A mutex that spins a little before it sleeps: the threads of a prefetch hold the cache for
 /// a few microseconds at a time, less than waking a sleeping thread takes.
 class SpinningMutex {

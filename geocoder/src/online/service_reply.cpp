@@ -86,16 +86,14 @@ std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
   for (const nlohmann::json& feature : reply["features"]) {
     if (!feature.is_object()) throw MalformedReply("a feature is not an object");
     const auto found = feature.find("properties");
-    const nlohmann::json& properties =
-        found != feature.end() && found->is_object() ? *found : none;
+    const nlohmann::json& properties = found != feature.end() && found->is_object() ? *found : none;
     Candidate c;
     const auto geometry = feature.find("geometry");
     if (geometry != feature.end() && geometry->is_object()) {
       const auto coordinates = geometry->find("coordinates");
       // GeoJSON gives the longitude first.
-      if (coordinates != geometry->end() && coordinates->is_array() &&
-          coordinates->size() == 2 && (*coordinates)[0].is_number() &&
-          (*coordinates)[1].is_number()) {
+      if (coordinates != geometry->end() && coordinates->is_array() && coordinates->size() == 2 &&
+          (*coordinates)[0].is_number() && (*coordinates)[1].is_number()) {
         c.longitude = (*coordinates)[0].get<double>();
         c.latitude = (*coordinates)[1].get<double>();
       }

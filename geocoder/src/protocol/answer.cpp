@@ -10,9 +10,8 @@ constexpr int coordinateDecimals = 6;
 std::string fixedDecimal(double value) {
   char buffer[32];
   // to_chars ignores the locale, so the decimal mark is always a point.
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                    coordinateDecimals);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    coordinateDecimals);
   return std::string(buffer, result.ptr);
 }
 

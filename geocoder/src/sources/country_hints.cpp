@@ -9,15 +9,14 @@
 namespace pelsund {
 namespace {
 
-constexpr std::array fourDigitCountries = {"AT", "BE", "BG", "CH", "DK", "HU", "LI",
-                                           "LU", "NL", "NO", "SI"};
-constexpr std::array fiveDigitCountries = {"DE", "EE", "ES", "FI", "FR", "HR",
-                                           "IT", "MC", "US"};
+constexpr std::array fourDigitCountries = {"AT", "BE", "BG", "CH", "DK", "HU",
+                                           "LI", "LU", "NL", "NO", "SI"};
+constexpr std::array fiveDigitCountries = {"DE", "EE", "ES", "FI", "FR", "HR", "IT", "MC", "US"};
 
 // The endings of German street names, after normalisation ("str." reads "strasse").
-constexpr std::array germanStreetEndings = {"strasse", "weg", "platz", "gasse", "allee",
-                                            "damm",    "ufer", "chaussee", "steig", "pfad",
-                                            "ring",    "markt", "graben", "wall"};
+constexpr std::array germanStreetEndings = {"strasse", "weg",   "platz",    "gasse", "allee",
+                                            "damm",    "ufer",  "chaussee", "steig", "pfad",
+                                            "ring",    "markt", "graben",   "wall"};
 
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +49,7 @@ std::optional<Number> wholeNumber(std::string_view text) {
 }
 
 // Parses one data line into `address` and `answer`; returns the reason when it is malformed.
-std::optional<std::string> parseLine(std::string_view line, std::string& address,
-                                     Answer& answer) {
+std::optional<std::string> parseLine(std::string_view line, std::string& address, Answer& answer) {
   const auto fields = splitAtTabs(line);
   if (fields.size() < 3 || fields.size() > 4) {
     return "expected address, latitude, longitude and an optional accuracy separated by tabs";
@@ -160,8 +159,7 @@ std::unique_ptr<Gazetteer> Gazetteer::load(const std::string& path, bool mustExi
 std::optional<Answer> Gazetteer::find(std::string_view address) {
   find_.bind(1, normaliseAddress(address));
   if (!find_.step()) return std::nullopt;
-  const Answer answer =
-      foundAt(find_.real(0), find_.real(1), static_cast<int>(find_.integer(2)));
+  const Answer answer = foundAt(find_.real(0), find_.real(1), static_cast<int>(find_.integer(2)));
   find_.run();
   return answer;
 }

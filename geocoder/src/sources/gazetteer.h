@@ -34,8 +34,7 @@ class Gazetteer {
   std::optional<Answer> find(std::string_view address);
 
  private:
-  Gazetteer(std::unique_ptr<Database> db, std::string_view sourceName,
-            std::ostream& diagnostics);
+  Gazetteer(std::unique_ptr<Database> db, std::string_view sourceName, std::ostream& diagnostics);
 
   std::unique_ptr<Database> db_;
   Statement find_;

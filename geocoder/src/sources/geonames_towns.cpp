@@ -13,9 +13,9 @@
 #include <map>
 #include <memory>
 
+#include "address/normalise.h"
 #include "data_error.h"
 #include "sources/message_catalog.h"
-#include "address/normalise.h"
 
 namespace pelsund {
 namespace {
@@ -111,7 +111,7 @@ void addNormalised(std::vector<std::string>& names, std::string normalised) {
 
 // The words that join a town's name to the river, region or town that tells it from others
 // of its name: "Freiburg im Breisgau", "Neustadt an der Weinstrasse", "Lohr a. Main".
-constexpr std::array qualifiers = {" im ", " am ", " an der ", " ob der ", " in der ",
+constexpr std::array qualifiers = {" im ",  " am ",      " an der ",  " ob der ", " in der ",
                                    " bei ", " vor der ", " auf der ", " a "};
 
 // The name as written in an address book, where the qualifier is often left out: the part

@@ -15,8 +15,8 @@ TownsSource::TownsSource(TownSources sources, std::string cacheDirectory)
 std::optional<Finding> TownsSource::lookup(const AddressQuery& query, std::ostream&) {
   if (!index_) {
     const std::string recipe = "towns " + std::to_string(townTablesVersion) + ", normaliser " +
-                               std::to_string(normaliserVersion) + ", library " +
-                               sources_.library + ", names " + sources_.germanNames +
+                               std::to_string(normaliserVersion) + ", library " + sources_.library +
+                               ", names " + sources_.germanNames +
                                (sources_.germanNamesRequired ? " (required)" : "");
     index_.emplace(openDerived(cacheDirectory_, "towns.db", recipe, [this](Database& db) {
       const TownData data = loadGeonamesTowns(sources_);

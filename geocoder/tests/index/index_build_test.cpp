@@ -76,7 +76,9 @@ TEST_F(IndexBuild, AFailedBuildLeavesTheOldIndexAndNoTemporaryFile) {
   const struct {
     FaultySeam* seam;
     const char* reason;
-  } cases[] = {{&fullDisk, "full"}, {&readError, "I/O error"}, {&renameError, "cannot rename"},
+  } cases[] = {{&fullDisk, "full"},
+               {&readError, "I/O error"},
+               {&renameError, "cannot rename"},
                {&syncError, "to the disk"}};
   for (const auto& c : cases) {
     try {

@@ -1,10 +1,10 @@
 // The pelsund binary with online sources, against the stand-in server: what it sends, what it
 // caches, how fast it may ask, and how it fails.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -189,9 +189,9 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
   EXPECT_EQ(first.parameter("email"), "me@example.org");
 
   // A failure or nonsense is said on standard error, answered 500 and asked again next time.
-  for (const auto& [mode, reason] : {std::pair{1, "HTTP status 500"},
-                                     std::pair{2, "the answer is not JSON"},
-                                     std::pair{1, "HTTP status 500"}}) {
+  for (const auto& [mode, reason] :
+       {std::pair{1, "HTTP status 500"}, std::pair{2, "the answer is not JSON"},
+        std::pair{1, "HTTP status 500"}}) {
     failing = mode;
     const std::size_t before = server.requests().size();
     const Outcome failed = run({"Hauptstr. 9, Berlin", "/q"});
@@ -215,8 +215,8 @@ TEST_F(OnlineProgram, AsksEachServiceInItsOwnForm) {
   const StandInPlace vaduz{47.1381654, 9.5227332, "LI"};
   StandInServer server([&](const ArrivedRequest& request) {
     if (request.path == "/search" && !request.parameter("q").empty()) {
-      return StandInReply{200, testing::nominatimBody(
-                                   {{vaduz, R"({"addresstype":"house","place_rank":30})"}})};
+      return StandInReply{
+          200, testing::nominatimBody({{vaduz, R"({"addresstype":"house","place_rank":30})"}})};
     }
     if (request.path == "/api" && !request.parameter("q").empty()) {
       return StandInReply{200, testing::photonBody({{vaduz, R"({"type":"street"})"}})};
@@ -237,9 +237,9 @@ TEST_F(OnlineProgram, AsksEachServiceInItsOwnForm) {
       {"pelias", "api_key = k\n", "200,9,47.138165,9.522733\r\n"},
   };
   for (const auto& c : cases) {
-    writeFile("pelsund.conf", std::string("[source s]\nkind = ") + c.kind + "\nurl = " +
-                                  server.url() + "\nrate = 1000\n" + c.extra);
-    const Outcome outcome = run({"St\x84" "dtle 43, 9490 Vaduz", "/q"});
+    writeFile("pelsund.conf", std::string("[source s]\nkind = ") + c.kind +
+                                  "\nurl = " + server.url() + "\nrate = 1000\n" + c.extra);
+    const Outcome outcome = run({"St\204dtle 43, 9490 Vaduz", "/q"});
     EXPECT_EQ(outcome.answer, c.answer) << c.kind << ": " << outcome.errors;
   }
 }

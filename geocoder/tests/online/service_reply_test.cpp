@@ -95,8 +95,7 @@ TEST(ServiceReply, TakesOnlyRealPositionsAndNeverAContradictedCountry) {
       // The best-ranked valid result is taken, and a country the address names is kept to.
       {"[" + place("null", "null") + "," + place(R"("48.1")", R"("11.5")") + "," +
            place(R"("47.3")", R"("8.5")", "ch") + "]",
-       "",
-       "200,8,48.100000,11.500000"},
+       "", "200,8,48.100000,11.500000"},
       {"[" + place(R"("48.1")", R"("11.5")") + "," + place(R"("47.3")", R"("8.5")", "ch") + "]",
        {"CH"},
        "200,8,47.300000,8.500000"},

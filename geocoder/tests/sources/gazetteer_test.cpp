@@ -25,7 +25,7 @@ TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
       "\n"
       "Marienplatz 8, 80331 M\xC3\xBCnchen\t48.137\t11.5755\t9\r\n"
       "  # an indented comment\n"
-      "Hauptstra\xC3\x9F" "e 1, Musterstadt\t-1.5\t-2.25\n"
+      "Hauptstra\xC3\237e 1, Musterstadt\t-1.5\t-2.25\n"
       "hauptstrasse 1, musterstadt\t10\t20\t7\n",
       diagnostics);
   EXPECT_EQ(diagnostics, "");
@@ -62,7 +62,8 @@ TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
   for (int line = 2; line <= 11; ++line) {
     EXPECT_NE(diagnostics.find("pelsund: places.tsv:" + std::to_string(line) + ": "),
               std::string::npos)
-        << "line " << line << " not reported in:\n" << diagnostics;
+        << "line " << line << " not reported in:\n"
+        << diagnostics;
   }
   EXPECT_EQ(diagnostics.find("places.tsv:1:"), std::string::npos);
   EXPECT_EQ(diagnostics.find("places.tsv:12:"), std::string::npos);

@@ -45,8 +45,8 @@ std::string catalogBytes(const std::vector<std::pair<std::string, std::string>>&
 }
 
 TEST(MessageCatalog, ReadsBothByteOrders) {
-  const std::vector<std::pair<std::string, std::string>> pairs = {
-      {"2867714", "M\xC3\xBCnchen"}, {"DE", "Deutschland"}};
+  const std::vector<std::pair<std::string, std::string>> pairs = {{"2867714", "M\xC3\xBCnchen"},
+                                                                  {"DE", "Deutschland"}};
   for (const bool bigEndian : {false, true}) {
     const MessageCatalog catalog = parseMessageCatalog(catalogBytes(pairs, bigEndian), "de.mo");
     EXPECT_EQ(catalog.size(), 2u);

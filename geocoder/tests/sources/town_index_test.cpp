@@ -43,26 +43,26 @@ TEST(TownIndex, PicksTheTownInTheDecidedCountryThenByPostcodeThenByPopulation) {
     const char* address;
     double town;  // 0: none
   } cases[] = {
-      {"Marktplatz 1, 06108 Halle", 3},                  // the largest of three
-      {"Grote Markt 1, 1500 Halle, Belgien", 1},         // named country beats population
+      {"Marktplatz 1, 06108 Halle", 3},           // the largest of three
+      {"Grote Markt 1, 1500 Halle, Belgien", 1},  // named country beats population
       {"Grote Markt 1, Halle, BELGIUM", 1},
-      {"Halle, Frankreich", 0},                          // a named country decides
-      {"Rue de Lausanne 1, 1700 Freiburg", 11},          // four digits: Switzerland
-      {"79098 Freiburg", 12},                            // five: not Switzerland
+      {"Halle, Frankreich", 0},                  // a named country decides
+      {"Rue de Lausanne 1, 1700 Freiburg", 11},  // four digits: Switzerland
+      {"79098 Freiburg", 12},                    // five: not Switzerland
       {"Bahnhofstr. 2, 79098 Freiburg", 12},
-      {"Hauptstr. 2, 12345 Paris", 0},                   // five digits and a German street
+      {"Hauptstr. 2, 12345 Paris", 0},  // five digits and a German street
       {"Rue Royale 2, 12345 Paris", 8},
       {"CH-1700 Freiburg", 11},
-      {"Rue de France 5, 1700 Freiburg", 11},            // a country in a street's name
+      {"Rue de France 5, 1700 Freiburg", 11},  // a country in a street's name
       {"Frankfurt", 6},
       {"Stephansplatz 1, A-1010 Wien", 4},
       {"Main Street 1, Vienna, Vereinigte Staaten", 5},
       {"Karl-Marx-Str. 1, 15230 Frankfurt (Oder)", 7},
       {"Zeil 1, 60313 Frankfurt am Main", 6},
       {"Pariser Str. 3, D-06108 Halle", 3},
-      {"Grote Markt 1, B-1500 Halle", 1},                // postcode prefix
-      {"Paris-Platz 2, Halle", 3},                       // a later part beats the street
-      {"Rue de Paris 4", 8},                             // a single part is searched too
+      {"Grote Markt 1, B-1500 Halle", 1},  // postcode prefix
+      {"Paris-Platz 2, Halle", 3},         // a later part beats the street
+      {"Rue de Paris 4", 8},               // a single part is searched too
       {"Hauptstr. 1 60313 Frankfurt am Main Deutschland", 6},
       {"Dorfstr. 1, 12345 Nirgendwo", 0},
       {"Marktplatz 1, 91541 Rothenburg ob der Tauber", 0},  // no town inside a town's name
