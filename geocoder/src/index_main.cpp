@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/index_command.h"
+#include "commands/builder_command.h"
 
 int main(int argc, char** argv) {
   return pelsund::runIndex(std::vector<std::string>(argv + 1, argv + argc));

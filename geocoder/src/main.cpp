@@ -7,7 +7,7 @@
 
 #include "commands/cache_command.h"
 #include "commands/config_command.h"
-#include "commands/index_builder.h"
+#include "commands/index_launcher.h"
 #include "commands/lookup_command.h"
 #include "commands/prefetch_command.h"
 #include "commands/protocol_call.h"

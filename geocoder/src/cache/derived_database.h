@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "index/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "chain/config_file.h"
 #include "chain/source_description.h"
 #include "online/answer_cache.h"
-#include "online/config_file.h"
 
 namespace pelsund {
 

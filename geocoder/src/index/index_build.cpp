@@ -11,7 +11,7 @@
 
 #include "data_error.h"
 #include "index/index_schema.h"
-#include "index/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "index/sqlite.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 

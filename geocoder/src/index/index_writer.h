@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "index/position.h"
-#include "index/sqlite.h"
 #include "index/text_pool.h"
 #include "index/town_assignment.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 

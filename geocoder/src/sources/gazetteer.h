@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "index/sqlite.h"
 #include "protocol/answer.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "index/sqlite.h"
 #include "sources/source.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 

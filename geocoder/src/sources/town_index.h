@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "address/address_query.h"
-#include "index/sqlite.h"
 #include "sources/town.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 

@@ -1,4 +1,4 @@
-#include "commands/index_builder.h"
+#include "commands/index_launcher.h"
 
 #include <unistd.h>
 

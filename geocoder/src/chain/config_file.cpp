@@ -1,4 +1,4 @@
-#include "online/config_file.h"
+#include "chain/config_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "commands/index_command.h"
+#include "commands/builder_command.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "index/sqlite.h"
+#include "sqlite/sqlite.h"
 
 #include <sqlite3.h>
 
