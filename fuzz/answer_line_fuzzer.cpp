@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string line(reinterpret_cast<const char*>(data), size);
   StringPool pool;
   GeoAnswer answer(pool);
-  GeoOutcome outcome = GeoOutcome::Reused;
+  GeoOutcome outcome = GeoOutcome::reused;
   try {
     answer.answerLine.assign(line);
     cutAnswer(answer);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t comma = line.find(',');
   if (answer.status.view() != line.substr(0, comma)) std::abort();
   if (answer.status.view() != "200") {
-    if (outcome != GeoOutcome::NotFound || !answer.accuracy.empty() || !answer.latitude.empty() ||
+    if (outcome != GeoOutcome::notFound || !answer.accuracy.empty() || !answer.latitude.empty() ||
         !answer.longitude.empty()) {
       std::abort();
     }
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const bool accepted = textToNumber(answer.accuracy) > accuracyLimit;
-  if (outcome != (accepted ? GeoOutcome::Accepted : GeoOutcome::Inaccurate)) std::abort();
+  if (outcome != (accepted ? GeoOutcome::accepted : GeoOutcome::inaccurate)) std::abort();
   return 0;
 }

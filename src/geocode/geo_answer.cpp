@@ -19,13 +19,13 @@ std::pair<std::string_view, std::string_view> splitAtComma(std::string_view text
 
 std::string_view progressMark(GeoOutcome outcome) {
   switch (outcome) {
-    case GeoOutcome::Accepted:
+    case GeoOutcome::accepted:
       return "+";
-    case GeoOutcome::Inaccurate:
+    case GeoOutcome::inaccurate:
       return "~";
-    case GeoOutcome::NotFound:
+    case GeoOutcome::notFound:
       return "-";
-    case GeoOutcome::Reused:
+    case GeoOutcome::reused:
       return "o";
   }
   return "?";
@@ -48,9 +48,9 @@ void cutAnswer(GeoAnswer& answer) {
 }
 
 GeoOutcome classifyAnswer(const GeoAnswer& answer) {
-  if (answer.status.view() != "200") return GeoOutcome::NotFound;
-  return textToNumber(answer.accuracy) > accuracyLimit ? GeoOutcome::Accepted
-                                                       : GeoOutcome::Inaccurate;
+  if (answer.status.view() != "200") return GeoOutcome::notFound;
+  return textToNumber(answer.accuracy) > accuracyLimit ? GeoOutcome::accepted
+                                                       : GeoOutcome::inaccurate;
 }
 
 }  // namespace tarvek

@@ -33,7 +33,7 @@ struct GeoAnswer {
 };
 
 /// How a record with an address was settled, and the progress mark that shows it.
-enum class GeoOutcome { Accepted, Inaccurate, NotFound, Reused };
+enum class GeoOutcome { accepted, inaccurate, notFound, reused };
 
 /// The progress mark of an outcome: "+", "~", "-" or "o".
 std::string_view progressMark(GeoOutcome outcome);

@@ -20,7 +20,7 @@ RecordGeocoder::RecordGeocoder(std::string_view column, const AnswerFile& answer
 
 void RecordGeocoder::geocodeRecord(RecordFields& record) {
   if (record.geocodedAddress.view() == record.address.view()) {
-    console_.showText(progressMark(GeoOutcome::Reused));
+    console_.showText(progressMark(GeoOutcome::reused));
   } else {
     geocodeAddress(record);
   }
@@ -48,7 +48,7 @@ void RecordGeocoder::geocodeAddress(RecordFields& record) {
   answer.answerLine.assign(endAtLineFeed(answer.answerLine));
   cutAnswer(answer);
   const GeoOutcome outcome = classifyAnswer(answer);
-  if (outcome == GeoOutcome::Accepted) {
+  if (outcome == GeoOutcome::accepted) {
     lists_.writePositionLines(answer.accuracy, {answer.latitude, answer.longitude}, column_,
                               record.address);
     counts_.newEntries += 1;
@@ -56,7 +56,7 @@ void RecordGeocoder::geocodeAddress(RecordFields& record) {
     // A too inaccurate answer is listed without its status, any other with the whole line.
     lists_.writeFailureLine(
         record.description, record.address,
-        outcome == GeoOutcome::Inaccurate ? answer.remainder.view() : answer.answerLine.view());
+        outcome == GeoOutcome::inaccurate ? answer.remainder.view() : answer.answerLine.view());
     counts_.notFoundEntries += 1;
   }
   console_.showText(progressMark(outcome));

@@ -17,20 +17,20 @@ struct AnswerCase {
 
 TEST(GeoAnswer, CutsAndClassifiesTheAnswerLine) {
   const AnswerCase cases[] = {
-      {"200,8,52.52,13.41", GeoOutcome::Accepted, "8,52.52,13.41", "52.52", "13.41"},
-      {"200,5,52.52,13.41", GeoOutcome::Inaccurate, "5,52.52,13.41", "52.52", "13.41"},
-      {"200,5.5,52.52,13.41", GeoOutcome::Accepted, "5.5,52.52,13.41", "52.52", "13.41"},
-      {"200,5.0001,1,2", GeoOutcome::Accepted, "5.0001,1,2", "1", "2"},
-      {"602", GeoOutcome::NotFound, "", "", ""},
-      {"602,0,0,0", GeoOutcome::NotFound, "", "", ""},
-      {"200", GeoOutcome::Inaccurate, "", "", ""},
-      {"200,9,52.52", GeoOutcome::Accepted, "9,52.52", "52.52", ""},
-      {"200,9,52.52,13.41,x", GeoOutcome::Accepted, "9,52.52,13.41,x", "52.52", "13.41,x"},
-      {"", GeoOutcome::NotFound, "", "", ""},
-      {" 200,9,1,2", GeoOutcome::NotFound, "", "", ""},
-      {"200 ,9,1,2", GeoOutcome::NotFound, "", "", ""},
-      {"200,abc,1,2", GeoOutcome::Inaccurate, "abc,1,2", "1", "2"},
-      {"200, 6 ,1,2", GeoOutcome::Accepted, " 6 ,1,2", "1", "2"},
+      {"200,8,52.52,13.41", GeoOutcome::accepted, "8,52.52,13.41", "52.52", "13.41"},
+      {"200,5,52.52,13.41", GeoOutcome::inaccurate, "5,52.52,13.41", "52.52", "13.41"},
+      {"200,5.5,52.52,13.41", GeoOutcome::accepted, "5.5,52.52,13.41", "52.52", "13.41"},
+      {"200,5.0001,1,2", GeoOutcome::accepted, "5.0001,1,2", "1", "2"},
+      {"602", GeoOutcome::notFound, "", "", ""},
+      {"602,0,0,0", GeoOutcome::notFound, "", "", ""},
+      {"200", GeoOutcome::inaccurate, "", "", ""},
+      {"200,9,52.52", GeoOutcome::accepted, "9,52.52", "52.52", ""},
+      {"200,9,52.52,13.41,x", GeoOutcome::accepted, "9,52.52,13.41,x", "52.52", "13.41,x"},
+      {"", GeoOutcome::notFound, "", "", ""},
+      {" 200,9,1,2", GeoOutcome::notFound, "", "", ""},
+      {"200 ,9,1,2", GeoOutcome::notFound, "", "", ""},
+      {"200,abc,1,2", GeoOutcome::inaccurate, "abc,1,2", "1", "2"},
+      {"200, 6 ,1,2", GeoOutcome::accepted, " 6 ,1,2", "1", "2"},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(std::string(c.line));

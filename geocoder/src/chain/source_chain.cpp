@@ -16,7 +16,7 @@ SourceChain::SourceChain(const std::vector<SourceDescription>& descriptions) {
 
 Finding SourceChain::locate(std::string_view address, std::ostream& diagnostics) {
   const AddressQuery query = parseAddressQuery(address);
-  if (query.normalised.empty()) return Finding{answerWithout(Status::EmptyAddress), {}, {}};
+  if (query.normalised.empty()) return Finding{answerWithout(Status::emptyAddress), {}, {}};
   std::optional<Finding> best;
   bool failed = false;
   for (Link& link : links_) {
@@ -34,7 +34,7 @@ Finding SourceChain::locate(std::string_view address, std::ostream& diagnostics)
     if (!best || finding->answer.accuracy > best->answer.accuracy) best = std::move(finding);
   }
   if (best) return *best;
-  return Finding{answerWithout(failed ? Status::Failure : Status::Unknown), {}, {}};
+  return Finding{answerWithout(failed ? Status::failure : Status::unknown), {}, {}};
 }
 
 }  // namespace pelsund

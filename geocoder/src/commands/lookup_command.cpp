@@ -28,7 +28,7 @@ void showField(const char* label, const std::string& value) {
 void showFinding(const Finding& finding) {
   const std::string line = answerLine(finding.answer);
   std::cout << "answer:   " << line.substr(0, line.size() - 2);
-  if (finding.answer.status == Status::Found) {
+  if (finding.answer.status == Status::found) {
     std::cout << " (" << accuracyMeaning(finding.answer.accuracy) << ')';
   }
   std::cout << '\n';
@@ -55,13 +55,13 @@ int runLookup(const std::vector<std::string>& arguments) {
     finding = chain.locate(address, std::cerr);
   } catch (const DataError& error) {
     std::cerr << "pelsund: " << error.what() << '\n';
-    finding.answer = answerWithout(Status::Failure);
+    finding.answer = answerWithout(Status::failure);
   }
   showFinding(finding);
   switch (finding.answer.status) {
-    case Status::Found:
+    case Status::found:
       return exitFound;
-    case Status::Failure:
+    case Status::failure:
       return exitFailure;
     default:
       return exitNotFound;

@@ -117,8 +117,8 @@ void work(const std::vector<SourceDescription>& sources, const std::vector<std::
     SourceChain chain(sources);
     for (std::size_t i; !interrupted && (i = progress.next++) < addresses.size();) {
       const Finding finding = chain.locate(addresses[i], diagnostics);
-      if (finding.answer.status == Status::Found) ++progress.found;
-      if (finding.answer.status == Status::Failure) ++progress.failed;
+      if (finding.answer.status == Status::found) ++progress.found;
+      if (finding.answer.status == Status::failure) ++progress.failed;
       ++progress.done;
       if (diagnostics.tellp() > 0) {
         const std::lock_guard lock(progress.mutex);

@@ -28,7 +28,7 @@ Answer answerFor(const std::string& address) {
     return chain.locate(address, std::cerr).answer;
   } catch (const DataError& error) {
     std::cerr << "pelsund: " << error.what() << '\n';
-    return answerWithout(Status::Failure);
+    return answerWithout(Status::failure);
   }
 }
 

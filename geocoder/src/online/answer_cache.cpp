@@ -178,7 +178,7 @@ void AnswerCache::execute(Connection& connection, const char* sql) {
 std::optional<Answer> AnswerCache::find(const std::string& source, const std::string& address,
                                         const CacheExpiry& expiry, WallClock::time_point now) {
   const auto expired = [&](Status status, long long storedAt) {
-    const auto lifetime = status == Status::Found ? expiry.found : expiry.notFound;
+    const auto lifetime = status == Status::found ? expiry.found : expiry.notFound;
     return storedAt + lifetime.count() <= seconds(now);
   };
   {
@@ -200,7 +200,7 @@ std::optional<Answer> AnswerCache::find(const std::string& source, const std::st
     if (select.step()) {
       const auto status = static_cast<Status>(select.integer(0));
       if (!expired(status, select.integer(4))) {
-        answer = status == Status::Found
+        answer = status == Status::found
                      ? foundAt(select.real(2), select.real(3), static_cast<int>(select.integer(1)))
                      : answerWithout(status);
       }
@@ -212,7 +212,7 @@ std::optional<Answer> AnswerCache::find(const std::string& source, const std::st
 
 void AnswerCache::store(const std::string& source, const std::string& address, const Answer& answer,
                         WallClock::time_point now) {
-  if (answer.status != Status::Found && answer.status != Status::Unknown) return;
+  if (answer.status != Status::found && answer.status != Status::unknown) return;
   StoredAnswers batch;
   {
     const std::lock_guard lock(storedMutex_);

@@ -4,18 +4,18 @@ namespace pelsund {
 
 const char* serviceName(ServiceKind kind) {
   switch (kind) {
-    case ServiceKind::Nominatim:
+    case ServiceKind::nominatim:
       return "nominatim";
-    case ServiceKind::Photon:
+    case ServiceKind::photon:
       return "photon";
-    case ServiceKind::Pelias:
+    case ServiceKind::pelias:
       return "pelias";
   }
   return "";
 }
 
 std::optional<ServiceKind> serviceKind(const std::string& kind) {
-  for (const ServiceKind k : {ServiceKind::Nominatim, ServiceKind::Photon, ServiceKind::Pelias}) {
+  for (const ServiceKind k : {ServiceKind::nominatim, ServiceKind::photon, ServiceKind::pelias}) {
     if (kind == serviceName(k)) return k;
   }
   return std::nullopt;

@@ -8,7 +8,7 @@
 namespace pelsund {
 
 /// The geocoding services pelsund can ask, each in its own request and answer format.
-enum class ServiceKind { Nominatim, Photon, Pelias };
+enum class ServiceKind { nominatim, photon, pelias };
 
 /// The name of `kind` as written in the configuration ("nominatim", ...).
 const char* serviceName(ServiceKind kind);
@@ -18,7 +18,7 @@ std::optional<ServiceKind> serviceKind(const std::string& kind);
 
 /// One geocoding server and how to ask it.
 struct ServerSettings {
-  ServiceKind kind = ServiceKind::Nominatim;
+  ServiceKind kind = ServiceKind::nominatim;
   /// The server's base URL, a path prefix included, without a trailing slash.
   std::string url;
   /// A contact address, sent in the User-Agent and, where the service takes it, as a parameter.

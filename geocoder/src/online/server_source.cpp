@@ -67,13 +67,13 @@ ServerSettings readServerSettings(const std::string& kind,
     server.acceptLanguage = *language;
   }
   if (const std::string* codes = find(settings, "countrycodes")) {
-    if (server.kind == ServiceKind::Photon) {
+    if (server.kind == ServiceKind::photon) {
       throw SettingError("countrycodes", "a photon server takes no countrycodes");
     }
     server.countryCodes = *codes;
   }
   if (const std::string* key = find(settings, "api_key")) {
-    if (server.kind != ServiceKind::Pelias) {
+    if (server.kind != ServiceKind::pelias) {
       throw SettingError("api_key", "only a pelias server takes an api_key");
     }
     server.apiKey = *key;
@@ -136,7 +136,7 @@ std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostr
     cache_->store(key_, query.normalised, *answer, WallClock::now());
     note = "answer of " + key_;
   }
-  if (answer->status != Status::Found) return std::nullopt;
+  if (answer->status != Status::found) return std::nullopt;
   Finding finding;
   finding.answer = *answer;
   finding.match.note = note;

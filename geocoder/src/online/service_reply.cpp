@@ -24,11 +24,11 @@ bool contradicts(const Candidate& c, const std::string& namedCountry) {
 std::string searchUrl(const ServerSettings& settings, std::string_view utf8Address) {
   const std::string encoded = urlEncode(std::string(utf8Address));
   switch (settings.kind) {
-    case ServiceKind::Nominatim:
+    case ServiceKind::nominatim:
       return nominatimUrl(settings, encoded);
-    case ServiceKind::Photon:
+    case ServiceKind::photon:
       return photonUrl(settings, encoded);
-    case ServiceKind::Pelias:
+    case ServiceKind::pelias:
       return peliasUrl(settings, encoded);
   }
   return {};
@@ -38,11 +38,11 @@ std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
   const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
   if (reply.is_discarded()) throw MalformedReply("the answer is not JSON");
   switch (kind) {
-    case ServiceKind::Nominatim:
+    case ServiceKind::nominatim:
       return nominatimResults(reply);
-    case ServiceKind::Photon:
+    case ServiceKind::photon:
       return photonResults(reply);
-    case ServiceKind::Pelias:
+    case ServiceKind::pelias:
       return peliasResults(reply);
   }
   return {};
@@ -54,7 +54,7 @@ Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string&
       return foundAt(*c.latitude, *c.longitude, c.accuracy);
     }
   }
-  return answerWithout(Status::Unknown);
+  return answerWithout(Status::unknown);
 }
 
 std::optional<double> readCoordinate(std::string_view text) {

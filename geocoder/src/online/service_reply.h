@@ -37,7 +37,7 @@ std::vector<Candidate> readReply(ServiceKind kind, std::string_view body);
 
 /// The first of `candidates` that is valid (both coordinates given, finite and in range, an
 /// accuracy) and whose country does not contradict `namedCountry` (the code of the country
-/// that the address names, empty for none), as a found answer; `Status::Unknown` when none is.
+/// that the address names, empty for none), as a found answer; `Status::unknown` when none is.
 Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry);
 
 /// `text` as a number when it is one as a whole, in plain decimal notation with a point.

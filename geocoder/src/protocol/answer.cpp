@@ -20,12 +20,12 @@ std::string fixedDecimal(double value) {
 Answer answerWithout(Status status) { return Answer{status, 0, 0, 0}; }
 
 Answer foundAt(double latitude, double longitude, int accuracy) {
-  return Answer{Status::Found, accuracy, latitude, longitude};
+  return Answer{Status::found, accuracy, latitude, longitude};
 }
 
 std::string answerLine(const Answer& answer) {
   std::string line = std::to_string(static_cast<int>(answer.status));
-  if (answer.status == Status::Found) {
+  if (answer.status == Status::found) {
     line += ',' + std::to_string(answer.accuracy) + ',' + fixedDecimal(answer.latitude) + ',' +
             fixedDecimal(answer.longitude);
   } else {

@@ -5,7 +5,7 @@
 namespace pelsund {
 
 /// The answer statuses that the caller reads from the first field.
-enum class Status { Found = 200, Failure = 500, EmptyAddress = 601, Unknown = 602 };
+enum class Status { found = 200, failure = 500, emptyAddress = 601, unknown = 602 };
 
 /// Accuracy of a position on pelsund's scale: 1 country, 2 region, 3 sub-region, 4 town,
 /// 5 postcode, 6 street, 7 intersection, 8 address, 9 premise.
@@ -16,15 +16,15 @@ inline constexpr int addressAccuracy = 8;
 inline constexpr int lowestAccuracy = 1;
 inline constexpr int highestAccuracy = 9;
 
-/// One answer: a status, and for `Status::Found` an accuracy and a position in decimal degrees.
+/// One answer: a status, and for `Status::found` an accuracy and a position in decimal degrees.
 struct Answer {
-  Status status = Status::Unknown;
+  Status status = Status::unknown;
   int accuracy = 0;
   double latitude = 0;
   double longitude = 0;
 };
 
-/// An answer without a position, as given for every status but `Status::Found`.
+/// An answer without a position, as given for every status but `Status::found`.
 Answer answerWithout(Status status);
 
 /// A found position.

@@ -34,9 +34,9 @@ TEST_F(AnswerCacheTest, KeepsFoundAndNotFoundAnswersUntilTheyExpire) {
   const Answer found = foundAt(52.5, 13.4, 8);
   cache.store("nominatim http://a", "hauptstrasse 1 berlin", found, now_ - 179 * 24h);
   cache.store("nominatim http://a", "old street", found, now_ - 181 * 24h);
-  cache.store("nominatim http://a", "nowhere 1", answerWithout(Status::Unknown), now_ - 13 * 24h);
-  cache.store("nominatim http://a", "nowhere 2", answerWithout(Status::Unknown), now_ - 15 * 24h);
-  cache.store("nominatim http://a", "broken", answerWithout(Status::Failure), now_);
+  cache.store("nominatim http://a", "nowhere 1", answerWithout(Status::unknown), now_ - 13 * 24h);
+  cache.store("nominatim http://a", "nowhere 2", answerWithout(Status::unknown), now_ - 15 * 24h);
+  cache.store("nominatim http://a", "broken", answerWithout(Status::failure), now_);
 
   const struct {
     const char* source;

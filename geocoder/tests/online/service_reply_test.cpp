@@ -15,11 +15,11 @@ const StandInPlace berlin{52.5163, 13.3777, "DE"};
 
 int accuracyOf(ServiceKind kind, const std::string& fields) {
   const std::vector<std::pair<StandInPlace, std::string>> places{{berlin, fields}};
-  const std::string body = kind == ServiceKind::Nominatim ? testing::nominatimBody(places)
-                           : kind == ServiceKind::Photon  ? testing::photonBody(places)
+  const std::string body = kind == ServiceKind::nominatim ? testing::nominatimBody(places)
+                           : kind == ServiceKind::photon  ? testing::photonBody(places)
                                                           : testing::peliasBody(places);
   const Answer answer = chooseAnswer(readReply(kind, body), "");
-  return answer.status == Status::Found ? answer.accuracy : 0;
+  return answer.status == Status::found ? answer.accuracy : 0;
 }
 
 TEST(ServiceReply, MapsEachServicesKindOfResultToTheAccuracyScale) {
@@ -28,40 +28,40 @@ TEST(ServiceReply, MapsEachServicesKindOfResultToTheAccuracyScale) {
     const char* fields;
     int accuracy;  // 0: the result is not taken
   } cases[] = {
-      {ServiceKind::Nominatim, R"({"addresstype":"house","place_rank":30})", 8},
-      {ServiceKind::Nominatim, R"({"addresstype":"place","place_rank":30})", 8},
-      {ServiceKind::Nominatim, R"({"addresstype":"road","place_rank":26})", 6},
-      {ServiceKind::Nominatim, R"({"addresstype":"postcode","place_rank":21})", 5},
-      {ServiceKind::Nominatim, R"({"addresstype":"village","place_rank":19})", 4},
-      {ServiceKind::Nominatim, R"({"addresstype":"suburb","place_rank":20})", 4},
-      {ServiceKind::Nominatim, R"({"addresstype":"city","place_rank":16})", 4},
-      {ServiceKind::Nominatim, R"({"addresstype":"county","place_rank":12})", 3},
-      {ServiceKind::Nominatim, R"({"addresstype":"state","place_rank":8})", 2},
-      {ServiceKind::Nominatim, R"({"addresstype":"country","place_rank":4})", 1},
-      {ServiceKind::Nominatim, R"({"addresstype":"unheard_of","place_rank":27})", 6},
-      {ServiceKind::Nominatim, R"({"addresstype":"unheard_of"})", 0},
-      {ServiceKind::Photon, R"({"type":"house","osm_key":"building","osm_value":"yes"})", 8},
-      {ServiceKind::Photon, R"({"type":"street","osm_key":"highway","osm_value":"residential"})",
+      {ServiceKind::nominatim, R"({"addresstype":"house","place_rank":30})", 8},
+      {ServiceKind::nominatim, R"({"addresstype":"place","place_rank":30})", 8},
+      {ServiceKind::nominatim, R"({"addresstype":"road","place_rank":26})", 6},
+      {ServiceKind::nominatim, R"({"addresstype":"postcode","place_rank":21})", 5},
+      {ServiceKind::nominatim, R"({"addresstype":"village","place_rank":19})", 4},
+      {ServiceKind::nominatim, R"({"addresstype":"suburb","place_rank":20})", 4},
+      {ServiceKind::nominatim, R"({"addresstype":"city","place_rank":16})", 4},
+      {ServiceKind::nominatim, R"({"addresstype":"county","place_rank":12})", 3},
+      {ServiceKind::nominatim, R"({"addresstype":"state","place_rank":8})", 2},
+      {ServiceKind::nominatim, R"({"addresstype":"country","place_rank":4})", 1},
+      {ServiceKind::nominatim, R"({"addresstype":"unheard_of","place_rank":27})", 6},
+      {ServiceKind::nominatim, R"({"addresstype":"unheard_of"})", 0},
+      {ServiceKind::photon, R"({"type":"house","osm_key":"building","osm_value":"yes"})", 8},
+      {ServiceKind::photon, R"({"type":"street","osm_key":"highway","osm_value":"residential"})",
        6},
-      {ServiceKind::Photon, R"({"type":"other","osm_key":"place","osm_value":"postcode"})", 5},
-      {ServiceKind::Photon, R"({"type":"city","osm_key":"place","osm_value":"town"})", 4},
-      {ServiceKind::Photon, R"({"type":"district","osm_key":"place","osm_value":"suburb"})", 4},
-      {ServiceKind::Photon,
+      {ServiceKind::photon, R"({"type":"other","osm_key":"place","osm_value":"postcode"})", 5},
+      {ServiceKind::photon, R"({"type":"city","osm_key":"place","osm_value":"town"})", 4},
+      {ServiceKind::photon, R"({"type":"district","osm_key":"place","osm_value":"suburb"})", 4},
+      {ServiceKind::photon,
        R"({"type":"county","osm_key":"boundary","osm_value":"administrative"})", 3},
-      {ServiceKind::Photon, R"({"type":"state","osm_key":"place","osm_value":"state"})", 2},
-      {ServiceKind::Photon, R"({"type":"country","osm_key":"place","osm_value":"country"})", 1},
-      {ServiceKind::Photon, R"({"type":"other","osm_key":"natural","osm_value":"peak"})", 0},
-      {ServiceKind::Pelias, R"({"layer":"venue","match_type":"exact"})", 9},
-      {ServiceKind::Pelias, R"({"layer":"address","match_type":"exact"})", 8},
-      {ServiceKind::Pelias, R"({"layer":"address","match_type":"interpolated"})", 7},
-      {ServiceKind::Pelias, R"({"layer":"street","match_type":"fallback"})", 6},
-      {ServiceKind::Pelias, R"({"layer":"postalcode"})", 5},
-      {ServiceKind::Pelias, R"({"layer":"locality","match_type":"fallback"})", 4},
-      {ServiceKind::Pelias, R"({"layer":"neighbourhood"})", 4},
-      {ServiceKind::Pelias, R"({"layer":"county"})", 3},
-      {ServiceKind::Pelias, R"({"layer":"region"})", 2},
-      {ServiceKind::Pelias, R"({"layer":"country"})", 1},
-      {ServiceKind::Pelias, R"({"layer":"ocean"})", 0},
+      {ServiceKind::photon, R"({"type":"state","osm_key":"place","osm_value":"state"})", 2},
+      {ServiceKind::photon, R"({"type":"country","osm_key":"place","osm_value":"country"})", 1},
+      {ServiceKind::photon, R"({"type":"other","osm_key":"natural","osm_value":"peak"})", 0},
+      {ServiceKind::pelias, R"({"layer":"venue","match_type":"exact"})", 9},
+      {ServiceKind::pelias, R"({"layer":"address","match_type":"exact"})", 8},
+      {ServiceKind::pelias, R"({"layer":"address","match_type":"interpolated"})", 7},
+      {ServiceKind::pelias, R"({"layer":"street","match_type":"fallback"})", 6},
+      {ServiceKind::pelias, R"({"layer":"postalcode"})", 5},
+      {ServiceKind::pelias, R"({"layer":"locality","match_type":"fallback"})", 4},
+      {ServiceKind::pelias, R"({"layer":"neighbourhood"})", 4},
+      {ServiceKind::pelias, R"({"layer":"county"})", 3},
+      {ServiceKind::pelias, R"({"layer":"region"})", 2},
+      {ServiceKind::pelias, R"({"layer":"country"})", 1},
+      {ServiceKind::pelias, R"({"layer":"ocean"})", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(accuracyOf(c.kind, c.fields), c.accuracy) << serviceName(c.kind) << ' ' << c.fields;
@@ -104,11 +104,11 @@ TEST(ServiceReply, TakesOnlyRealPositionsAndNeverAContradictedCountry) {
   };
   for (const auto& c : cases) {
     const std::string line =
-        answerLine(chooseAnswer(readReply(ServiceKind::Nominatim, c.body), c.namedCountry));
+        answerLine(chooseAnswer(readReply(ServiceKind::nominatim, c.body), c.namedCountry));
     EXPECT_EQ(line, std::string(c.answer) + "\r\n") << c.body;
   }
   // GeoJSON positions are numbers, longitude first.
-  const Answer photon = chooseAnswer(readReply(ServiceKind::Photon,
+  const Answer photon = chooseAnswer(readReply(ServiceKind::photon,
                                                R"({"type":"FeatureCollection","features":[
                   {"geometry":{"coordinates":["13.3","52.5"]},"properties":{"type":"house"}},
                   {"geometry":{"coordinates":[13.3]},"properties":{"type":"house"}},
@@ -122,14 +122,14 @@ TEST(ServiceReply, AnythingButTheServicesFormIsMalformed) {
     ServiceKind kind;
     const char* body;
   } cases[] = {
-      {ServiceKind::Nominatim, ""},
-      {ServiceKind::Nominatim, "[{\"lat\":"},
-      {ServiceKind::Nominatim, R"({"error":"Unable to geocode"})"},
-      {ServiceKind::Nominatim, "[1,2]"},
-      {ServiceKind::Photon, "[]"},
-      {ServiceKind::Photon, R"({"type":"FeatureCollection"})"},
-      {ServiceKind::Pelias, R"({"features":{}})"},
-      {ServiceKind::Pelias, "<html>Bad gateway</html>"},
+      {ServiceKind::nominatim, ""},
+      {ServiceKind::nominatim, "[{\"lat\":"},
+      {ServiceKind::nominatim, R"({"error":"Unable to geocode"})"},
+      {ServiceKind::nominatim, "[1,2]"},
+      {ServiceKind::photon, "[]"},
+      {ServiceKind::photon, R"({"type":"FeatureCollection"})"},
+      {ServiceKind::pelias, R"({"features":{}})"},
+      {ServiceKind::pelias, "<html>Bad gateway</html>"},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(readReply(c.kind, c.body), MalformedReply) << c.body;
@@ -147,15 +147,15 @@ TEST(ServiceReply, SearchUrlsCarryTheSettingsEachServiceHas) {
   const std::string address =
       "Stra\xC3\x9F"
       "e 1, M\xC3\xBCnchen";
-  server.kind = ServiceKind::Nominatim;
+  server.kind = ServiceKind::nominatim;
   EXPECT_EQ(searchUrl(server, address),
             "https://geo.example.org/nominatim/search?q=Stra%C3%9Fe%201%2C%20M%C3%BCnchen"
             "&format=jsonv2&addressdetails=1&limit=3&email=me%40example.org"
             "&accept-language=de-CH%2Cde%3Bq%3D0.9&countrycodes=de%2Cat");
-  server.kind = ServiceKind::Photon;
+  server.kind = ServiceKind::photon;
   EXPECT_EQ(searchUrl(server, "a b"),
             "https://geo.example.org/nominatim/api?q=a%20b&limit=3&lang=de");
-  server.kind = ServiceKind::Pelias;
+  server.kind = ServiceKind::pelias;
   EXPECT_EQ(searchUrl(server, "a b"),
             "https://geo.example.org/nominatim/v1/search?text=a%20b&size=3&api_key=k%26y&lang=de"
             "&boundary.country=de%2Cat");

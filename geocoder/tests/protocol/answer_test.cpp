@@ -13,9 +13,9 @@ TEST(AnswerLine, HasFourCommaFieldsAPointSixDecimalsAndCrLf) {
       {foundAt(52.5163, 13.3777, 8), "200,8,52.516300,13.377700\r\n"},
       {foundAt(-33.8688197, -151.2092956, 4), "200,4,-33.868820,-151.209296\r\n"},
       {foundAt(0, 0, 9), "200,9,0.000000,0.000000\r\n"},
-      {answerWithout(Status::Unknown), "602,0,0,0\r\n"},
-      {answerWithout(Status::EmptyAddress), "601,0,0,0\r\n"},
-      {answerWithout(Status::Failure), "500,0,0,0\r\n"},
+      {answerWithout(Status::unknown), "602,0,0,0\r\n"},
+      {answerWithout(Status::emptyAddress), "601,0,0,0\r\n"},
+      {answerWithout(Status::failure), "500,0,0,0\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(answerLine(c.answer), c.line);
 }
