@@ -7,7 +7,7 @@
 
 #include "chain/source_description.h"
 #include "data_error.h"
-#include "online/answer_cache.h"
+#include "online/answer_store.h"
 #include "online/http_client.h"
 #include "online/server_settings.h"
 #include "sources/source.h"

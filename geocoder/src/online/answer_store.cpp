@@ -1,4 +1,4 @@
-#include "online/answer_cache.h"
+#include "online/answer_store.h"
 
 #include <sqlite3.h>
 

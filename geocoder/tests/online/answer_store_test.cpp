@@ -1,6 +1,6 @@
 // The answer cache in a real SQLite file: what it keeps, for how long, and the turns of
 // requests that it hands out across connections.
-#include "online/answer_cache.h"
+#include "online/answer_store.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
