@@ -5,7 +5,7 @@
 
 #include "chain/config_file.h"
 #include "chain/source_description.h"
-#include "online/answer_store.h"
+#include "online/answer_cache.h"
 
 namespace pelsund {
 

@@ -71,9 +71,8 @@ void Transaction::commit() {
 }
 
 Statement::Statement(Database& db, const char* sql, bool persistent) : db_(db) {
-  const int code = sqlite3_prepare_v3(db.handle(), sql, -1,
-                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement_,
-                                      nullptr);
+  const int code = sqlite3_prepare_v3(
+      db.handle(), sql, -1, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement_, nullptr);
   if (code != SQLITE_OK) db.fail(code);
 }
 
