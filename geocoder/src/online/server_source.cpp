@@ -4,8 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "address/char_folding.h"
 #include "data_error.h"
-#include "online/address_text.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
 #include "online/service_reply.h"
@@ -141,10 +141,9 @@ Answer ServerSource::ask(const AddressQuery& query) {
   if (!turns_) turns_ = sharedByPath<RateLimiter>(cache_.path);
   const auto interval = std::chrono::duration_cast<WallClock::duration>(
       std::chrono::duration<double>(1 / server_.rate));
-  const HttpReply reply =
-      client_->get(searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
-        std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
-      });
+  const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
+    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
+  });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
   if (!reply.failure.empty()) throw DataError(key_ + ": " + reply.failure + attempts);

@@ -23,8 +23,7 @@ class RecordingSeam : public ReplaceSeam {
     return note("rename") ? ReplaceSeam::rename(from, to) : -1;
   }
   int sync(const char* path) override {
-    return note(path == directory_ ? "sync directory" : "sync file") ? ReplaceSeam::sync(path)
-                                                                      : -1;
+    return note(path == directory_ ? "sync directory" : "sync file") ? ReplaceSeam::sync(path) : -1;
   }
   std::string calls;
 
