@@ -7,6 +7,7 @@
 #include "data_error.h"
 #include "online/address_text.h"
 #include "online/service_reply.h"
+#include "online/shared_by_path.h"
 
 namespace pelsund {
 namespace {
@@ -128,12 +129,12 @@ std::string ServerSource::cacheKey(const ServerSettings& server) {
 }
 
 std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostream&) {
-  if (!cache_) cache_ = sharedAnswerCache(cachePath_);
-  std::optional<Answer> answer = cache_->find(key_, query.normalised, expiry_, WallClock::now());
+  if (!answers_) answers_ = sharedByPath<AnswerStore>(cachePath_);
+  std::optional<Answer> answer = answers_->find(key_, query.normalised, expiry_, WallClock::now());
   std::string note = "cached answer of " + key_;
   if (!answer) {
     answer = ask(query);
-    cache_->store(key_, query.normalised, *answer, WallClock::now());
+    answers_->store(key_, query.normalised, *answer, WallClock::now());
     note = "answer of " + key_;
   }
   if (answer->status != Status::found) return std::nullopt;
@@ -145,11 +146,12 @@ std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostr
 
 Answer ServerSource::ask(const AddressQuery& query) {
   if (!client_) client_ = std::make_unique<HttpClient>();
+  if (!turns_) turns_ = sharedByPath<RateLimiter>(cachePath_);
   const auto interval = std::chrono::duration_cast<WallClock::duration>(
       std::chrono::duration<double>(1 / server_.rate));
   const HttpReply reply =
       client_->get(searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
-        std::this_thread::sleep_until(cache_->reserveRequest(key_, interval, WallClock::now()));
+        std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
       });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";

@@ -7,8 +7,9 @@
 
 #include "chain/source_description.h"
 #include "data_error.h"
-#include "online/answer_cache.h"
+#include "online/answer_store.h"
 #include "online/http_client.h"
+#include "online/rate_limiter.h"
 #include "online/server_settings.h"
 #include "sources/source.h"
 
@@ -37,8 +38,9 @@ class ServerSource : public Source {
   std::string key_;
   std::string cachePath_;
   CacheExpiry expiry_;
-  // Opened on the first lookup, so that building a chain costs nothing.
-  std::shared_ptr<AnswerCache> cache_;
+  // Opened on the first lookup and the first request, so that building a chain costs nothing.
+  std::shared_ptr<AnswerStore> answers_;
+  std::shared_ptr<RateLimiter> turns_;
   std::unique_ptr<HttpClient> client_;
 };
 
