@@ -24,15 +24,27 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 /// umlauts `u` (ü), `A` (Ä) and `a` (ä) give.
 std::string umlautDossier(const std::string& u, const std::string& A, const std::string& a) {
   return "----\r\n"
-         "Name: Ottmar B" + u + "chel\r\n"
-         "Adresse: " + A + "ulestrasse 30, 9490 Vaduz\r\n"
+         "Name: Ottmar B" +
+         u +
+         "chel\r\n"
+         "Adresse: " +
+         A +
+         "ulestrasse 30, 9490 Vaduz\r\n"
          "GeoGenauigkeit: 9\r\nGeoBreite: 47.1399\r\nGeoLaenge: 9.5219\r\n"
-         "Geoadresse: " + A + "ulestrasse 30, 9490 Vaduz\r\n"
+         "Geoadresse: " +
+         A +
+         "ulestrasse 30, 9490 Vaduz\r\n"
          "----\r\n"
-         "Name: G" + a + "rtnerei Fl" + u + "eli\r\n"
-         "Adresse: St" + a + "dtle 35, 9490 Vaduz\r\n"
+         "Name: G" +
+         a + "rtnerei Fl" + u +
+         "eli\r\n"
+         "Adresse: St" +
+         a +
+         "dtle 35, 9490 Vaduz\r\n"
          "GeoGenauigkeit: 8\r\nGeoBreite: 47.1391\r\nGeoLaenge: 9.5224\r\n"
-         "Geoadresse: St" + a + "dtle 35, 9490 Vaduz\r\n"
+         "Geoadresse: St" +
+         a +
+         "dtle 35, 9490 Vaduz\r\n"
          "----\r\n";
 }
 
@@ -49,7 +61,8 @@ struct DossierCase {
 const std::vector<DossierCase> dossiers = {
     {"CP437", umlautDossier("\x81", "\x8E", "\x84")},
     {"UTF-8", umlautDossier("\xC3\xBC", "\xC3\x84", "\xC3\xA4")},
-    {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + umlautDossier("\xC3\xBC", "\xC3\x84", "\xC3\xA4")},
+    {"UTF-8 with a byte-order mark",
+     "\xEF\xBB\xBF" + umlautDossier("\xC3\xBC", "\xC3\x84", "\xC3\xA4")},
 };
 
 /// The names and addresses of `file` as the format's own parser reads them.
@@ -74,10 +87,7 @@ Entries readBack(const std::string& format, const std::string& file) {
     const pugi::xml_node placemark = node.node();
     const std::string address = placemark.child_value("description");
     EXPECT_EQ(placemark.child_value("address"), address);
-    EXPECT_EQ(placemark.select_node("ExtendedData/Data[@name='address']/value")
-                  .node()
-                  .text()
-                  .get(),
+    EXPECT_EQ(placemark.select_node("ExtendedData/Data[@name='address']/value").node().text().get(),
               address);
     entries.emplace_back(placemark.child_value("name"), address);
   }
@@ -165,7 +175,9 @@ TEST(ExportEncoding, AnInputEncodingGivenOverridesWhatTheBytesSuggest) {
 
 TEST(ExportEncoding, AFileNameThatIsNoUtf8TitlesTheKmlAndTheMapInValidUtf8) {
   TempDir dir;
-  const std::string name = "B\x81" "cher.out";  // CP437 "ü", as an old archive names it
+  const std::string name =
+      "B\x81"
+      "cher.out";  // CP437 "ü", as an old archive names it
   dir.writeFile(name, smallDossier);
   for (const char* format : {"kml", "html"}) {
     SCOPED_TRACE(format);
@@ -179,13 +191,17 @@ TEST(ExportEncoding, AFileNameThatIsNoUtf8TitlesTheKmlAndTheMapInValidUtf8) {
 TEST(ExportEncoding, Utf8IsJudgedByWholeSequences) {
   const std::vector<std::pair<std::string, Utf8Verdict>> cases = {
       {"Vaduz", Utf8Verdict::asciiOnly},
-      {"St\xC3\xA4" "dtle", Utf8Verdict::utf8},
-      {"\xF0\x9F\x8F\xA0", Utf8Verdict::utf8},           // four bytes
-      {"St\x84" "dtle", Utf8Verdict::notUtf8},           // CP437 "ä"
-      {"\xC3", Utf8Verdict::notUtf8},                    // cut short
-      {"\xC0\xAF", Utf8Verdict::notUtf8},                // overlong "/"
-      {"\xED\xA0\x80", Utf8Verdict::notUtf8},            // a surrogate
-      {"\xC3\xA4\xFF", Utf8Verdict::notUtf8},            // valid, then not
+      {"St\xC3\xA4"
+       "dtle",
+       Utf8Verdict::utf8},
+      {"\xF0\x9F\x8F\xA0", Utf8Verdict::utf8},  // four bytes
+      {"St\x84"
+       "dtle",
+       Utf8Verdict::notUtf8},                  // CP437 "ä"
+      {"\xC3", Utf8Verdict::notUtf8},          // cut short
+      {"\xC0\xAF", Utf8Verdict::notUtf8},      // overlong "/"
+      {"\xED\xA0\x80", Utf8Verdict::notUtf8},  // a surrogate
+      {"\xC3\xA4\xFF", Utf8Verdict::notUtf8},  // valid, then not
   };
   for (const auto& [bytes, verdict] : cases) {
     EXPECT_EQ(judgeUtf8(bytes), verdict) << bytes;
