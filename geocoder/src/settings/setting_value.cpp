@@ -14,8 +14,8 @@ std::string shortest(double value) {
 
 [[noreturn]] void refuse(const std::string& key, std::string_view text, const char* what,
                          const std::string& least, const std::string& most) {
-  throw SettingError(key, key + " must be " + what + " from " + least + " to " + most +
-                              ", not \"" + std::string(text) + "\"");
+  throw SettingError(key, key + " must be " + what + " from " + least + " to " + most + ", not \"" +
+                              std::string(text) + "\"");
 }
 
 }  // namespace
