@@ -122,6 +122,24 @@ TEST_F(OsmIndexProgram, BuildsAndFindsTheIndexInTheDataDirectoryByDefault) {
   EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, {data}).answer, "200,8,47.001000,9.001000\r\n");
 }
 
+TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
+  const Outcome outcome = run({"index", "--output", index(), fixtures + "/huge_ids.osm"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  // The builder, its libraries and SQLite's page cache; not a set sized by the largest id.
+  EXPECT_LT(outcome.peakKib, 200 * 1024);
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"Hauptstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},   // the building's nodes
+      {"Hauptstrasse 15, 9490 Adorf", "200,7,47.003000,9.002600\r\n"},  // between the ends
+      {"Hauptstrasse, 9490 Adorf", "200,6,47.003000,9.002034\r\n"},     // halfway along
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+}
+
 // On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
 TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {
   int terminal = -1;
