@@ -64,7 +64,8 @@ const Command* findCommand(std::string_view name) {
 std::string commandForm(std::string_view name) {
   const Command* command = findCommand(name);
   std::string form = "pelsund " + std::string(name);
-  if (command != nullptr && !command->synopsis.empty()) form += " " + std::string(command->synopsis);
+  if (command != nullptr && !command->synopsis.empty())
+    form += " " + std::string(command->synopsis);
   return form;
 }
 
