@@ -17,14 +17,16 @@ constexpr double minimumCellDegrees = 0.05;
 constexpr double maximumCells = 1e6;
 
 std::int32_t units(double degrees) {
-  return static_cast<std::int32_t>(std::lround(std::clamp(degrees, -180.0, 180.0) * unitsPerDegree));
+  return static_cast<std::int32_t>(
+      std::lround(std::clamp(degrees, -180.0, 180.0) * unitsPerDegree));
 }
 
 std::uint32_t bandOf(std::int32_t lat, std::int32_t south, std::int32_t north,
                      std::uint32_t bands) {
   const std::int64_t offset = std::int64_t{lat} - south;
   const std::int64_t height = std::int64_t{north} - south + 1;
-  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(offset * bands / height, 0, bands - 1));
+  return static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(offset * bands / height, 0, bands - 1));
 }
 
 }  // namespace
@@ -57,7 +59,8 @@ std::uint32_t AreaIndex::add(const std::vector<std::vector<Position>>& rings) {
       area.north_east.lat = std::max(area.north_east.lat, edges_[i].from.lat);
       area.north_east.lon = std::max(area.north_east.lon, edges_[i].from.lon);
     }
-    area.bands = static_cast<std::uint32_t>(std::clamp<std::size_t>(count / edgesPerBand, 1, maximumBands));
+    area.bands =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(count / edgesPerBand, 1, maximumBands));
   }
   // Counting sort of the edges into the bands they span.
   const auto span = [&](const Edge& edge) {
@@ -127,8 +130,8 @@ void AreaIndex::prepare() {
     east = std::max(east, area.north_east.lon / unitsPerDegree);
   }
   if (south > north) return;
-  cellDegrees_ = std::max(minimumCellDegrees,
-                          std::sqrt((north - south) * (east - west) / maximumCells));
+  cellDegrees_ =
+      std::max(minimumCellDegrees, std::sqrt((north - south) * (east - west) / maximumCells));
   south_ = std::floor(south / cellDegrees_);
   west_ = std::floor(west / cellDegrees_);
   const auto row = [&](std::int32_t lat) { return rowOf(lat); };

@@ -38,8 +38,8 @@ class AreaIndex {
   };
   struct Area {
     Point south_west, north_east;
-    std::uint32_t bands;      // of latitude between south and north
-    std::size_t firstBand;    // in bandStarts_
+    std::uint32_t bands;    // of latitude between south and north
+    std::size_t firstBand;  // in bandStarts_
   };
   bool holds(const Area& area, Point at) const;
   std::int64_t rowOf(std::int32_t lat) const;
@@ -47,8 +47,8 @@ class AreaIndex {
 
   std::vector<Area> areas_;
   std::vector<Edge> edges_;
-  std::vector<std::size_t> bandStarts_;    // each band's first entry in bandEdges_, and an end
-  std::vector<std::uint32_t> bandEdges_;   // into edges_
+  std::vector<std::size_t> bandStarts_;   // each band's first entry in bandEdges_, and an end
+  std::vector<std::uint32_t> bandEdges_;  // into edges_
   // The grid over all areas' bounding boxes: each cell lists the areas whose box meets it.
   double cellDegrees_ = 1;
   double south_ = 0, west_ = 0;  // in cells

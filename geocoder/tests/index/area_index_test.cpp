@@ -18,8 +18,14 @@ TEST(AreaIndex, FindsTheAreasThatHoldAPoint) {
   // reach past the others' latitudes; 3: a large area around all; 4: no edges at all.
   index.add({box(47.0, 9.0, 47.1, 9.1), box(47.04, 9.04, 47.06, 9.06)});
   index.add({box(47.0, 9.1, 47.1, 9.2)});
-  index.add({{{47.0, 9.3}, {47.0, 9.6}, {47.3, 9.6}, {47.3, 9.5}, {47.1, 9.5}, {47.1, 9.4},
-              {47.3, 9.4}, {47.3, 9.3}}});
+  index.add({{{47.0, 9.3},
+              {47.0, 9.6},
+              {47.3, 9.6},
+              {47.3, 9.5},
+              {47.1, 9.5},
+              {47.1, 9.4},
+              {47.3, 9.4},
+              {47.3, 9.3}}});
   index.add({box(46.0, 8.0, 48.0, 10.0)});
   index.add({{{47.0, 9.0}, {47.0, 9.0}}});
   index.prepare();
@@ -27,14 +33,11 @@ TEST(AreaIndex, FindsTheAreasThatHoldAPoint) {
     Position at;
     std::vector<std::uint32_t> areas;
   } cases[] = {
-      {{47.02, 9.02}, {0, 3}},
-      {{47.05, 9.05}, {3}},  // in the hole
-      {{47.05, 9.15}, {1, 3}},
-      {{47.05, 9.45}, {2, 3}},  // in the U's base
-      {{47.2, 9.45}, {3}},      // between its arms
-      {{47.2, 9.55}, {2, 3}},   // in an arm
-      {{47.5, 8.5}, {3}},
-      {{50.0, 9.0}, {}},  // outside the grid
+      {{47.02, 9.02}, {0, 3}}, {{47.05, 9.05}, {3}},     // in the hole
+      {{47.05, 9.15}, {1, 3}}, {{47.05, 9.45}, {2, 3}},  // in the U's base
+      {{47.2, 9.45}, {3}},                               // between its arms
+      {{47.2, 9.55}, {2, 3}},                            // in an arm
+      {{47.5, 8.5}, {3}},      {{50.0, 9.0}, {}},        // outside the grid
       {{-33.9, 151.2}, {}},
   };
   std::vector<std::uint32_t> found;
