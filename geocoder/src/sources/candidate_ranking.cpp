@@ -33,15 +33,15 @@ bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
 }
 
 std::vector<IndexCandidate> bestFitting(std::vector<IndexCandidate> rows, const AddressQuery& query,
-                                   const std::vector<std::string>& towns) {
+                                        const std::vector<std::string>& towns) {
   if (!query.countryCode.empty()) {
     std::erase_if(rows, [&](const IndexCandidate& c) {
       return !c.country.empty() && upper(c.country) != query.countryCode;
     });
   }
   const auto score = [&](const IndexCandidate& c) {
-    return (!query.postcode.empty() && c.postcode == query.postcode ? 2 : 0) +
-           (townMatches(c.townKeys, towns) ? 1 : 0);
+    return (townMatches(c.townKeys, towns) ? 2 : 0) +
+           (!query.postcode.empty() && c.postcode == query.postcode ? 1 : 0);
   };
   int best = 0;
   for (const IndexCandidate& c : rows) best = std::max(best, score(c));
@@ -62,9 +62,10 @@ const IndexCandidate& central(const std::vector<IndexCandidate>& rows) {
     lat += c.lat / static_cast<double>(rows.size());
     lon += c.lon / static_cast<double>(rows.size());
   }
-  return *std::min_element(rows.begin(), rows.end(), [&](const IndexCandidate& a, const IndexCandidate& b) {
-    return distanceMetres(lat, lon, a.lat, a.lon) < distanceMetres(lat, lon, b.lat, b.lon);
-  });
+  return *std::min_element(
+      rows.begin(), rows.end(), [&](const IndexCandidate& a, const IndexCandidate& b) {
+        return distanceMetres(lat, lon, a.lat, a.lon) < distanceMetres(lat, lon, b.lat, b.lon);
+      });
 }
 
 }  // namespace pelsund

@@ -27,10 +27,11 @@ struct IndexCandidate {
 /// "schaan fl" names "schaan". Called for every row a town's search passes, so it copies nothing.
 bool townMatches(std::string_view keys, const std::vector<std::string>& towns);
 
-/// The candidates that fit the postcode and towns of the query best. When the query names a
-/// postcode or a town, a candidate must fit at least one of them.
+/// The candidates that fit the postcode and towns of the query best, those of the right
+/// country only. When the query names a postcode or a town, a candidate must fit at least one
+/// of them; the town outranks the postcode, which people get wrong more often than the town.
 std::vector<IndexCandidate> bestFitting(std::vector<IndexCandidate> rows, const AddressQuery& query,
-                                   const std::vector<std::string>& towns);
+                                        const std::vector<std::string>& towns);
 
 /// True when every one of `rows` lies within `metres` of the first.
 bool together(const std::vector<IndexCandidate>& rows, double metres);

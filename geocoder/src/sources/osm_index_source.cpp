@@ -90,12 +90,24 @@ class Search {
   Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {}
 
   std::optional<Finding> run() {
-    for (const StreetReading& reading : query_.readings) {
-      const std::string key = streetKeyOf(reading);
-      if (key.empty()) continue;
-      if (auto found = onStreet(key, reading.towns)) return found;
-      break;  // the street is known but not certain: go on at postcode or town level
+    // A reading whose street is known as written outranks a near match of another.
+    const StreetReading* reading = nullptr;
+    std::string key;
+    for (const StreetReading& r : query_.readings) {
+      if (knownStreet(r.street)) {
+        reading = &r;
+        key = r.street;
+        break;
+      }
     }
+    for (auto r = query_.readings.begin(); reading == nullptr && r != query_.readings.end(); ++r) {
+      key = nearStreet(*r);
+      if (!key.empty()) reading = &*r;
+    }
+    if (reading != nullptr) {
+      if (auto found = onStreet(key, reading->towns)) return found;
+    }
+    // Without a certain street, go on at postcode or town level.
     if (auto found = atPostcode()) return found;
     return atTown();
   }
@@ -121,8 +133,7 @@ class Search {
   // The candidates `read` makes of the address rows of the street keyed `key` that may fit
   // the query, as `bestFitting` judges. When the query names a postcode or a town, only rows
   // of that postcode or town can fit: the search index holds both, so the rows of the same
-  // street in other towns are passed over unread. And where rows of the postcode fit, they
-  // outrank every other row.
+  // street in other towns are passed over unread.
   std::vector<IndexCandidate> fittingRows(const std::string& key,
                                           const std::vector<std::string>& towns,
                                           const RowReader& read) {
@@ -130,10 +141,7 @@ class Search {
         "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
         "addresses WHERE street_key = ?1";
     if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
-    if (!query_.postcode.empty()) {
-      std::vector<IndexCandidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
-      if (!bestFitting(rows, query_, towns).empty()) return rows;
-    }
+    if (towns.empty()) return rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
     return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
                   key, townList(towns), read);
   }
@@ -199,10 +207,9 @@ class Search {
     return known;
   }
 
-  // The key of the reading's street as indexed, or of the one street of its town or postcode
-  // that is one letter away from it; empty when neither is certain.
-  std::string streetKeyOf(const StreetReading& reading) {
-    if (knownStreet(reading.street)) return reading.street;
+  // The key of the one street of the reading's town or postcode that is one letter away from
+  // its street; empty when none or several are.
+  std::string nearStreet(const StreetReading& reading) {
     const std::string& key = reading.street;
     if (key.size() < shortestNearMatch || (query_.postcode.empty() && reading.towns.empty())) {
       return "";
