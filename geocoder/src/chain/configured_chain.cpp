@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "chain/default_chain.h"
 #include "chain/source_factory.h"
 #include "data_error.h"
 #include "online/server_source.h"
@@ -103,7 +104,7 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
   if (rule == kindRules().end()) {
     reader.fail(kind->line, "unknown kind \"" + kind->value + "\" (known: " + kindList() + ")");
   }
-  SourceDescription description{rule->chainKind, section.name, 1, {}};
+  SourceDescription description{rule->chainKind, section.name, 1, {}, {}};
   for (const ConfigSetting& setting : section.settings) {
     if (setting.key == "kind") continue;
     if (setting.key == "min_accuracy") {
@@ -140,12 +141,7 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
     if (description.kind == "gazetteer")
       description.settings["cache"] = fallback.settings.at("cache");
   }
-  if (serviceKind(description.kind)) {
-    description.settings[cachePathSetting] = chain.cachePath;
-    const auto days = [](std::chrono::seconds s) { return std::to_string(s.count() / 86400.0); };
-    description.settings[cacheFoundDaysSetting] = days(chain.expiry.found);
-    description.settings[cacheNotFoundDaysSetting] = days(chain.expiry.notFound);
-  }
+  if (serviceKind(description.kind)) description.answerCache = {chain.cachePath, chain.expiry};
   // Building the source checks every setting of its kind, while the line is still known.
   try {
     makeSource(description);
