@@ -18,10 +18,10 @@ std::string lookUp(const std::map<std::string, std::string, std::less<>>& table,
 std::string countryOfPostcodePrefix(std::string_view prefix) {
   // The old letters of the international vehicle codes and the ISO codes now used beside them.
   static const std::map<std::string, std::string, std::less<>> prefixes = {
-      {"a", "AT"},  {"at", "AT"}, {"b", "BE"},  {"be", "BE"}, {"ch", "CH"}, {"cz", "CZ"},
-      {"d", "DE"},  {"de", "DE"}, {"dk", "DK"}, {"f", "FR"},  {"fr", "FR"}, {"fl", "LI"},
-      {"li", "LI"}, {"i", "IT"},  {"it", "IT"}, {"l", "LU"},  {"lu", "LU"}, {"nl", "NL"},
-      {"pl", "PL"}};
+      {"a", "AT"},  {"at", "AT"}, {"b", "BE"},  {"be", "BE"}, {"ch", "CH"},
+      {"cz", "CZ"}, {"d", "DE"},  {"de", "DE"}, {"dk", "DK"}, {"f", "FR"},
+      {"fr", "FR"}, {"fl", "LI"}, {"li", "LI"}, {"i", "IT"},  {"it", "IT"},
+      {"l", "LU"},  {"lu", "LU"}, {"nl", "NL"}, {"pl", "PL"}};
   return lookUp(prefixes, prefix);
 }
 

@@ -5,8 +5,8 @@
 namespace pelsund {
 namespace {
 
-IndexCandidate at(std::int64_t id, const char* postcode, const char* townKeys,
-                  const char* country, double lat = 47.0, double lon = 9.0) {
+IndexCandidate at(std::int64_t id, const char* postcode, const char* townKeys, const char* country,
+                  double lat = 47.0, double lon = 9.0) {
   IndexCandidate c;
   c.osmType = "node";
   c.osmId = id;
@@ -20,8 +20,8 @@ IndexCandidate at(std::int64_t id, const char* postcode, const char* townKeys,
 
 TEST(CandidateRanking, TheTownOutranksThePostcodeAndBothOutrankEither) {
   const std::vector<IndexCandidate> rows = {
-      at(1, "9490", "|vaduz|", "LI"),  at(2, "9491", "|ruggell|", "LI"),
-      at(3, "9491", "|vaduz|", "li"),  at(4, "6800", "|feldkirch|", "AT"),
+      at(1, "9490", "|vaduz|", "LI"), at(2, "9491", "|ruggell|", "LI"),
+      at(3, "9491", "|vaduz|", "li"), at(4, "6800", "|feldkirch|", "AT"),
       at(5, "9490", "|vaduz|", ""),
   };
   const struct {
@@ -43,7 +43,8 @@ TEST(CandidateRanking, TheTownOutranksThePostcodeAndBothOutrankEither) {
   for (const auto& c : cases) {
     const AddressQuery query = parseAddressQuery(c.address);
     std::vector<std::int64_t> ids;
-    for (const IndexCandidate& row : bestFitting(rows, query, query.towns)) ids.push_back(row.osmId);
+    for (const IndexCandidate& row : bestFitting(rows, query, query.towns))
+      ids.push_back(row.osmId);
     EXPECT_EQ(ids, c.fitting) << c.address;
   }
 }
