@@ -3,9 +3,9 @@
 // and with addressdetails=1 the country in "address"."country_code". Compatible services
 // answer in the same form.
 #include <array>
-#include <cctype>
 #include <utility>
 
+#include "address/char_folding.h"
 #include "online/services.h"
 
 namespace pelsund {
@@ -29,12 +29,6 @@ constexpr std::array<std::pair<std::string_view, int>, 27> accuracyByAddressType
     {"state_district", 3}, {"state", 2},
     {"country", 1},
 }};
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
 
 }  // namespace
 
@@ -77,7 +71,7 @@ std::vector<Candidate> nominatimResults(const nlohmann::json& reply) {
                           rank != place.end() && rank->is_number_integer() ? rank->get<int>() : 0);
     if (const auto address = place.find("address");
         address != place.end() && address->is_object()) {
-      c.countryCode = upper(stringMember(*address, "country_code"));
+      c.countryCode = asciiUpper(stringMember(*address, "country_code"));
     }
     results.push_back(std::move(c));
   }
