@@ -1,4 +1,4 @@
-#include "chain/source_description.h"
+#include "chain/default_chain.h"
 
 #include "index/index_location.h"
 #include "sources/geonames_towns.h"
@@ -27,13 +27,13 @@ std::string cacheDirectory(const char* (*lookup)(const char*)) {
 }  // namespace
 
 std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*)) {
-  SourceDescription gazetteer{"gazetteer", "gazetteer", 1, {}};
+  SourceDescription gazetteer{"gazetteer", "gazetteer", 1, {}, {}};
   fromEnvironment(gazetteer, lookup, "PELSUND_GAZETTEER", "path", "pelsund.tsv", "required");
 
-  SourceDescription index{"osm-index", "osm-index", 1, {}};
+  SourceDescription index{"osm-index", "osm-index", 1, {}, {}};
   fromEnvironment(index, lookup, "PELSUND_INDEX", "path", defaultIndexPath(lookup), "required");
 
-  SourceDescription towns{"towns", "towns", 1, {}};
+  SourceDescription towns{"towns", "towns", 1, {}, {}};
   const char* library = lookup("PELSUND_TOWNS");
   towns.settings["library"] = library != nullptr ? library : defaultTownLibrary;
   fromEnvironment(towns, lookup, "PELSUND_TOWN_NAMES", "names", defaultGermanTownNames,

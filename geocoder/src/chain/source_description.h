@@ -2,7 +2,8 @@
 
 #include <map>
 #include <string>
-#include <vector>
+
+#include "online/answer_cache.h"
 
 namespace pelsund {
 
@@ -18,15 +19,8 @@ struct SourceDescription {
   int minAccuracy = 1;
   /// The settings of its kind, such as "path" or "required" (see `makeSource`).
   std::map<std::string, std::string> settings;
+  /// The answer cache of a server source.
+  AnswerCacheOptions answerCache;
 };
-
-/// The chain used when nothing else is configured: the gazetteer file (the user's own
-/// corrections), then the OpenStreetMap index, then the world's towns. Paths come from the
-/// environment, read through `lookup` (a variable's value or null): PELSUND_GAZETTEER (else
-/// "pelsund.tsv" in the current directory), PELSUND_INDEX (else `defaultIndexPath`),
-/// PELSUND_TOWNS (else the installed libgeonames0) and PELSUND_TOWN_NAMES (else its installed
-/// German catalog). A file named by a variable must exist; a default one may be missing. The
-/// gazetteer's and the towns' caches go to $XDG_CACHE_HOME/pelsund (else ~/.cache/pelsund).
-std::vector<SourceDescription> defaultChain(const char* (*lookup)(const char*));
 
 }  // namespace pelsund

@@ -46,7 +46,9 @@ std::unique_ptr<Source> makeSource(const SourceDescription& description) {
                     flag(description, "names-required")},
         optionalSetting(description, "cache"));
   }
-  if (serviceKind(description.kind)) return makeServerSource(description);
+  if (serviceKind(description.kind)) {
+    return makeServerSource(description.kind, description.settings, description.answerCache);
+  }
   throw DataError("unknown source kind " + description.kind);
 }
 

@@ -7,6 +7,7 @@
 #include "chain/configured_chain.h"
 #include "commands/environment.h"
 #include "data_error.h"
+#include "online/answer_store.h"
 #include "protocol/request.h"
 
 namespace pelsund {
@@ -30,7 +31,7 @@ int runCache(const std::vector<std::string>& arguments) {
       std::cout << chain.cachePath << ": no answers cached\n";
       return 0;
     }
-    AnswerCache cache(chain.cachePath);
+    AnswerStore cache(chain.cachePath);
     if (action == "stats") {
       const CacheStats stats = cache.stats(chain.expiry, WallClock::now());
       std::cout << chain.cachePath << ":\n"

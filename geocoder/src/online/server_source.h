@@ -5,14 +5,17 @@
 #include <optional>
 #include <string>
 
-#include "chain/source_description.h"
 #include "data_error.h"
 #include "online/answer_cache.h"
 #include "online/http_client.h"
 #include "online/server_settings.h"
+#include "settings/setting_value.h"
 #include "sources/source.h"
 
 namespace pelsund {
+
+class AnswerStore;
+class RateLimiter;
 
 /// A source that asks a geocoding server, through the answer cache: a cached answer is given
 /// without a request; otherwise the server is asked within its rate limit and its found or
@@ -20,7 +23,7 @@ namespace pelsund {
 /// `DataError`, and nothing is stored.
 class ServerSource : public Source {
  public:
-  ServerSource(ServerSettings server, std::string cachePath, CacheExpiry expiry);
+  ServerSource(ServerSettings server, AnswerCacheOptions cache);
   ~ServerSource() override;
 
   std::optional<Finding> lookup(const AddressQuery& query, std::ostream& diagnostics) override;
@@ -35,41 +38,26 @@ class ServerSource : public Source {
 
   ServerSettings server_;
   std::string key_;
-  std::string cachePath_;
-  CacheExpiry expiry_;
-  // Opened on the first lookup, so that building a chain costs nothing.
-  std::shared_ptr<AnswerCache> cache_;
+  AnswerCacheOptions cache_;
+  // Opened on the first lookup and the first request, so that building a chain costs nothing.
+  std::shared_ptr<AnswerStore> answers_;
+  std::shared_ptr<RateLimiter> turns_;
   std::unique_ptr<HttpClient> client_;
-};
-
-/// A setting of a source that is missing or wrong.
-class SettingError : public DataError {
- public:
-  SettingError(std::string key, const std::string& reason)
-      : DataError(reason), key_(std::move(key)) {}
-  /// The key of the setting, empty when the fault lies with no one setting.
-  const std::string& key() const { return key_; }
-
- private:
-  std::string key_;
 };
 
 /// The server settings of a source of `kind` ("nominatim", "photon" or "pelias") from its
 /// settings: "url" (required), "email", "rate", "connect_timeout", "timeout" (seconds, a
-/// fraction allowed), "accept-language", "limit", "countrycodes" (not for photon), "api_key"
-/// (pelias only). Other keys are not looked at. Throws `SettingError` for a missing or wrong
-/// setting.
+/// fraction allowed; 0.001 to 3600), "accept-language", "limit", "countrycodes" (not for photon),
+/// "api_key" (pelias only). Other keys are not looked at. Throws `SettingError` for a missing or
+/// wrong setting.
 ServerSettings readServerSettings(const std::string& kind,
                                   const std::map<std::string, std::string>& settings);
 
-/// The settings through which a chain hands a server source its cache: the file, and the
-/// days that found and not-found answers count.
-inline constexpr const char* cachePathSetting = "cache-path";
-inline constexpr const char* cacheFoundDaysSetting = "cache-found-days";
-inline constexpr const char* cacheNotFoundDaysSetting = "cache-not-found-days";
-
-/// The server source `description` describes (its kind a service's): `readServerSettings`
-/// and the cache settings above. Throws `SettingError` for a missing or wrong setting.
-std::unique_ptr<Source> makeServerSource(const SourceDescription& description);
+/// The server source of `kind` (a service's) with `settings` (see `readServerSettings`),
+/// through the answer cache `cache`. Throws `SettingError` for a missing or wrong setting, or
+/// when there is no cache file.
+std::unique_ptr<Source> makeServerSource(const std::string& kind,
+                                         const std::map<std::string, std::string>& settings,
+                                         const AnswerCacheOptions& cache);
 
 }  // namespace pelsund

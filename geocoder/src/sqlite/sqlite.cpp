@@ -2,21 +2,51 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 #include "data_error.h"
 
 namespace pelsund {
 
-Database::Database(const std::string& path, int flags, const char* vfs) : path_(path) {
+Database::Database(const std::string& path, int flags, const char* vfs, const std::string& name)
+    : path_(path), name_(name.empty() ? path : name) {
   const int code = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
   if (code != SQLITE_OK) {
     const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     sqlite3_close(db_);
-    throw DataError("cannot open " + path + ": " + reason);
+    throw DataError("cannot open " + name_ + ": " + reason);
   }
   sqlite3_extended_result_codes(db_, 1);
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+  // The statements first: a database with unfinalised statements does not close.
+  cached_.clear();
+  sqlite3_close(db_);
+}
+
+void Database::shareAcrossProcesses(std::chrono::milliseconds busyTimeout) {
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  // Turning a new file to WAL mode fails at once, without waiting, while another process is
+  // creating it too: that step waits here instead.
+  const auto giveUp = std::chrono::steady_clock::now() + busyTimeout;
+  while ((sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) & 0xff) ==
+             SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  execute("PRAGMA journal_mode=WAL");
+  // A power loss may lose the last transactions, never the file.
+  execute("PRAGMA synchronous=NORMAL");
+}
+
+Statement& Database::cached(const char* sql) {
+  std::unique_ptr<Statement>& statement = cached_[sql];
+  if (!statement) statement = std::make_unique<Statement>(*this, sql, true);
+  return *statement;
+}
+
+std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 
 void Database::execute(const std::string& sql) {
   const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -26,11 +56,23 @@ void Database::execute(const std::string& sql) {
 void Database::fail(int code) const {
   std::string reason = sqlite3_errmsg(db_);
   if (reason == "not an error" || reason.empty()) reason = sqlite3_errstr(code);
-  throw DataError(path_ + ": " + reason);
+  throw DataError(name_ + ": " + reason);
 }
 
-Statement::Statement(Database& db, const char* sql) : db_(db) {
-  const int code = sqlite3_prepare_v2(db.handle(), sql, -1, &statement_, nullptr);
+Transaction::Transaction(Database& db) : db_(db) { db_.execute("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (open_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+  db_.execute("COMMIT");
+  open_ = false;
+}
+
+Statement::Statement(Database& db, const char* sql, bool persistent) : db_(db) {
+  const int code = sqlite3_prepare_v3(
+      db.handle(), sql, -1, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement_, nullptr);
   if (code != SQLITE_OK) db.fail(code);
 }
 
@@ -71,6 +113,8 @@ void Statement::run() {
   while (step()) {
   }
 }
+
+void Statement::reset() { sqlite3_reset(statement_); }
 
 std::string Statement::text(int column) const {
   const auto* bytes = sqlite3_column_text(statement_, column);

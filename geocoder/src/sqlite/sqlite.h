@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,18 +12,32 @@ struct sqlite3_stmt;
 
 namespace pelsund {
 
+class Statement;
+
 /// An open SQLite database. Every failure throws `DataError` naming what was being done.
 class Database {
  public:
   /// Opens `path` with the open `flags` of sqlite3_open_v2, through the VFS `vfs` (null: the
-  /// default one).
-  Database(const std::string& path, int flags, const char* vfs = nullptr);
+  /// default one). Messages name the file as `name` (empty: the path).
+  Database(const std::string& path, int flags, const char* vfs = nullptr,
+           const std::string& name = {});
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
+  /// Makes the file one that several processes read and write at once: WAL mode, and a lock
+  /// that another holds is waited for up to `busyTimeout` rather than failing at once.
+  void shareAcrossProcesses(std::chrono::milliseconds busyTimeout);
+
   /// Runs `sql`, one or more statements without results.
   void execute(const std::string& sql);
+
+  /// The statement of `sql`, a string literal, prepared on its first use and kept for the
+  /// life of the database.
+  Statement& cached(const char* sql);
+
+  /// How many rows the last statement changed.
+  std::int64_t changes() const;
 
   sqlite3* handle() const { return db_; }
   const std::string& path() const { return path_; }
@@ -31,12 +48,30 @@ class Database {
  private:
   sqlite3* db_ = nullptr;
   std::string path_;
+  std::string name_;
+  std::map<const char*, std::unique_ptr<Statement>> cached_;
+};
+
+/// A transaction that takes the write lock at once; rolled back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void commit();
+
+ private:
+  Database& db_;
+  bool open_ = true;
 };
 
 /// A prepared statement, reset before each new run.
 class Statement {
  public:
-  Statement(Database& db, const char* sql);
+  /// Prepares `sql`; a `persistent` statement is one kept for many runs.
+  Statement(Database& db, const char* sql, bool persistent = false);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -54,6 +89,8 @@ class Statement {
   bool step();
   /// Runs a statement that gives no rows.
   void run();
+  /// Ends a run before its last row, so that it holds no read lock; its parameters are kept.
+  void reset();
 
   std::string text(int column) const;
   double real(int column) const;
@@ -62,6 +99,20 @@ class Statement {
  private:
   Database& db_;
   sqlite3_stmt* statement_ = nullptr;
+};
+
+/// A run of a cached statement, reset when it goes out of scope (also by an exception), so
+/// that a row read from it holds no lock afterwards.
+class StatementRun {
+ public:
+  explicit StatementRun(Statement& statement) : statement_(statement) {}
+  ~StatementRun() { statement_.reset(); }
+  StatementRun(const StatementRun&) = delete;
+  StatementRun& operator=(const StatementRun&) = delete;
+  Statement* operator->() const { return &statement_; }
+
+ private:
+  Statement& statement_;
 };
 
 }  // namespace pelsund

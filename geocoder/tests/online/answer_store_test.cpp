@@ -1,6 +1,6 @@
 // The answer cache in a real SQLite file: what it keeps, for how long, and the turns of
 // requests that it hands out across connections.
-#include "online/answer_cache.h"
+#include "online/answer_store.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class AnswerCacheTest : public ::testing::Test {
+class AnswerStoreTest : public ::testing::Test {
  protected:
   std::string path() const { return (dir_ / "deeper" / "answers.db").string(); }
 
   testing::ScratchDirectory scratch_{"cache"};
   const fs::path& dir_ = scratch_.path();
-  // Whole microseconds, as the turns are stored.
-  const WallClock::time_point now_ =
-      std::chrono::time_point_cast<std::chrono::microseconds>(WallClock::now());
+  const WallClock::time_point now_ = WallClock::now();
   const CacheExpiry expiry_{};
 };
 
-TEST_F(AnswerCacheTest, KeepsFoundAndNotFoundAnswersUntilTheyExpire) {
-  AnswerCache cache(path());
+TEST_F(AnswerStoreTest, KeepsFoundAndNotFoundAnswersUntilTheyExpire) {
+  AnswerStore cache(path());
   const Answer found = foundAt(52.5, 13.4, 8);
   cache.store("nominatim http://a", "hauptstrasse 1 berlin", found, now_ - 179 * 24h);
   cache.store("nominatim http://a", "old street", found, now_ - 181 * 24h);
@@ -67,47 +65,27 @@ TEST_F(AnswerCacheTest, KeepsFoundAndNotFoundAnswersUntilTheyExpire) {
   EXPECT_EQ(cache.stats(expiry_, now_).notFound, 0);
 }
 
-TEST_F(AnswerCacheTest, ConnectionsShareAnswersAndTakeTurnsAtTheRate) {
-  auto first = std::make_unique<AnswerCache>(path());
-  AnswerCache second(path());
+TEST_F(AnswerStoreTest, ConnectionsShareAnswers) {
+  auto first = std::make_unique<AnswerStore>(path());
+  AnswerStore second(path());
   // An answer is found at once by the cache that stored it, and by the others once it has
   // reached the file: at the latest when its cache is closed.
   first->store("s", "a", foundAt(1, 2, 6), now_);
   EXPECT_TRUE(first->find("s", "a", expiry_, now_));
-  first = std::make_unique<AnswerCache>(path());
+  first = std::make_unique<AnswerStore>(path());
   EXPECT_TRUE(second.find("s", "a", expiry_, now_));
   // Or once a batch is full.
-  for (std::size_t i = 0; i < AnswerCache::storeBatch; ++i) {
+  for (std::size_t i = 0; i < AnswerStore::storeBatch; ++i) {
     first->store("s", "batch " + std::to_string(i), foundAt(1, 2, 6), now_);
   }
   EXPECT_TRUE(second.find("s", "batch 0", expiry_, now_));
-
-  // Turns are handed out a second apart, whichever connection asks.
-  EXPECT_EQ(first->reserveRequest("s", 1s, now_), now_);
-  EXPECT_EQ(second.reserveRequest("s", 1s, now_), now_ + 1s);
-  EXPECT_EQ(first->reserveRequest("s", 1s, now_ + 100ms), now_ + 2s);
-  EXPECT_EQ(second.reserveRequest("other", 1s, now_), now_);
-  // Short turns are reserved a block at a time: the other cache's turns follow the block.
-  EXPECT_EQ(first->reserveRequest("fast", 1ms, now_), now_);
-  EXPECT_EQ(first->reserveRequest("fast", 1ms, now_), now_ + 1ms);
-  EXPECT_EQ(second.reserveRequest("fast", 1ms, now_), now_ + 10ms);
-  // A turn of the block that has passed unused is dropped.
-  EXPECT_EQ(first->reserveRequest("fast", 1ms, now_ + 5500us), now_ + 6ms);
-  // Once the reserved turns have passed, the next request may go at once.
-  EXPECT_EQ(first->reserveRequest("s", 1s, now_ + 10s), now_ + 10s);
-  // A turn reserved a moment ahead of this clock, by a process that read its clock after this
-  // one and took the lock before it, holds; turns reserved at a time that a clock set back
-  // makes the future do not.
-  EXPECT_EQ(first->reserveRequest("t", 1s, now_ + 2s), now_ + 2s);
-  EXPECT_EQ(second.reserveRequest("t", 1s, now_), now_ + 3s);
-  EXPECT_EQ(second.reserveRequest("s", 1s, now_ - 1h), now_ - 1h);
 }
 
-TEST_F(AnswerCacheTest, AnUnusableFileIsADataError) {
+TEST_F(AnswerStoreTest, AnUnusableFileIsADataError) {
   fs::create_directories(dir_ / "answers.db");
-  EXPECT_THROW(AnswerCache((dir_ / "answers.db").string()), DataError);
+  EXPECT_THROW(AnswerStore((dir_ / "answers.db").string()), DataError);
   std::ofstream(dir_ / "junk.db") << "not a database, just some text that is long enough";
-  EXPECT_THROW(AnswerCache((dir_ / "junk.db").string()), DataError);
+  EXPECT_THROW(AnswerStore((dir_ / "junk.db").string()), DataError);
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "online/answer_cache.h"
+
+namespace pelsund {
+
+class Database;
+
+/// The time of each source's next request, in the answer cache, so that every pelsund process
+/// keeps to a server's rate together. Several threads may share one limiter.
+class RateLimiter {
+ public:
+  /// Uses the cache at `path` (see `openAnswerCache`), opened on the first reservation.
+  explicit RateLimiter(const std::string& path);
+  ~RateLimiter();
+  RateLimiter(const RateLimiter&) = delete;
+  RateLimiter& operator=(const RateLimiter&) = delete;
+
+  /// Reserves the next request to `source` at the earliest `interval` after the one reserved
+  /// before it, by any process, and returns the time it may be made (`now` or later). Turns
+  /// are reserved in the file a block at a time, as many as fit in `turnBlockSpan` (at least
+  /// one): a fast server is not held up by a write for each request, and a turn of the block
+  /// that has passed unused is dropped, never made up for.
+  WallClock::time_point reserveRequest(const std::string& source, WallClock::duration interval,
+                                       WallClock::time_point now);
+
+  /// How far ahead one reservation in the file reaches at most.
+  static constexpr std::chrono::milliseconds turnBlockSpan{10};
+
+ private:
+  /// Turns of one source reserved in the file and not handed out yet.
+  struct TurnBlock {
+    long long nextUs = 0;
+    long long intervalUs = 0;
+    long long left = 0;
+  };
+
+  /// Reserves `spanUs` of turns of `source` in the file; returns the first one.
+  long long reserveTurns(const std::string& source, long long spanUs, long long nowUs);
+
+  std::string path_;
+  std::mutex mutex_;
+  std::unique_ptr<Database> db_;
+  std::map<std::string, TurnBlock> turns_;
+};
+
+}  // namespace pelsund
