@@ -39,7 +39,8 @@ void RunLock::acquire() {
     handle_ = handle;
     FileSystem::Status opened;
     FileSystem::Status named;
-    if (const int error = fileSystem_.status(handle_, opened); error < 0) fail(describeError(-error));
+    if (const int error = fileSystem_.status(handle_, opened); error < 0)
+      fail(describeError(-error));
     if (opened.type != FileSystem::Type::regular) {
       fail("it is not a regular file but " + describeFileType(opened.type));
     }
@@ -77,7 +78,8 @@ void RunLock::writeProcessId(long processId) {
 
 void RunLock::fail(const std::string& why) {
   if (handle_ >= 0) fileSystem_.close(std::exchange(handle_, -1));
-  raiseFatal(failure::pathFileAccessError, name_ + ": cannot lock the directory for the run: " + why);
+  raiseFatal(failure::pathFileAccessError,
+             name_ + ": cannot lock the directory for the run: " + why);
 }
 
 }  // namespace tarvek

@@ -50,8 +50,9 @@ TEST(RunDiagnostics, AFirstLineThatNoOtherEqualsIsNamedWhenItMadeOneRecordOfSeve
        "records\n"},
       // A long first line is shown in part; its control bytes are written out.
       {std::string(30, 'T') + "\t" + std::string(40, 'T') + "\nName: A\nAdresse: X\nAdresse: Y\n",
-       "tarvek: tarvek.ein: no other line equals its first line \"" + std::string(30, 'T') +
-           "\\t" + std::string(29, 'T') + "...\", the separator line, so the whole dossier was read as one record with 2 "
+       "tarvek: tarvek.ein: no other line equals its first line \"" + std::string(30, 'T') + "\\t" +
+           std::string(29, 'T') +
+           "...\", the separator line, so the whole dossier was read as one record with 2 "
            "address lines. The first line separates the records: put a line such as ---- "
            "first, and between the records\n"},
       // One record without a closing separator line is a dossier of one record.
@@ -96,8 +97,9 @@ TEST(RunDiagnostics, AColumnThatLooksLikeAFileGetsAHintAndTheRunGoesOnAsEver) {
 TEST(RunDiagnostics, ControlBytesOfADossierAreWrittenOutInEveryLine) {
   InProcessRun run;
   // An LF alone is an ordinary byte of a line, and a CR alone ends one.
-  run.dir.writeFile("tarvek.ein",
-                    "--\r\nNa\tme: A\r\nAdr\nesse: B\r\nFarbe\x1b[31m: rot\r\nOrt\rPlz: C\r\n--\r\n");
+  run.dir.writeFile(
+      "tarvek.ein",
+      "--\r\nNa\tme: A\r\nAdr\nesse: B\r\nFarbe\x1b[31m: rot\r\nOrt\rPlz: C\r\n--\r\n");
   EXPECT_EQ(run.run({"Adresse"}), 0);
   EXPECT_EQ(run.console.diagnostics,
             "tarvek: tarvek.ein: no record holds the key \"adresse\" (keys match without regard "

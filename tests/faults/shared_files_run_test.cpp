@@ -58,7 +58,9 @@ TEST(SharedFiles, TwoNamesOfTheRunThatAreOneFileAreRefusedUntouched) {
 
     const ProcessResult result = run.run({"Adresse", "Name"});
     EXPECT_EQ(result.exitStatus, 55);
-    EXPECT_EQ(result.out, bannerBytes + reportBytes("Datei bereits ge\x94" "ffnet", "0000"));
+    EXPECT_EQ(result.out, bannerBytes + reportBytes("Datei bereits ge\x94"
+                                                    "ffnet",
+                                                    "0000"));
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_NE(result.err.find(" are one file"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(c.target), std::string::npos) << result.err;
@@ -81,8 +83,7 @@ TEST(SharedFiles, ASecondRunInTheDirectoryIsRefusedNamingTheFirst) {
   const ProcessResult second = run.run({"Adresse", "Name"});
   EXPECT_EQ(second.exitStatus, 70);
   EXPECT_EQ(second.out, bannerBytes + reportBytes("Zugriff nicht gestattet", "0000"));
-  EXPECT_EQ(second.err, "tarvek: tarvek.lck: another run (process " +
-                            std::to_string(first->pid()) +
+  EXPECT_EQ(second.err, "tarvek: tarvek.lck: another run (process " + std::to_string(first->pid()) +
                             ") is working in this directory; two runs would share the "
                             "geocoder's answer file: wait for it to end\n");
   // The first run may have gone on meanwhile: only its own files changed.
@@ -145,9 +146,9 @@ TEST(SharedFiles, AnOutputRemovedWhileTheRunWritesItFailsTheRun) {
     const ProcessResult result = run.run({"Adresse", "Name"});
     EXPECT_EQ(result.exitStatus, 53);
     EXPECT_EQ(result.out, settingsBytes + "+o-" + reportBytes("Datei nicht gefunden", "000D"));
-    EXPECT_EQ(result.err,
-              "tarvek: " + name + ": removed while the run wrote it: what the run wrote there is "
-                                  "lost\n");
+    EXPECT_EQ(result.err, "tarvek: " + name +
+                              ": removed while the run wrote it: what the run wrote there is "
+                              "lost\n");
     DirectoryState expected = completeState();
     expected.erase(name);
     EXPECT_EQ(directoryState(run.workDir()), expected);
