@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <sstream>
@@ -70,9 +71,8 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Hauptstrasse 1", "602,0,0,0\r\n"},
       {"FL-9491 Bedorf, Hauptstrasse 1", "200,8,47.101000,9.001000\r\n"},
       {"Birkenweg 5 Bedorf", "200,8,47.100500,9.000500\r\n"},
-      // A postcode outranks the town; one that no row of the street has leaves the town to
-      // decide.
-      {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.001000,9.001000\r\n"},
+      // The town outranks a postcode of another town, and one that no row of the street has.
+      {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.101000,9.001000\r\n"},
       {"Hauptstrasse 1, 9499 Bedorf", "200,8,47.101000,9.001000\r\n"},
       {"Hauptstrasse, 9491 Bedorf", "200,6,47.101000,9.001000\r\n"},
       // A typo that fits one street of the town, and one that fits two.
@@ -81,6 +81,74 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       // A postcode alone.
       {"9491", "200,5,47.101000,9.001000\r\n"},
       {"9492", "200,5,47.050000,9.050000\r\n"},  // a postcode boundary
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.address, "/q"}, environment());
+    EXPECT_EQ(outcome.answer, c.answer) << c.address;
+    EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
+// What the index knows beyond an object's own tags: the areas it lies in.
+TEST_F(OsmIndexProgram, FindsAddressesByTheAreasTheyLieIn) {
+  build({fixtures + "/boundaries.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // The municipality and postcode from the boundaries, not from tags.
+      {"Kirchweg 3, Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, 9497 Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, 9497", "200,8,47.010000,9.010000\r\n"},
+      // The country from the country's boundary: another country's code finds nothing.
+      {"Kirchweg 3, FL-9497 Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, CH-9497 Berg", "200,5,47.050000,9.050000\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.address, "/q"}, environment());
+    EXPECT_EQ(outcome.answer, c.answer) << c.address;
+    EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
+TEST_F(OsmIndexProgram, PlacesTheFormsOfAddressBooks) {
+  build({fixtures + "/address_forms.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // The house number before the street.
+      {"375 Landstrasse, 9495 Triesen", "200,8,47.100000,9.530000\r\n"},
+      {"19 Am schrägen Weg, Vaduz, 9490", "200,8,47.142000,9.518000\r\n"},
+      {"201 Greencrest Ln, Prattville, AL 36067", "200,8,32.460000,-86.460000\r\n"},
+      {"201 Greencrest Ln Prattville AL 36067", "200,8,32.460000,-86.460000\r\n"},
+      // US street types and directions, short in the query or in the data.
+      {"Greencrest Ln 201, Prattville", "200,8,32.460000,-86.460000\r\n"},
+      {"697 Upper Kingston Road", "200,8,32.470000,-86.470000\r\n"},
+      {"100 N Main St, Prattville, AL 36067", "200,8,32.465000,-86.465000\r\n"},
+      // ZIP+4 and state codes, country names, prefixes on the postcode.
+      {"36067-1111, us", "200,5,32.465000,-86.465000\r\n"},
+      {"AL 36067-1234", "200,5,32.465000,-86.465000\r\n"},
+      {"Städtle 36, 9490 Vaduz, Principality of Liechtenstein", "200,8,47.139000,9.522000\r\n"},
+      {"Landstrasse 375, 9495 Triesen, Principauté de Liechtenstein",
+       "200,8,47.100000,9.530000\r\n"},
+      {"Marktgasse 1, 6800 Feldkirch, Austria", "200,8,47.238000,9.598000\r\n"},
+      {"AT-6800 Feldkirch", "200,5,47.238000,9.598000\r\n"},
+      {"Marktgasse 1, A 6800 Feldkirch", "200,8,47.238000,9.598000\r\n"},
+      {"Städtle 36, LI-9490 Vaduz", "200,8,47.139000,9.522000\r\n"},
+      // Glued and shortened words.
+      {"Städtle36, 9490Vaduz", "200,8,47.139000,9.522000\r\n"},
+      {"Aeulestr.30, Vaduz", "200,8,47.137000,9.521000\r\n"},
+      {"St. Markusgasse 5, 9490 Vaduz", "200,8,47.138000,9.524000\r\n"},
+      {"St Markusgasse 5, Vaduz", "200,8,47.138000,9.524000\r\n"},
+      {"Postpl. 2, Vaduz", "200,8,47.140000,9.525000\r\n"},
+      {"Bahng. 4, Vaduz", "200,8,47.141000,9.526000\r\n"},
+      {"Hl. Kreuz 8, Vaduz", "200,8,47.143000,9.527000\r\n"},
+      // A wrong postcode with the right town, also in quotes: the house of the town, not the
+      // one of the postcode's town 11 km off.
+      {"Städtle 36, Vaduz, 9491", "200,8,47.139000,9.522000\r\n"},
+      {"\"Städtle 36\", \"Vaduz\", \"9491\"", "200,8,47.139000,9.522000\r\n"},
+      {"Städtle 36, 9491", "200,8,47.240000,9.530000\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());
@@ -120,6 +188,24 @@ TEST_F(OsmIndexProgram, BuildsAndFindsTheIndexInTheDataDirectoryByDefault) {
   ASSERT_EQ(run({"index", villages}, {data}).exitStatus, 0);
   EXPECT_TRUE(fs::is_regular_file(dir_ / "data/pelsund/addresses.db"));
   EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, {data}).answer, "200,8,47.001000,9.001000\r\n");
+}
+
+TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
+  const Outcome outcome = run({"index", "--output", index(), fixtures + "/huge_ids.osm"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  // The builder, its libraries and SQLite's page cache; not a set sized by the largest id.
+  EXPECT_LT(outcome.peakKib, 200 * 1024);
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"Hauptstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},   // the building's nodes
+      {"Hauptstrasse 15, 9490 Adorf", "200,7,47.003000,9.002600\r\n"},  // between the ends
+      {"Hauptstrasse, 9490 Adorf", "200,6,47.003000,9.002034\r\n"},     // halfway along
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
 }
 
 // On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
@@ -176,6 +262,36 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
   }
+}
+
+TEST_F(OsmIndexProgram, RefusesAnOutputThatIsNoRegularFileWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device");
+  for (const char* output : {"fifo", "device"}) {
+    const Outcome outcome = run({"index", "--output", (dir_ / output).string(), villages});
+    EXPECT_EQ(outcome.exitStatus, 1) << output;
+    EXPECT_NE(outcome.errors.find("is not a regular file"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
+  }
+}
+
+TEST_F(OsmIndexProgram, FollowsALinkAndRemovesWhatKilledBuildsLeft) {
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink("real/addresses.db", dir_ / "link.db");
+  // A pid above any the kernel hands out is gone; this test's own is alive.
+  const fs::path gone = dir_ / "real/addresses.db.building-999999999";
+  const std::string running = "real/addresses.db.building-" + std::to_string(getpid());
+  writeFile("real/addresses.db.building-999999999", "left by a killed build");
+  writeFile(running, "a build still running");
+  const Outcome outcome = run({"index", "--output", (dir_ / "link.db").string(), villages});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.db"));
+  EXPECT_EQ(countRows(dir_ / "real/addresses.db", "SELECT count(*) FROM extracts"), 1);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(dir_ / running));
 }
 
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {

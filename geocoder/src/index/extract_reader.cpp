@@ -19,16 +19,13 @@
 #include "address/keys.h"
 #include "data_error.h"
 #include "index/geo.h"
+#include "index/sorted_ids.h"
 
 namespace pelsund {
 namespace {
 
 // The relations' member ways: few, so a sorted list.
 using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
-// The nodes that wanted ways use: asked about for every node of the extract, so one bit each.
-using NodeSet = osmium::index::IdSetDense<osmium::unsigned_object_id_type>;
-// The locations of the nodes that wanted ways use, by id.
-using Locations = std::vector<std::pair<osmium::unsigned_object_id_type, osmium::Location>>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 
 constexpr std::uint64_t progressEvery = 1 << 16;
@@ -62,6 +59,8 @@ struct KnownTags {
   const char* population = nullptr;
   const char* boundary = nullptr;
   const char* postalCode = nullptr;
+  const char* adminLevel = nullptr;
+  const char* countryCode = nullptr;  // ISO3166-1
 
   explicit KnownTags(const osmium::TagList& tags) {
     for (const osmium::Tag& tag : tags) {
@@ -75,7 +74,10 @@ struct KnownTags {
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
-          if (std::strncmp(key, "addr:", 5) != 0) break;
+          if (std::strncmp(key, "addr:", 5) != 0) {
+            take("admin_level", adminLevel);
+            break;
+          }
           key += 5;
           take("housenumber", houseNumber) || take("street", street) || take("place", addrPlace) ||
               take("postcode", postcode) || take("city", city) || take("country", country) ||
@@ -86,6 +88,9 @@ struct KnownTags {
           break;
         case 'h':
           take("highway", highway);
+          break;
+        case 'I':
+          take("ISO3166-1", countryCode) || take("ISO3166-1:alpha2", countryCode);
           break;
         case 'n':
           take("name", name) || take("name:de", nameDe);
@@ -107,6 +112,16 @@ struct KnownTags {
   bool isPostcodeArea() const {
     return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0;
   }
+  // The admin_level of an administrative area that gives towns or a country, else 0.
+  int townAreaLevel() const {
+    if (boundary == nullptr || std::strcmp(boundary, "administrative") != 0 ||
+        adminLevel == nullptr) {
+      return 0;
+    }
+    const long level = std::strtol(adminLevel, nullptr, 10);
+    if (level == 2) return countryCode != nullptr ? 2 : 0;
+    return level >= 6 && level <= 10 && name != nullptr ? static_cast<int>(level) : 0;
+  }
 };
 
 // Whether a way is written or assembled into an area: only those need their nodes' locations.
@@ -122,6 +137,7 @@ osmium::TagsFilter areaFilter() {
   osmium::TagsFilter filter{false};
   filter.add_rule(true, osmium::TagMatcher{"addr:housenumber"});
   filter.add_rule(true, osmium::TagMatcher{"boundary", "postal_code"});
+  filter.add_rule(true, osmium::TagMatcher{"boundary", "administrative"});
   return filter;
 }
 
@@ -130,6 +146,7 @@ AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position
   row.osmType = type;
   row.osmId = id;
   row.street = tags.street != nullptr ? tags.street : text(tags.addrPlace);
+  row.hamlet = text(tags.addrPlace);
   row.houseNumber = text(tags.houseNumber);
   row.postcode = text(tags.postcode);
   row.town = text(tags.city);
@@ -224,22 +241,23 @@ long interpolationStep(const char* kind) {
 // addresses, places, streets and interpolations.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const IdSet& memberWays, const NodeSet& neededNodes,
-            const NodeSet& interpolationEnds)
+  Collector(IndexWriter& writer, const IdSet& memberWays, const SortedIds& neededNodes,
+            const SortedIds& interpolationEnds)
       : writer_(writer),
         memberWays_(memberWays),
         neededNodes_(neededNodes),
-        interpolationEnds_(interpolationEnds) {
+        interpolationEnds_(interpolationEnds),
+        locations_(neededNodes.size()) {
     // Room for every end at once rather than growing a hundred thousand times.
     ends_.reserve(interpolationEnds.size());
   }
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    if (neededNodes_.get(id)) locations_.emplace_back(id, node.location());
+    if (const auto at = neededNodes_.find(id, nodeHint_)) locations_[*at] = node.location();
     if (!node.location().valid() || node.tags().empty()) return;
     const KnownTags tags(node.tags());
-    if (interpolationEnds_.get(id) && tags.houseNumber != nullptr) {
+    if (tags.houseNumber != nullptr && interpolationEnds_.contains(id)) {
       const long number = houseNumberBase(tags.houseNumber);
       if (number >= 0) {
         ends_.emplace(id,
@@ -262,14 +280,6 @@ class Collector : public osmium::handler::Handler {
   }
 
   void way(osmium::Way& way) {
-    if (!sorted_) {
-      // Extracts list their nodes by id, so the locations are mostly in order already.
-      if (!std::is_sorted(locations_.begin(), locations_.end())) {
-        std::stable_sort(locations_.begin(), locations_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-      }
-      sorted_ = true;
-    }
     const KnownTags tags(way.tags());
     if (!wanted(way, tags, memberWays_)) return;
     for (osmium::NodeRef& node : way.nodes()) {
@@ -290,20 +300,11 @@ class Collector : public osmium::handler::Handler {
   }
 
  private:
-  // The location of node `id`, invalid where it is unknown. The entry after the one found last
-  // is tried first: a way's nodes mostly follow each other in the file.
+  // The location of node `id`, invalid where it is unknown. A way's nodes mostly follow each
+  // other in the file, so the search starts from the one found last.
   osmium::Location locationOf(osmium::unsigned_object_id_type id) {
-    if (++last_ < locations_.size() && locations_[last_].first == id) {
-      return locations_[last_].second;
-    }
-    const auto found =
-        std::lower_bound(locations_.begin(), locations_.end(), id,
-                         [](const auto& entry, osmium::unsigned_object_id_type wanted) {
-                           return entry.first < wanted;
-                         });
-    if (found == locations_.end() || found->first != id) return osmium::Location{};
-    last_ = static_cast<std::size_t>(found - locations_.begin());
-    return found->second;
+    const auto at = neededNodes_.find(id, wayHint_);
+    return at ? locations_[*at] : osmium::Location{};
   }
 
   void interpolation(const osmium::Way& way, const KnownTags& tags) {
@@ -332,11 +333,11 @@ class Collector : public osmium::handler::Handler {
 
   IndexWriter& writer_;
   const IdSet& memberWays_;
-  const NodeSet& neededNodes_;
-  const NodeSet& interpolationEnds_;
-  Locations locations_;
-  bool sorted_ = false;
-  std::size_t last_ = 0;  // of the location found last
+  const SortedIds& neededNodes_;
+  const SortedIds& interpolationEnds_;
+  std::vector<osmium::Location> locations_;  // by the place of the node's id in `neededNodes_`
+  std::size_t nodeHint_ = 0;
+  std::size_t wayHint_ = 0;
   std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
 };
 
@@ -360,19 +361,32 @@ void writeArea(const osmium::Area& area, IndexWriter& writer) {
   if (area.from_way()) return;  // closed ways are placed by the collector
   RingSums sums;
   std::vector<Position> corners;
+  std::vector<std::vector<Position>> rings;
   for (const osmium::OuterRing& outer : area.outer_rings()) {
-    const std::vector<Position> ring = lineOf(outer);
-    sums.add(ring, 1);
-    corners.insert(corners.end(), ring.begin(), ring.end());
-    for (const osmium::InnerRing& inner : area.inner_rings(outer)) sums.add(lineOf(inner), -1);
+    rings.push_back(lineOf(outer));
+    sums.add(rings.back(), 1);
+    corners.insert(corners.end(), rings.back().begin(), rings.back().end());
+    for (const osmium::InnerRing& inner : area.inner_rings(outer)) {
+      rings.push_back(lineOf(inner));
+      sums.add(rings.back(), -1);
+    }
   }
   if (corners.empty()) return;
   const Position at = centroidOf(sums, corners);
   const KnownTags tags(area.tags());
   if (tags.isAddress()) writer.address(addressOf(tags, 'r', area.orig_id(), at));
+  AreaRow row;
+  row.at = at;
   if (tags.isPostcodeArea()) {
-    writer.postcodeArea(tags.postalCode != nullptr ? tags.postalCode : text(tags.postcode), at);
+    row.postcode = tags.postalCode != nullptr ? tags.postalCode : text(tags.postcode);
+  } else if ((row.level = tags.townAreaLevel()) != 0) {
+    row.name = text(tags.name);
+    row.country = text(tags.countryCode);
+  } else {
+    return;
   }
+  row.rings = std::move(rings);
+  writer.area(row);
 }
 
 class Counter {
@@ -417,8 +431,8 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   areas.prepare_for_lookup();
   memberWays.sort_unique();
 
-  NodeSet neededNodes;
-  NodeSet interpolationEnds;
+  SortedIds neededNodes;
+  SortedIds interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
     osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
@@ -427,15 +441,17 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
         counter.count(1);
         const KnownTags tags(way.tags());
         if (!wanted(way, tags, memberWays)) continue;
-        for (const osmium::NodeRef& node : way.nodes()) neededNodes.set(node.positive_ref());
+        for (const osmium::NodeRef& node : way.nodes()) neededNodes.add(node.positive_ref());
         if (tags.isInterpolation() && !way.nodes().empty()) {
-          interpolationEnds.set(way.nodes().front().positive_ref());
-          interpolationEnds.set(way.nodes().back().positive_ref());
+          interpolationEnds.add(way.nodes().front().positive_ref());
+          interpolationEnds.add(way.nodes().back().positive_ref());
         }
       }
     }
     reader.close();
   }
+  neededNodes.seal();
+  interpolationEnds.seal();
 
   Counter counter(progress, 3, "nodes and ways");
   Collector collector(writer, memberWays, neededNodes, interpolationEnds);
