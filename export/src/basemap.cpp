@@ -35,8 +35,8 @@ bool tagIs(const osmium::TagList& tags, const char* key,
 }
 
 std::optional<BaseKind> lineKind(const osmium::TagList& tags) {
-  if (tagIs(tags, "highway", {"motorway", "motorway_link", "trunk", "trunk_link", "primary",
-                              "primary_link"})) {
+  if (tagIs(tags, "highway",
+            {"motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link"})) {
     return BaseKind::trunkRoad;
   }
   if (tagIs(tags, "highway", {"secondary", "secondary_link", "tertiary", "tertiary_link"})) {
@@ -83,7 +83,8 @@ class BasemapHandler : public osmium::handler::Handler {
 
   void way(const osmium::Way& way) {
     if (!sorted_) {
-      std::sort(nodes_.begin(), nodes_.end(), [](const Node& a, const Node& b) { return a.id < b.id; });
+      std::sort(nodes_.begin(), nodes_.end(),
+                [](const Node& a, const Node& b) { return a.id < b.id; });
       sorted_ = true;
     }
     const auto line = lineKind(way.tags());
@@ -123,10 +124,9 @@ class BasemapHandler : public osmium::handler::Handler {
   };
 
   const Position* find(osmium::object_id_type id) const {
-    const auto found = std::lower_bound(nodes_.begin(), nodes_.end(), id,
-                                        [](const Node& node, osmium::object_id_type wanted) {
-                                          return node.id < wanted;
-                                        });
+    const auto found = std::lower_bound(
+        nodes_.begin(), nodes_.end(), id,
+        [](const Node& node, osmium::object_id_type wanted) { return node.id < wanted; });
     return found != nodes_.end() && found->id == id ? &found->at : nullptr;
   }
 
@@ -141,7 +141,8 @@ double squaredOffset(const Position& p, const Position& a, const Position& b) {
   const double dx = b.longitude - a.longitude;
   const double dy = b.latitude - a.latitude;
   const double length = dx * dx + dy * dy;
-  double t = length > 0 ? ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) / length : 0;
+  double t =
+      length > 0 ? ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) / length : 0;
   t = std::clamp(t, 0.0, 1.0);
   const double ex = a.longitude + t * dx - p.longitude;
   const double ey = a.latitude + t * dy - p.latitude;
@@ -244,8 +245,9 @@ Basemap readBasemap(const std::string& path, const GeoBox& area) {
   }
   // A pipe or a device would block the reading, or never end it.
   if (status.type() != std::filesystem::file_type::regular) {
-    throw ExportError(path + ": the basemap is no regular file (an OpenStreetMap extract, "
-                             ".osm.pbf or .osm, is expected)");
+    throw ExportError(path +
+                      ": the basemap is no regular file (an OpenStreetMap extract, "
+                      ".osm.pbf or .osm, is expected)");
   }
   Basemap basemap;
   try {

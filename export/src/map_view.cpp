@@ -32,8 +32,9 @@ GeoBox GeoBox::grown(double share, double least) const noexcept {
   const double width = std::max((east - west) * (1 + 2 * share), least);
   const double middleLatitude = (north + south) / 2;
   const double middleLongitude = (east + west) / 2;
-  return {std::max(middleLatitude - height / 2, -90.0), std::max(middleLongitude - width / 2, -180.0),
-          std::min(middleLatitude + height / 2, 90.0), std::min(middleLongitude + width / 2, 180.0)};
+  return {
+      std::max(middleLatitude - height / 2, -90.0), std::max(middleLongitude - width / 2, -180.0),
+      std::min(middleLatitude + height / 2, 90.0), std::min(middleLongitude + width / 2, 180.0)};
 }
 
 MapView mainView(const std::vector<Position>& points) {

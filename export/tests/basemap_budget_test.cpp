@@ -54,7 +54,8 @@ TEST(BasemapBudget, ACoarserAreaStaysWithinTheBudgetKeepingTheMainRoads) {
 
 TEST(BasemapBudget, StepsAddUpToThePointsInHundredThousandthsOfADegree) {
   Basemap basemap;
-  basemap.lines.push_back({BaseKind::majorStreet, "St\u00e4dtle", {{47.13896, 9.52198}, {47.1401, 9.52}}});
+  basemap.lines.push_back(
+      {BaseKind::majorStreet, "St\u00e4dtle", {{47.13896, 9.52198}, {47.1401, 9.52}}});
   const GeoBox area{47.1, 9.5, 47.2, 9.6};
   const nlohmann::json page = nlohmann::json::parse(basemapJson(basemap, area, 10'000));
   EXPECT_EQ(page["lines"][0]["c"], nlohmann::json::parse("[952198,4713896,-198,114]"));

@@ -13,7 +13,7 @@ TEST(MapView, AFewFarPointsAreLeftOutOfTheMainGroupAndAnEvenSpreadIsKept) {
   for (int i = 0; i < 33; ++i) town.push_back({47.05 + i * 0.005, 9.50 + (i % 5) * 0.01});
   std::vector<Position> withFarOne = town;
   withFarOne.insert(withFarOne.begin() + 10, {32.37, -86.30});  // Alabama
-  std::vector<Position> country;  // a grid over Germany
+  std::vector<Position> country;                                // a grid over Germany
   for (int i = 0; i < 10; ++i) {
     for (int j = 0; j < 10; ++j) country.push_back({47.5 + i * 0.8, 6.5 + j * 0.8});
   }
