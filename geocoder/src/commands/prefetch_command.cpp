@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -20,9 +19,11 @@
 #include "address/normalise.h"
 #include "chain/configured_chain.h"
 #include "chain/source_chain.h"
+#include "commands/command_table.h"
 #include "commands/environment.h"
 #include "data_error.h"
 #include "online/server_source.h"
+#include "settings/setting_value.h"
 
 namespace pelsund {
 namespace {
@@ -44,8 +45,12 @@ struct Options {
 };
 
 bool readJobs(std::string_view text, int& jobs) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= maxJobs;
+  try {
+    jobs = static_cast<int>(wholeSetting("-j", text, 1, maxJobs));
+    return true;
+  } catch (const SettingError&) {
+    return false;
+  }
 }
 
 bool readOptions(const std::vector<std::string>& arguments, Options& options) {
@@ -142,7 +147,7 @@ void work(const std::vector<SourceDescription>& sources, const std::vector<std::
 int runPrefetch(const std::vector<std::string>& arguments) {
   Options options;
   if (!readOptions(arguments, options)) {
-    std::cerr << "usage: pelsund prefetch [-j N] [FILE]   (N from 1 to " << maxJobs << ")\n";
+    std::cerr << "usage: " << commandForm("prefetch") << "   (N from 1 to " << maxJobs << ")\n";
     return 2;
   }
   std::ifstream file;

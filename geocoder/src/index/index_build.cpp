@@ -166,17 +166,8 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
   fs::remove(temporary, error);
   try {
     const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress);
-    // The file is written without syncs, so it reaches the disk here, before the rename can
-    // put it in place of the old index; a power loss must never leave a damaged one there.
-    if (seam.sync(temporary.c_str()) != 0) {
-      throw DataError("cannot write " + temporary + " to the disk: " + std::strerror(errno));
-    }
-    if (seam.rename(temporary.c_str(), output.c_str()) != 0) {
-      throw DataError("cannot rename " + temporary + " to " + output + ": " + std::strerror(errno));
-    }
-    // The rename itself lasts once the directory is on the disk; the index is complete either
-    // way, so a failure here is not worth failing the build for.
-    seam.sync(directory.c_str());
+    // Written without syncs, it reaches the disk only here.
+    replaceFile(temporary, output, seam);
     return summary;
   } catch (...) {
     fs::remove(temporary, error);
