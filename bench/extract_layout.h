@@ -43,8 +43,12 @@ struct Layout {
   double cellLat() const { return (northLat - southLat) / static_cast<double>(rows()); }
   double cellLon() const { return (eastLon - westLon) / static_cast<double>(columns()); }
   /// The south-west corner of town `t`'s cell.
-  double townLat(std::int64_t t) const { return southLat + static_cast<double>(t / columns()) * cellLat(); }
-  double townLon(std::int64_t t) const { return westLon + static_cast<double>(t % columns()) * cellLon(); }
+  double townLat(std::int64_t t) const {
+    return southLat + static_cast<double>(t / columns()) * cellLat();
+  }
+  double townLon(std::int64_t t) const {
+    return westLon + static_cast<double>(t % columns()) * cellLon();
+  }
 
   /// How a town's streets are shrunk to stay inside 80 % of its cell: 1 where they fit at
   /// their natural size (streets 0.0015 degrees apart, 0.012 degrees long).
@@ -53,8 +57,12 @@ struct Layout {
     return std::min({1.0, 0.8 * cellLat() / tall, 0.8 * cellLon() / 0.012});
   }
   /// A point of town `t`, `north` and `east` in natural degrees from its corner.
-  double latIn(std::int64_t t, double north) const { return townLat(t) + 0.1 * cellLat() + north * scale(); }
-  double lonIn(std::int64_t t, double east) const { return townLon(t) + 0.1 * cellLon() + east * scale(); }
+  double latIn(std::int64_t t, double north) const {
+    return townLat(t) + 0.1 * cellLat() + north * scale();
+  }
+  double lonIn(std::int64_t t, double east) const {
+    return townLon(t) + 0.1 * cellLon() + east * scale();
+  }
 
   /// Objects in writing order, which is also id order.
   std::int64_t nodesPerStreet() const {
