@@ -58,9 +58,9 @@ TEST(PrivateFilesTest, AFifoOrADeviceWhereACacheFileBelongsIsRefused) {
   fs::create_symlink("/dev/zero", device);
   for (const fs::path& special : {fifo, device}) {
     EXPECT_THROW(AnswerStore(special.string()), DataError) << special;
-    EXPECT_THROW(openDerived(scratch.path().string(), special.filename().string(), "r",
-                             buildNothing),
-                 DataError)
+    EXPECT_THROW(
+        openDerived(scratch.path().string(), special.filename().string(), "r", buildNothing),
+        DataError)
         << special;
   }
 }
