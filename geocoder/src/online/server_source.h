@@ -58,7 +58,7 @@ class SettingError : public DataError {
 
 /// The server settings of a source of `kind` ("nominatim", "photon" or "pelias") from its
 /// settings: "url" (required), "email", "rate", "connect_timeout", "timeout" (seconds, a
-/// fraction allowed), "accept-language", "limit", "countrycodes" (not for photon), "api_key"
+/// fraction allowed), "accept-language", "limit", "countrycodes", "api_key"
 /// (pelias only). Other keys are not looked at. Throws `SettingError` for a missing or wrong
 /// setting.
 ServerSettings readServerSettings(const std::string& kind,
