@@ -15,7 +15,7 @@ declare -A tarvek=(
   [driver]=6
 )
 declare -A pelsund=(
-  [sqlite]=0 [protocol]=0
+  [disk]=0 [settings]=0 [sqlite]=0 [protocol]=0
   [address]=1 [cache]=1
   [index]=2
   [sources]=3

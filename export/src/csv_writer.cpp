@@ -18,22 +18,33 @@ std::string csvField(std::string_view field) {
   return quoted + '"';
 }
 
+/// `field` as a spreadsheet takes it as text: with a leading "'" when it starts with a byte
+/// that makes a spreadsheet read a formula (=, +, -, @, and tab and CR, which some strip first).
+std::string guardedField(std::string_view field) {
+  if (!field.empty() &&
+      std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos) {
+    return csvField("'" + std::string(field));
+  }
+  return csvField(field);
+}
+
 /// A header line, then one line per record, the lines ended by CR LF: name, address, latitude,
 /// longitude and accuracy, then a column for every other key of the dossier.
 class CsvWriter : public RecordWriter {
  public:
-  CsvWriter(const Survey& survey, std::ostream& out) : survey_(survey), out_(out) {}
+  CsvWriter(const Survey& survey, bool guarded, std::ostream& out)
+      : survey_(survey), guarded_(guarded), out_(out) {}
 
   void begin() override {
     out_ << "name,address,latitude,longitude,accuracy";
     for (const std::string& key : survey_.otherKeys()) {
-      out_ << ',' << csvField(survey_.propertyName(key));
+      out_ << ',' << text(survey_.propertyName(key));
     }
     out_ << "\r\n";
   }
 
   void write(const ExportRecord& record) override {
-    out_ << csvField(record.name) << ',' << csvField(record.address) << ',';
+    out_ << text(record.name) << ',' << text(record.address) << ',';
     if (record.position) {
       out_ << coordinateText(record.position->latitude) << ','
            << coordinateText(record.position->longitude);
@@ -45,7 +56,7 @@ class CsvWriter : public RecordWriter {
     for (const std::string& key : survey_.otherKeys()) {
       out_ << ',';
       for (const OtherKey& other : record.others) {
-        if (other.folded == key) out_ << csvField(other.value);
+        if (other.folded == key) out_ << text(other.value);
       }
     }
     out_ << "\r\n";
@@ -54,14 +65,20 @@ class CsvWriter : public RecordWriter {
   void end() override {}
 
  private:
+  /// A field of the dossier's text; the coordinates and the accuracy are numbers, never guarded.
+  std::string text(std::string_view field) const {
+    return guarded_ ? guardedField(field) : csvField(field);
+  }
+
   const Survey& survey_;
+  bool guarded_;
   std::ostream& out_;
 };
 
 }  // namespace
 
-std::unique_ptr<RecordWriter> makeCsvWriter(const Survey& survey, std::ostream& out) {
-  return std::make_unique<CsvWriter>(survey, out);
+std::unique_ptr<RecordWriter> makeCsvWriter(const Survey& survey, bool guarded, std::ostream& out) {
+  return std::make_unique<CsvWriter>(survey, guarded, out);
 }
 
 }  // namespace tarvek::exporter

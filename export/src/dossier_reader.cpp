@@ -13,11 +13,13 @@
 #include "text/cp437.h"
 #include "text/string_pool.h"
 #include "text/text.h"
+#include "utf8_text.h"
 
 namespace tarvek::exporter {
 namespace {
 
 constexpr std::string_view accuracyKey = "geogenauigkeit: ";
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 
 /// A value of a position line and where it stands.
 struct PositionLine {
@@ -25,8 +27,10 @@ struct PositionLine {
   std::size_t line = 0;
 };
 
-/// A dossier's text as a diagnostic quotes it.
-std::string shown(std::string_view cp437) { return "\"" + cp437ToUtf8(cp437) + "\""; }
+/// A dossier's text in UTF-8.
+std::string inUtf8(std::string_view text, Encoding encoding) {
+  return encoding == Encoding::cp437 ? cp437ToUtf8(text) : validUtf8(text);
+}
 
 /// Whether all of `text` is a number that `std::from_chars` reads into `value`.
 template <typename Number, typename... Format>
@@ -39,9 +43,9 @@ bool readsWhole(std::string_view text, Number& value, Format... format) {
 /// Builds one record from its trimmed lines, with the key rules the record scanner applies.
 class RecordBuilder {
  public:
-  RecordBuilder(const std::string& path, const RecordKeys& keys, Encoding encoding)
+  RecordBuilder(const std::string& path, const RecordKeys& keys, Transcoding transcoding)
       : path_(path),
-        encoding_(encoding),
+        transcoding_(transcoding),
         name_(keys.description),
         address_(keys.address),
         geocodedAddress_(keys.geocodedAddress) {}
@@ -149,12 +153,18 @@ class RecordBuilder {
     return value;
   }
 
-  std::string text(std::string_view cp437) const {
-    return encoding_ == Encoding::utf8 ? cp437ToUtf8(cp437) : std::string(cp437);
+  std::string text(std::string_view dossierText) const {
+    if (transcoding_.output == Encoding::cp437) return std::string(dossierText);
+    return inUtf8(dossierText, transcoding_.dossier);
+  }
+
+  /// A dossier's text as a diagnostic quotes it.
+  std::string shown(std::string_view dossierText) const {
+    return "\"" + inUtf8(dossierText, transcoding_.dossier) + "\"";
   }
 
   const std::string& path_;
-  Encoding encoding_;
+  Transcoding transcoding_;
   KeyText name_;
   KeyText address_;
   KeyText geocodedAddress_;
@@ -165,10 +175,11 @@ class RecordBuilder {
   Captured captured_;
 };
 
-}  // namespace
-
-void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
-                 RecordSink& sink) {
+/// Hands each line of the dossier at `path` after its separator line to `take`, with its number
+/// and the separator; raises `ExportError` for a dossier that cannot be read.
+void forEachLine(const std::string& path,
+                 const std::function<void(std::string_view line, std::size_t number,
+                                          std::string_view separator, bool atEnd)>& take) {
   PosixFileSystem fileSystem;
   StringPool pool;
   try {
@@ -177,19 +188,49 @@ void readDossier(const std::string& path, const RecordKeys& keys, Encoding encod
     if (file.atEnd()) return;
     InputLine line(pool);
     file.readLine(line);
-    // The separator line is kept as read, untrimmed.
-    const std::string separator(line.view());
-    RecordBuilder builder(path, keys, encoding);
+    // The separator line is kept as read, untrimmed; a UTF-8 byte-order mark is an editor's,
+    // dropped as Tarvek drops it.
+    std::string separator(line.view());
+    if (separator.starts_with(utf8ByteOrderMark)) separator.erase(0, utf8ByteOrderMark.size());
     for (std::size_t number = 2; !file.atEnd(); ++number) {
       file.readLine(line);
-      const std::string_view trimmed = trimBoth(line.view());
-      const LineRole role = roleOfLine(trimmed, separator, file.atEnd());
-      if (role.inRecord) builder.take(trimmed, number);
-      if (role.endsRecord) builder.finish(sink);
+      take(line.view(), number, separator, file.atEnd());
     }
   } catch (const FatalError& failure) {
     throw ExportError(failure.diagnostic());
   }
+}
+
+}  // namespace
+
+Encoding dossierEncoding(const std::string& path, InputEncoding asked) {
+  if (asked == InputEncoding::cp437) return Encoding::cp437;
+  if (asked == InputEncoding::utf8) return Encoding::utf8;
+  bool multiByte = false;
+  bool valid = true;
+  const auto judge = [&](std::string_view text) {
+    const Utf8Verdict verdict = judgeUtf8(text);
+    valid = valid && verdict != Utf8Verdict::notUtf8;
+    multiByte = multiByte || verdict == Utf8Verdict::utf8;
+  };
+  forEachLine(path,
+              [&](std::string_view line, std::size_t number, std::string_view separator, bool) {
+                if (number == 2) judge(separator);
+                if (valid) judge(line);
+              });
+  return valid && multiByte ? Encoding::utf8 : Encoding::cp437;
+}
+
+void readDossier(const std::string& path, const RecordKeys& keys, Transcoding transcoding,
+                 RecordSink& sink) {
+  RecordBuilder builder(path, keys, transcoding);
+  forEachLine(
+      path, [&](std::string_view line, std::size_t number, std::string_view separator, bool atEnd) {
+        const std::string_view trimmed = trimBoth(line);
+        const LineRole role = roleOfLine(trimmed, separator, atEnd);
+        if (role.inRecord) builder.take(trimmed, number);
+        if (role.endsRecord) builder.finish(sink);
+      });
 }
 
 }  // namespace tarvek::exporter

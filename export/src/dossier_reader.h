@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,12 +29,26 @@ class RecordSink {
   virtual void skip(std::size_t firstLine, std::string_view reason) = 0;
 };
 
+/// How the texts of a dossier are read and handed on.
+struct Transcoding {
+  /// The dossier's own encoding.
+  Encoding dossier;
+  /// The encoding of the records handed on; CP437 only from a CP437 dossier.
+  Encoding output;
+};
+
+/// The encoding of the dossier at `path` as `asked`; for `automatic` UTF-8 when its text is
+/// valid UTF-8 and holds a multi-byte sequence, else CP437. Raises `ExportError` as
+/// `readDossier` does for a dossier that cannot be read.
+Encoding dossierEncoding(const std::string& path, InputEncoding asked);
+
 /// Reads the dossier at `path` with Tarvek's own line and record rules, its address and name
-/// keys `keys`, and hands each record to `sink`, texts in `encoding`. A record whose position lines
+/// keys `keys`, and hands each record to `sink`, texts as `transcoding` has them (bytes that
+/// are no UTF-8 in a UTF-8 dossier as U+FFFD). A record whose position lines
 /// do not read as numbers is skipped; raises `ExportError` for a dossier that cannot be read, for
 /// one whose start holds LF line ends and no CR (it would be read as one line) and for a position
 /// out of range.
-void readDossier(const std::string& path, const RecordKeys& keys, Encoding encoding,
+void readDossier(const std::string& path, const RecordKeys& keys, Transcoding transcoding,
                  RecordSink& sink);
 
 }  // namespace tarvek::exporter

@@ -20,6 +20,13 @@ std::optional<Encoding> encodingNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<InputEncoding> inputEncodingNamed(std::string_view name) {
+  if (name == "auto") return InputEncoding::automatic;
+  if (name == "utf-8" || name == "utf8") return InputEncoding::utf8;
+  if (name == "cp437") return InputEncoding::cp437;
+  return std::nullopt;
+}
+
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
@@ -45,6 +52,10 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       options.all = true;
       continue;
     }
+    if (argument == "--no-formula-guard") {
+      options.guardCells = false;
+      continue;
+    }
     // The options with a value take it as the next argument or after "=".
     std::string_view option = argument;
     std::optional<std::string_view> value;
@@ -54,7 +65,8 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       value = argument.substr(equals + 1);
     }
     const bool takesValue = option == "--format" || option == "--column" || option == "--name" ||
-                            option == "--encoding" || option == "-o" || option == "--output";
+                            option == "--encoding" || option == "--input-encoding" ||
+                            option == "-o" || option == "--output";
     if (!takesValue) throw UsageError("unknown option " + quoted(argument));
     if (!value) {
       if (i + 1 == arguments.size())
@@ -76,6 +88,12 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       const auto encoding = encodingNamed(*value);
       if (!encoding) throw UsageError("unknown encoding " + quoted(*value) + " (utf-8 or cp437)");
       options.encoding = *encoding;
+    } else if (option == "--input-encoding") {
+      const auto encoding = inputEncodingNamed(*value);
+      if (!encoding) {
+        throw UsageError("unknown input encoding " + quoted(*value) + " (auto, utf-8 or cp437)");
+      }
+      options.inputEncoding = *encoding;
     } else {
       if (value->empty()) throw UsageError("the output file name is empty");
       options.output = *value;
@@ -100,7 +118,14 @@ GeoJSON, GPX, KML, CSV or an offline map page, to standard output or to a file.
   --column KEY       the key of the records' addresses (default: Adresse)
   --name KEY         the key of the records' names (default: Name; "" for none)
   --encoding ENC     utf-8 (the default) or cp437, for CSV only
+  --input-encoding ENC
+                     how the dossier is written: auto (the default: UTF-8 when it is
+                     valid UTF-8 and holds a character beyond ASCII, else CP437),
+                     utf-8 or cp437
   --all              write the records without a position too (GeoJSON, CSV)
+  --no-formula-guard write CSV fields as they are; by default a field that starts with
+                     =, +, -, @, a tab or a CR gets a leading ' so that no spreadsheet
+                     runs it as a formula
   -o, --output FILE  write FILE instead of standard output
   -h, --help         show this text and end
       --version      show the version and end

@@ -9,6 +9,8 @@ namespace tarvek::exporter {
 
 enum class Format { geojson, gpx, kml, csv, html };
 enum class Encoding { utf8, cp437 };
+/// How the dossier's bytes are read: `automatic` tells UTF-8 from CP437 by the bytes.
+enum class InputEncoding { automatic, cp437, utf8 };
 
 /// What an export reads and writes.
 struct ExportOptions {
@@ -19,11 +21,14 @@ struct ExportOptions {
   std::string name = "Name";
   /// The output's encoding; CP437 only for CSV, the other formats being UTF-8 by definition.
   Encoding encoding = Encoding::utf8;
+  InputEncoding inputEncoding = InputEncoding::automatic;
   /// The file written; empty for standard output.
   std::string output;
   std::string dossier = "tarvek.out";
   /// Records without a position are written too (GeoJSON and CSV; the map lists them always).
   bool all = false;
+  /// CSV fields that a spreadsheet would read as a formula start with "'".
+  bool guardCells = true;
 };
 
 /// What the command line asks for.

@@ -1,5 +1,8 @@
 #include "export_run.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "dossier_reader.h"
 #include "output_target.h"
 #include "record_writer.h"
@@ -36,15 +39,29 @@ std::string_view whereUnplacedGo(const ExportOptions& options) {
 }  // namespace
 
 void runExport(const ExportOptions& options, std::ostream& diagnostics) {
+  // The same file by another name (a hard or a symbolic link) would be replaced by its export.
+  std::error_code unknown;
+  if (!options.output.empty() &&
+      std::filesystem::equivalent(options.dossier, options.output, unknown)) {
+    throw ExportError(options.output + ": the output is the dossier " + options.dossier +
+                      " itself; nothing written (name another file with -o)");
+  }
   const RecordKeys keys(lowerAscii(options.column), lowerAscii(options.name));
+  const Transcoding transcoding{dossierEncoding(options.dossier, options.inputEncoding),
+                                options.encoding};
+  if (transcoding.dossier == Encoding::utf8 && transcoding.output == Encoding::cp437) {
+    throw ExportError(options.dossier +
+                      ": the dossier is UTF-8; --encoding cp437 writes the text of a CP437 "
+                      "dossier only (--input-encoding cp437 reads it as CP437)");
+  }
   Survey survey(options.dossier, diagnostics);
-  readDossier(options.dossier, keys, options.encoding, survey);
+  readDossier(options.dossier, keys, transcoding, survey);
 
   OutputTarget target(options.output);
   const auto writer = makeRecordWriter(options, survey, target.stream());
   WritingSink sink(*writer, writesUnplaced(options));
   writer->begin();
-  readDossier(options.dossier, keys, options.encoding, sink);
+  readDossier(options.dossier, keys, transcoding, sink);
   writer->end();
   target.commit();
 

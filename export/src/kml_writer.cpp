@@ -8,7 +8,8 @@ namespace tarvek::exporter {
 namespace {
 
 /// A KML 2.2 document of placemarks: name, address, a style by precision, the accuracy and
-/// every other key as ExtendedData, the point.
+/// every other key as ExtendedData, the point. The address stands in <address> for the earth
+/// viewers, and in <description> and ExtendedData too, where GIS tools (GDAL) read it.
 class KmlWriter : public RecordWriter {
  public:
   KmlWriter(const Survey& survey, std::string_view title, std::ostream& out)
@@ -38,7 +39,9 @@ class KmlWriter : public RecordWriter {
     pugi::xml_document document;
     pugi::xml_node placemark = document.append_child("Placemark");
     placemark.append_child("name").text() = xmlText(record.name).c_str();
-    placemark.append_child("address").text() = xmlText(record.address).c_str();
+    const std::string address = xmlText(record.address);
+    placemark.append_child("address").text() = address.c_str();
+    placemark.append_child("description").text() = address.c_str();
     placemark.append_child("styleUrl").text() =
         ("#" + std::string(precisionName(precisionOf(record.accuracy)))).c_str();
     pugi::xml_node data = placemark.append_child("ExtendedData");
@@ -47,6 +50,7 @@ class KmlWriter : public RecordWriter {
       item.append_attribute("name") = xmlText(name).c_str();
       item.append_child("value").text() = xmlText(value).c_str();
     };
+    add("address", record.address);
     add("accuracy", record.accuracy ? std::to_string(*record.accuracy) : "");
     for (const OtherKey& other : record.others)
       add(survey_.propertyName(other.folded), other.value);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dossier_reader.h"
+#include "platform/posix_durable_replace.h"
 #include "platform/posix_unique_file.h"
 
 namespace tarvek::exporter {
@@ -57,8 +58,10 @@ void OutputTarget::commit() {
   errno = 0;
   file_.close();
   if (!file_) fail(path_, "write", errno != 0 ? errno : EIO);
-  if (!partPath_.empty() && std::rename(partPath_.c_str(), replaced_.c_str()) != 0) {
-    fail(path_, "replace", errno);
+  if (!partPath_.empty()) {
+    if (const int replaced = replaceDurably(partPath_, replaced_); replaced != 0) {
+      fail(path_, "replace", -replaced);
+    }
   }
   committed_ = true;
 }

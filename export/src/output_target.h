@@ -7,7 +7,8 @@
 namespace tarvek::exporter {
 
 /// Where an export goes: standard output, or a file that is replaced only once the whole
-/// export is written, so a failed export never leaves a half-written file in its place.
+/// export is written and on the disk, so neither a failed export nor a power loss leaves a
+/// half-written file in its place.
 class OutputTarget {
  public:
   /// Standard output for an empty `path`; else a new file beside `path` (beside the file a

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "utf8_text.h"
+
 namespace tarvek::exporter {
 
 bool writesUnplaced(const ExportOptions& options) {
@@ -20,15 +22,15 @@ bool writesUnplaced(const ExportOptions& options) {
 
 std::unique_ptr<RecordWriter> makeRecordWriter(const ExportOptions& options, const Survey& survey,
                                                std::ostream& out) {
-  // Maps and KML documents are titled by the dossier's file name.
-  const std::string title = std::filesystem::path(options.dossier).filename().string();
+  // Maps and KML documents are titled by the dossier's file name, whose bytes may be no UTF-8.
+  const std::string title = validUtf8(std::filesystem::path(options.dossier).filename().string());
   switch (options.format) {
     case Format::gpx:
       return makeGpxWriter(out);
     case Format::kml:
       return makeKmlWriter(survey, title, out);
     case Format::csv:
-      return makeCsvWriter(survey, out);
+      return makeCsvWriter(survey, options.guardCells, out);
     case Format::html:
       return makeMapPageWriter(survey, title, out);
     case Format::geojson:

@@ -34,7 +34,8 @@ std::unique_ptr<RecordWriter> makeGeoJsonWriter(const Survey& survey, std::ostre
 std::unique_ptr<RecordWriter> makeGpxWriter(std::ostream& out);
 std::unique_ptr<RecordWriter> makeKmlWriter(const Survey& survey, std::string_view title,
                                             std::ostream& out);
-std::unique_ptr<RecordWriter> makeCsvWriter(const Survey& survey, std::ostream& out);
+/// `guarded`: the dossier's fields that a spreadsheet would read as formulas start with "'".
+std::unique_ptr<RecordWriter> makeCsvWriter(const Survey& survey, bool guarded, std::ostream& out);
 std::unique_ptr<RecordWriter> makeMapPageWriter(const Survey& survey, std::string_view title,
                                                 std::ostream& out);
 

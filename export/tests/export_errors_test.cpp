@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,34 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
     EXPECT_EQ(dir.readFile("out.file"), "the previous export");
     const std::size_t files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     EXPECT_EQ(files, c.dossier.empty() ? 1u : 2u) << "a part file was left behind";
+  }
+}
+
+TEST(ExportErrors, AnOutputThatIsTheDossierItselfIsRefusedTouchingNothing) {
+  namespace fs = std::filesystem;
+  const std::vector<std::pair<const char*, std::function<void(const TempDir&)>>> aliases = {
+      {"tarvek.out", [](const TempDir&) {}},
+      {"./tarvek.out", [](const TempDir&) {}},
+      {"hard.csv",
+       [](const TempDir& d) {
+         fs::create_hard_link(d.pathOf("tarvek.out"), d.pathOf("hard.csv"));
+       }},
+      {"soft.csv",
+       [](const TempDir& d) { fs::create_symlink("tarvek.out", d.pathOf("soft.csv")); }},
+  };
+  for (const auto& [output, make] : aliases) {
+    SCOPED_TRACE(output);
+    TempDir dir;
+    dir.writeFile("tarvek.out", smallDossier);
+    make(dir);
+    const auto files = std::distance(fs::directory_iterator(dir.path()), {});
+    const auto result = runExport(dir, {"--format", "csv", "-o", output});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, std::string("tarvek-export: ") + output +
+                              ": the output is the dossier tarvek.out itself; nothing written "
+                              "(name another file with -o)\n");
+    EXPECT_EQ(dir.readFile("tarvek.out"), smallDossier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), files);
   }
 }
 

@@ -143,8 +143,26 @@ TEST_F(ExportFormats, KmlPlacemarksCarryTheKeysAsExtendedDataAndNoControlBytes) 
     data.emplace_back(item.attribute("name").value(), item.child("value").text().get());
   }
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"accuracy", "6"}, {"Telefon", "03643\uFFFD 545400"}, {"Kategorie", "Verlag"}};
+      {"address", "Frauenplan 1, 99423 Weimar"},
+      {"accuracy", "6"},
+      {"Telefon", "03643\uFFFD 545400"},
+      {"Kategorie", "Verlag"}};
   EXPECT_EQ(data, expected);
+}
+
+TEST_F(ExportFormats, CsvFieldsThatASpreadsheetWouldRunStartWithAQuoteUnlessAskedNot) {
+  dir_.writeFile("tarvek.out",
+                 "----\r\nName: =HYPERLINK(\"http://x.example/\",\"A\")\r\nAdresse: @SUM(1)\r\n"
+                 "Telefon: +49 30 1\r\nNotiz: -2+3\r\nFax: \t=1\r\nKunde: seit 2001 = gut\r\n"
+                 "GeoBreite: -33.5\r\nGeoLaenge: -70.25\r\nGeoadresse: @SUM(1)\r\n----\r\n");
+  EXPECT_EQ(exported({"--format", "csv"}),
+            "name,address,latitude,longitude,accuracy,Telefon,Notiz,Fax,Kunde\r\n"
+            "\"'=HYPERLINK(\"\"http://x.example/\"\",\"\"A\"\")\",'@SUM(1),-33.5,-70.25,,"
+            "'+49 30 1,'-2+3,'\t=1,seit 2001 = gut\r\n");
+  EXPECT_EQ(exported({"--format", "csv", "--no-formula-guard"}),
+            "name,address,latitude,longitude,accuracy,Telefon,Notiz,Fax,Kunde\r\n"
+            "\"=HYPERLINK(\"\"http://x.example/\"\",\"\"A\"\")\",@SUM(1),-33.5,-70.25,,"
+            "+49 30 1,-2+3,\t=1,seit 2001 = gut\r\n");
 }
 
 /// How GDAL opens one output format.

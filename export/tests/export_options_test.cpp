@@ -52,6 +52,13 @@ TEST(ExportOptions, ReadsEachOptionInBothFormsAndTheDossier) {
   }
   EXPECT_EQ(parseCommandLine({"--format", "csv", "--encoding", "cp437"}).options.encoding,
             Encoding::cp437);
+  EXPECT_EQ(parseCommandLine({}).options.inputEncoding, InputEncoding::automatic);
+  EXPECT_EQ(parseCommandLine({"--input-encoding=utf-8"}).options.inputEncoding,
+            InputEncoding::utf8);
+  EXPECT_EQ(parseCommandLine({"--input-encoding", "cp437"}).options.inputEncoding,
+            InputEncoding::cp437);
+  EXPECT_TRUE(parseCommandLine({}).options.guardCells);
+  EXPECT_FALSE(parseCommandLine({"--no-formula-guard"}).options.guardCells);
 }
 
 TEST(ExportOptions, RefusesWhatCannotBeDoneSayingWhy) {
@@ -60,6 +67,7 @@ TEST(ExportOptions, RefusesWhatCannotBeDoneSayingWhy) {
       {{"--formats", "csv"}, "unknown option '--formats'"},
       {{"-x"}, "unknown option '-x'"},
       {{"--encoding", "latin1"}, "unknown encoding 'latin1' (utf-8 or cp437)"},
+      {{"--input-encoding", "latin1"}, "unknown input encoding 'latin1' (auto, utf-8 or cp437)"},
       {{"--column="}, "the address key given by --column is empty"},
       {{"-o", ""}, "the output file name is empty"},
       {{"a.out", "b.out"}, "more than one dossier given"},

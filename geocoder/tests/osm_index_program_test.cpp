@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <sstream>
@@ -122,6 +123,24 @@ TEST_F(OsmIndexProgram, BuildsAndFindsTheIndexInTheDataDirectoryByDefault) {
   EXPECT_EQ(run({"Hauptstrasse 1, Adorf", "/q"}, {data}).answer, "200,8,47.001000,9.001000\r\n");
 }
 
+TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
+  const Outcome outcome = run({"index", "--output", index(), fixtures + "/huge_ids.osm"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  // The builder, its libraries and SQLite's page cache; not a set sized by the largest id.
+  EXPECT_LT(outcome.peakKib, 200 * 1024);
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"Hauptstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},   // the building's nodes
+      {"Hauptstrasse 15, 9490 Adorf", "200,7,47.003000,9.002600\r\n"},  // between the ends
+      {"Hauptstrasse, 9490 Adorf", "200,6,47.003000,9.002034\r\n"},     // halfway along
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+}
+
 // On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
 TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {
   int terminal = -1;
@@ -176,6 +195,36 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
   }
+}
+
+TEST_F(OsmIndexProgram, RefusesAnOutputThatIsNoRegularFileWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "device");
+  for (const char* output : {"fifo", "device"}) {
+    const Outcome outcome = run({"index", "--output", (dir_ / output).string(), villages});
+    EXPECT_EQ(outcome.exitStatus, 1) << output;
+    EXPECT_NE(outcome.errors.find("is not a regular file"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
+  }
+}
+
+TEST_F(OsmIndexProgram, FollowsALinkAndRemovesWhatKilledBuildsLeft) {
+  fs::create_directory(dir_ / "real");
+  fs::create_symlink("real/addresses.db", dir_ / "link.db");
+  // A pid above any the kernel hands out is gone; this test's own is alive.
+  const fs::path gone = dir_ / "real/addresses.db.building-999999999";
+  const std::string running = "real/addresses.db.building-" + std::to_string(getpid());
+  writeFile("real/addresses.db.building-999999999", "left by a killed build");
+  writeFile(running, "a build still running");
+  const Outcome outcome = run({"index", "--output", (dir_ / "link.db").string(), villages});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.db"));
+  EXPECT_EQ(countRows(dir_ / "real/addresses.db", "SELECT count(*) FROM extracts"), 1);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(dir_ / running));
 }
 
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {

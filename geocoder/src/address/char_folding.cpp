@@ -19,38 +19,6 @@
 namespace pelsund {
 namespace {
 
-// Decodes the UTF-8 sequence at `bytes[pos]`; returns its length, 0 when it is malformed.
-std::size_t decodeUtf8(std::string_view bytes, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(bytes[pos]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (pos + length > bytes.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[pos + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (codePoint < smallest[length] || codePoint > 0x10FFFF ||
-      (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    return 0;
-  }
-  return length;
-}
-
 std::string cp437ToUtf8(std::string_view bytes) {
   const iconv_t converter = iconv_open("UTF-8", "CP437");
   if (converter == reinterpret_cast<iconv_t>(-1)) {
@@ -212,19 +180,26 @@ std::string decomposed(const std::string& utf8) {
 
 bool looksLikeUtf8(std::string_view bytes) {
   bool multiByte = false;
+  const auto* data = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
   for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t length = decodeUtf8(bytes, pos);
-    if (length == 0) return false;
+    utf8proc_int32_t c = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(data + pos, static_cast<utf8proc_ssize_t>(bytes.size() - pos), &c);
+    if (length <= 0) return false;
     multiByte = multiByte || length > 1;
-    pos += length;
+    pos += static_cast<std::size_t>(length);
   }
   return multiByte;
 }
 
-std::string foldCharacters(std::string_view bytes) {
+std::string utf8Text(std::string_view bytes) {
   const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::string utf8 = ascii || looksLikeUtf8(bytes) ? std::string(bytes) : cp437ToUtf8(bytes);
+  return ascii || looksLikeUtf8(bytes) ? std::string(bytes) : cp437ToUtf8(bytes);
+}
+
+std::string foldCharacters(std::string_view bytes) {
+  const std::string utf8 = utf8Text(bytes);
   std::string latin;
   if (!stripMarks(decomposed(utf8), latin)) latin = toAscii().transliterate(latin);
 

@@ -10,6 +10,10 @@ namespace pelsund {
 /// way).
 bool looksLikeUtf8(std::string_view bytes);
 
+/// `bytes` (UTF-8, else CP437, told apart as `looksLikeUtf8` does) in UTF-8, as servers take
+/// it. Throws `DataError` when the conversion from CP437 is not available.
+std::string utf8Text(std::string_view bytes);
+
 /// `bytes` (UTF-8, else CP437) in lower-case ASCII letters, digits and blanks: case folded and
 /// compatibility forms decomposed (utf8proc), the German umlauts written ae, oe and ue, sharp s
 /// ss, other letters with diacritics their base letter, and letters that no decomposition

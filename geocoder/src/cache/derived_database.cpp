@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "data_error.h"
+#include "disk/file_replace.h"
 
 namespace pelsund {
 namespace {
@@ -84,14 +85,6 @@ void removeAbandonedBuilds(const std::filesystem::path& path) {
   }
 }
 
-bool syncToDisk(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
 // Builds into a temporary file in the cache directory and renames it to `path`; false when the
 // directory cannot take it, or the build failed (which building in memory then tells apart).
 bool buildInPlace(const std::string& path, const std::string& recipe,
@@ -107,12 +100,10 @@ bool buildInPlace(const std::string& path, const std::string& recipe,
       Database db(temporary, SQLITE_OPEN_READWRITE);
       fill(db, recipe, build);
     }
-    // Written without syncs, the copy reaches the disk before it takes the place of the old
-    // one, so that a power loss never leaves a damaged copy where readers look.
-    if (syncToDisk(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) {
-      removeAbandonedBuilds(path);
-      return true;
-    }
+    // Written without syncs, the copy reaches the disk only here.
+    replaceFile(temporary, path);
+    removeAbandonedBuilds(path);
+    return true;
   } catch (const DataError&) {
   } catch (...) {
     unlink(temporary.c_str());

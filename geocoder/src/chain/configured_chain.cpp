@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "chain/default_chain.h"
 #include "chain/source_factory.h"
 #include "data_error.h"
 #include "online/server_source.h"
+#include "settings/setting_value.h"
 
 namespace pelsund {
 namespace {
@@ -70,6 +70,10 @@ class SectionReader {
   const std::string& file_;
 };
 
+// From a minute and a half to a century.
+constexpr double leastDays = 0.001;
+constexpr double mostDays = 36500;
+
 std::string origin(const std::string& file, int line) { return file + ":" + std::to_string(line); }
 
 void readCacheSection(const ConfigSection& section, const std::string& file,
@@ -80,11 +84,10 @@ void readCacheSection(const ConfigSection& section, const std::string& file,
       reader.fail(setting.line, "[cache] takes found_days and not_found_days, not " + setting.key);
     }
     double days = 0;
-    const auto [end, error] =
-        std::from_chars(setting.value.data(), setting.value.data() + setting.value.size(), days);
-    if (error != std::errc() || end != setting.value.data() + setting.value.size() || !(days > 0)) {
-      reader.fail(setting.line,
-                  setting.key + " must be a number of days, not \"" + setting.value + "\"");
+    try {
+      days = decimalSetting(setting.key, setting.value, leastDays, mostDays);
+    } catch (const SettingError& error) {
+      reader.fail(setting.line, error.what());
     }
     const auto lifetime = std::chrono::seconds(static_cast<long long>(days * 86400));
     (setting.key == "found_days" ? chain.expiry.found : chain.expiry.notFound) = lifetime;
@@ -108,12 +111,11 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
   for (const ConfigSetting& setting : section.settings) {
     if (setting.key == "kind") continue;
     if (setting.key == "min_accuracy") {
-      const auto [end, error] =
-          std::from_chars(setting.value.data(), setting.value.data() + setting.value.size(),
-                          description.minAccuracy);
-      if (error != std::errc() || end != setting.value.data() + setting.value.size() ||
-          description.minAccuracy < lowestAccuracy || description.minAccuracy > highestAccuracy) {
-        reader.fail(setting.line, "min_accuracy must be a whole number from 1 to 9");
+      try {
+        description.minAccuracy = static_cast<int>(
+            wholeSetting(setting.key, setting.value, lowestAccuracy, highestAccuracy));
+      } catch (const SettingError& error) {
+        reader.fail(setting.line, error.what());
       }
       continue;
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -23,6 +22,7 @@
 #include "commands/environment.h"
 #include "data_error.h"
 #include "online/server_source.h"
+#include "settings/setting_value.h"
 
 namespace pelsund {
 namespace {
@@ -44,8 +44,12 @@ struct Options {
 };
 
 bool readJobs(std::string_view text, int& jobs) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs >= 1 && jobs <= maxJobs;
+  try {
+    jobs = static_cast<int>(wholeSetting("-j", text, 1, maxJobs));
+    return true;
+  } catch (const SettingError&) {
+    return false;
+  }
 }
 
 bool readOptions(const std::vector<std::string>& arguments, Options& options) {

@@ -19,16 +19,13 @@
 #include "address/keys.h"
 #include "data_error.h"
 #include "index/geo.h"
+#include "index/sorted_ids.h"
 
 namespace pelsund {
 namespace {
 
 // The relations' member ways: few, so a sorted list.
 using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
-// The nodes that wanted ways use: asked about for every node of the extract, so one bit each.
-using NodeSet = osmium::index::IdSetDense<osmium::unsigned_object_id_type>;
-// The locations of the nodes that wanted ways use, by id.
-using Locations = std::vector<std::pair<osmium::unsigned_object_id_type, osmium::Location>>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 
 constexpr std::uint64_t progressEvery = 1 << 16;
@@ -224,22 +221,23 @@ long interpolationStep(const char* kind) {
 // addresses, places, streets and interpolations.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const IdSet& memberWays, const NodeSet& neededNodes,
-            const NodeSet& interpolationEnds)
+  Collector(IndexWriter& writer, const IdSet& memberWays, const SortedIds& neededNodes,
+            const SortedIds& interpolationEnds)
       : writer_(writer),
         memberWays_(memberWays),
         neededNodes_(neededNodes),
-        interpolationEnds_(interpolationEnds) {
+        interpolationEnds_(interpolationEnds),
+        locations_(neededNodes.size()) {
     // Room for every end at once rather than growing a hundred thousand times.
     ends_.reserve(interpolationEnds.size());
   }
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    if (neededNodes_.get(id)) locations_.emplace_back(id, node.location());
+    if (const auto at = neededNodes_.find(id, nodeHint_)) locations_[*at] = node.location();
     if (!node.location().valid() || node.tags().empty()) return;
     const KnownTags tags(node.tags());
-    if (interpolationEnds_.get(id) && tags.houseNumber != nullptr) {
+    if (tags.houseNumber != nullptr && interpolationEnds_.contains(id)) {
       const long number = houseNumberBase(tags.houseNumber);
       if (number >= 0) {
         ends_.emplace(id,
@@ -262,14 +260,6 @@ class Collector : public osmium::handler::Handler {
   }
 
   void way(osmium::Way& way) {
-    if (!sorted_) {
-      // Extracts list their nodes by id, so the locations are mostly in order already.
-      if (!std::is_sorted(locations_.begin(), locations_.end())) {
-        std::stable_sort(locations_.begin(), locations_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-      }
-      sorted_ = true;
-    }
     const KnownTags tags(way.tags());
     if (!wanted(way, tags, memberWays_)) return;
     for (osmium::NodeRef& node : way.nodes()) {
@@ -290,20 +280,11 @@ class Collector : public osmium::handler::Handler {
   }
 
  private:
-  // The location of node `id`, invalid where it is unknown. The entry after the one found last
-  // is tried first: a way's nodes mostly follow each other in the file.
+  // The location of node `id`, invalid where it is unknown. A way's nodes mostly follow each
+  // other in the file, so the search starts from the one found last.
   osmium::Location locationOf(osmium::unsigned_object_id_type id) {
-    if (++last_ < locations_.size() && locations_[last_].first == id) {
-      return locations_[last_].second;
-    }
-    const auto found =
-        std::lower_bound(locations_.begin(), locations_.end(), id,
-                         [](const auto& entry, osmium::unsigned_object_id_type wanted) {
-                           return entry.first < wanted;
-                         });
-    if (found == locations_.end() || found->first != id) return osmium::Location{};
-    last_ = static_cast<std::size_t>(found - locations_.begin());
-    return found->second;
+    const auto at = neededNodes_.find(id, wayHint_);
+    return at ? locations_[*at] : osmium::Location{};
   }
 
   void interpolation(const osmium::Way& way, const KnownTags& tags) {
@@ -332,11 +313,11 @@ class Collector : public osmium::handler::Handler {
 
   IndexWriter& writer_;
   const IdSet& memberWays_;
-  const NodeSet& neededNodes_;
-  const NodeSet& interpolationEnds_;
-  Locations locations_;
-  bool sorted_ = false;
-  std::size_t last_ = 0;  // of the location found last
+  const SortedIds& neededNodes_;
+  const SortedIds& interpolationEnds_;
+  std::vector<osmium::Location> locations_;  // by the place of the node's id in `neededNodes_`
+  std::size_t nodeHint_ = 0;
+  std::size_t wayHint_ = 0;
   std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
 };
 
@@ -417,8 +398,8 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   areas.prepare_for_lookup();
   memberWays.sort_unique();
 
-  NodeSet neededNodes;
-  NodeSet interpolationEnds;
+  SortedIds neededNodes;
+  SortedIds interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
     osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
@@ -427,15 +408,17 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
         counter.count(1);
         const KnownTags tags(way.tags());
         if (!wanted(way, tags, memberWays)) continue;
-        for (const osmium::NodeRef& node : way.nodes()) neededNodes.set(node.positive_ref());
+        for (const osmium::NodeRef& node : way.nodes()) neededNodes.add(node.positive_ref());
         if (tags.isInterpolation() && !way.nodes().empty()) {
-          interpolationEnds.set(way.nodes().front().positive_ref());
-          interpolationEnds.set(way.nodes().back().positive_ref());
+          interpolationEnds.add(way.nodes().front().positive_ref());
+          interpolationEnds.add(way.nodes().back().positive_ref());
         }
       }
     }
     reader.close();
   }
+  neededNodes.seal();
+  interpolationEnds.seal();
 
   Counter counter(progress, 3, "nodes and ways");
   Collector collector(writer, memberWays, neededNodes, interpolationEnds);

@@ -123,17 +123,6 @@ int seamGetLastError(sqlite3_vfs*, int size, char* out) {
 
 bool FileSeam::mayWrite(std::size_t) { return true; }
 bool FileSeam::mayRead(std::size_t) { return true; }
-int FileSeam::rename(const char* from, const char* to) { return std::rename(from, to); }
-
-int FileSeam::sync(const char* path) {
-  const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return -1;
-  const int result = ::fsync(descriptor);
-  const int error = errno;
-  ::close(descriptor);
-  errno = error;
-  return result;
-}
 
 const char* seamVfsName(FileSeam& seam) {
   currentSeam = &seam;

@@ -2,25 +2,20 @@
 
 #include <cstddef>
 
+#include "disk/file_replace.h"
+
 namespace pelsund {
 
 /// The file operations of an index build, behind one seam so that tests can make them fail.
 /// The default passes everything through to the system.
-class FileSeam {
+class FileSeam : public ReplaceSeam {
  public:
-  virtual ~FileSeam() = default;
-
   /// Asked before each write of `size` bytes to an index file; false fails the write as a
   /// full disk does.
   virtual bool mayWrite(std::size_t size);
   /// Asked before each read of `size` bytes from an index file; false fails it as an I/O
   /// error does.
   virtual bool mayRead(std::size_t size);
-  /// rename(2); returns 0 or -1 with errno set.
-  virtual int rename(const char* from, const char* to);
-  /// Writes the file or directory at `path` to the disk (fsync(2)); returns 0 or -1 with errno
-  /// set.
-  virtual int sync(const char* path);
 };
 
 /// The name of an SQLite VFS that reads and writes index files through `seam` (the system's

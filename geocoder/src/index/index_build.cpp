@@ -1,5 +1,6 @@
 #include "index/index_build.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -112,29 +113,61 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   return summary;
 }
 
+// Where the index goes: the target of a link at `output`, so that the link stays and its target
+// is renewed. Only a regular file is replaced; anything else is looked at by its status alone,
+// since opening a FIFO or a device could block or read without end.
+std::string indexFileAt(const std::string& output) {
+  std::error_code error;
+  fs::path target = output;
+  // As many links as the kernel follows; the target need not exist yet.
+  for (int links = 0; fs::is_symlink(fs::symlink_status(target, error)); ++links) {
+    const fs::path next = fs::read_symlink(target, error);
+    if (error || links == 40) throw DataError("cannot follow the link " + output);
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  const fs::file_status status = fs::status(target, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    throw DataError(output + " is not a regular file; choose another --output");
+  }
+  return target.string();
+}
+
+// Removes what builds of `index` killed before their end left behind: a temporary file whose
+// process is gone. One of a build still running is left alone.
+void removeAbandoned(const std::string& index) {
+  const fs::path path(index);
+  const std::string prefix = path.filename().string() + ".building-";
+  std::error_code error;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::absolute(path).parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
+    const std::string pid = name.substr(prefix.size());
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+      fs::remove(entry.path(), error);
+    }
+  }
+}
+
 }  // namespace
 
-BuildSummary buildIndex(const std::string& output, const std::vector<std::string>& extracts,
+BuildSummary buildIndex(const std::string& requested, const std::vector<std::string>& extracts,
                         FileSeam& seam, const BuildProgress& progress) {
+  const std::string output = indexFileAt(requested);
   const fs::path directory = fs::absolute(output).parent_path();
   std::error_code error;
   fs::create_directories(directory, error);
   if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
+  removeAbandoned(output);
   const std::string temporary = output + ".building-" + std::to_string(getpid());
   fs::remove(temporary, error);
   try {
     const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress);
-    // The file is written without syncs, so it reaches the disk here, before the rename can
-    // put it in place of the old index; a power loss must never leave a damaged one there.
-    if (seam.sync(temporary.c_str()) != 0) {
-      throw DataError("cannot write " + temporary + " to the disk: " + std::strerror(errno));
-    }
-    if (seam.rename(temporary.c_str(), output.c_str()) != 0) {
-      throw DataError("cannot rename " + temporary + " to " + output + ": " + std::strerror(errno));
-    }
-    // The rename itself lasts once the directory is on the disk; the index is complete either
-    // way, so a failure here is not worth failing the build for.
-    seam.sync(directory.c_str());
+    // Written without syncs, it reaches the disk only here.
+    replaceFile(temporary, output, seam);
     return summary;
   } catch (...) {
     fs::remove(temporary, error);

@@ -23,7 +23,9 @@ using BuildProgress = std::function<void(const std::string& extract, int pass, c
 /// Builds the index at `output` from `extracts`, keeping the rows of any other extract that an
 /// existing index at `output` holds; an extract indexed before (known by its file name) has its
 /// rows replaced. The index is built in a temporary file beside `output` and renamed over it
-/// at the end, so that a failed or interrupted build leaves the old index as it was. All file
+/// at the end, so that a failed or interrupted build leaves the old index as it was; those that
+/// killed builds left are removed. A link at `output` is followed; an `output` that is not a
+/// regular file is refused before anything is written. All file
 /// access goes through `seam`. Throws `DataError` with the reason when the build fails; an
 /// existing `output` that is no index of this version is refused, not replaced.
 BuildSummary buildIndex(const std::string& output, const std::vector<std::string>& extracts,

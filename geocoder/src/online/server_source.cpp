@@ -1,11 +1,10 @@
 #include "online/server_source.h"
 
-#include <charconv>
 #include <cmath>
 #include <thread>
 
+#include "address/char_folding.h"
 #include "data_error.h"
-#include "online/address_text.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
 #include "online/service_reply.h"
@@ -23,21 +22,19 @@ const std::string* find(const std::map<std::string, std::string>& settings, cons
   return value != settings.end() ? &value->second : nullptr;
 }
 
-double positiveNumber(const std::map<std::string, std::string>& settings, const char* key,
-                      double fallback) {
-  const std::string* text = find(settings, key);
-  if (text == nullptr) return fallback;
-  const std::optional<double> value = readCoordinate(*text);
-  if (!value || !(*value > 0) || !std::isfinite(*value)) {
-    throw SettingError(
-        key, std::string(key) + " must be a number above 0 with a point, not \"" + *text + "\"");
-  }
-  return *value;
-}
+// A request in three hours at the least: a slower rate is a mistake, and a far slower one
+// would overflow the clock's range.
+constexpr double leastRate = 0.0001;
+constexpr double mostRate = 10000;
+// Longer than any server takes to answer; beyond, a wait would overflow the clock's range.
+constexpr double leastSeconds = 0.001;
+constexpr double mostSeconds = 3600;
 
 std::chrono::milliseconds secondsSetting(const std::map<std::string, std::string>& settings,
                                          const char* key, std::chrono::milliseconds fallback) {
-  const double seconds = positiveNumber(settings, key, fallback.count() / 1000.0);
+  const std::string* text = find(settings, key);
+  if (text == nullptr) return fallback;
+  const double seconds = decimalSetting(key, *text, leastSeconds, mostSeconds);
   return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
 }
 
@@ -82,15 +79,11 @@ ServerSettings readServerSettings(const std::string& kind,
     server.apiKey = *key;
   }
   if (const std::string* limit = find(settings, "limit")) {
-    const auto [end, error] =
-        std::from_chars(limit->data(), limit->data() + limit->size(), server.limit);
-    if (error != std::errc() || end != limit->data() + limit->size() || server.limit < 1 ||
-        server.limit > 50) {
-      throw SettingError("limit",
-                         "limit must be a whole number from 1 to 50, not \"" + *limit + "\"");
-    }
+    server.limit = static_cast<int>(wholeSetting("limit", *limit, 1, 50));
   }
-  server.rate = positiveNumber(settings, "rate", server.rate);
+  if (const std::string* rate = find(settings, "rate")) {
+    server.rate = decimalSetting("rate", *rate, leastRate, mostRate);
+  }
   if (onHost(server.url, publicNominatimHost)) {
     server.rate = std::min(server.rate, publicNominatimRate);
   }
@@ -142,10 +135,9 @@ Answer ServerSource::ask(const AddressQuery& query) {
   if (!turns_) turns_ = sharedByPath<RateLimiter>(cache_.path);
   const auto interval = std::chrono::duration_cast<WallClock::duration>(
       std::chrono::duration<double>(1 / server_.rate));
-  const HttpReply reply =
-      client_->get(searchUrl(server_, utf8Address(query.raw)), server_.http, [&] {
-        std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
-      });
+  const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
+    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
+  });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
   if (!reply.failure.empty()) throw DataError(key_ + ": " + reply.failure + attempts);

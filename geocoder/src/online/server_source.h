@@ -9,6 +9,7 @@
 #include "online/answer_cache.h"
 #include "online/http_client.h"
 #include "online/server_settings.h"
+#include "settings/setting_value.h"
 #include "sources/source.h"
 
 namespace pelsund {
@@ -44,21 +45,9 @@ class ServerSource : public Source {
   std::unique_ptr<HttpClient> client_;
 };
 
-/// A setting of a source that is missing or wrong.
-class SettingError : public DataError {
- public:
-  SettingError(std::string key, const std::string& reason)
-      : DataError(reason), key_(std::move(key)) {}
-  /// The key of the setting, empty when the fault lies with no one setting.
-  const std::string& key() const { return key_; }
-
- private:
-  std::string key_;
-};
-
 /// The server settings of a source of `kind` ("nominatim", "photon" or "pelias") from its
 /// settings: "url" (required), "email", "rate", "connect_timeout", "timeout" (seconds, a
-/// fraction allowed), "accept-language", "limit", "countrycodes", "api_key"
+/// fraction allowed; 0.001 to 3600), "accept-language", "limit", "countrycodes", "api_key"
 /// (pelias only). Other keys are not looked at. Throws `SettingError` for a missing or wrong
 /// setting.
 ServerSettings readServerSettings(const std::string& kind,

@@ -51,9 +51,18 @@ TEST(LooksLikeUtf8, NeedsWellFormedMultiByteSequences) {
   EXPECT_TRUE(looksLikeUtf8("K\xC3\xB6ln"));
   EXPECT_FALSE(looksLikeUtf8("K\x94ln"));  // CP437
   EXPECT_FALSE(looksLikeUtf8("plain"));
-  EXPECT_FALSE(looksLikeUtf8("\xC0\x80"));      // overlong
-  EXPECT_FALSE(looksLikeUtf8("\xED\xA0\x80"));  // surrogate
-  EXPECT_FALSE(looksLikeUtf8("K\xC3"));         // cut short
+  EXPECT_FALSE(looksLikeUtf8("\xC0\x80"));          // overlong
+  EXPECT_FALSE(looksLikeUtf8("\xED\xA0\x80"));      // surrogate
+  EXPECT_FALSE(looksLikeUtf8("K\xC3"));             // cut short
+  EXPECT_FALSE(looksLikeUtf8("\xE0\x80\xAF"));      // overlong in three bytes
+  EXPECT_FALSE(looksLikeUtf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+  EXPECT_TRUE(looksLikeUtf8("\xF0\x9F\x8F\xA0"));   // four bytes
+}
+
+TEST(Utf8Text, ConvertsCodePage437AndKeepsUtf8) {
+  EXPECT_EQ(utf8Text("K\x94ln, Gr\x81ngasse"), "K\xC3\xB6ln, Gr\xC3\xBCngasse");
+  EXPECT_EQ(utf8Text("K\xC3\xB6ln"), "K\xC3\xB6ln");
+  EXPECT_EQ(utf8Text("plain"), "plain");
 }
 
 }  // namespace

@@ -80,5 +80,34 @@ TEST_F(ConfiguredChainTest, SourcesComeInFileOrderWithTheirPlaceInIt) {
   EXPECT_EQ(fallback.sources.back().kind, "towns");
 }
 
+TEST_F(ConfiguredChainTest, RefusesAbsurdNumbersAtTheirLine) {
+  const std::string config = (dir_ / "home" / ".config" / "pelsund" / "pelsund.conf").string();
+  const struct {
+    const char* setting;
+    const char* error;  // after "FILE:3: "
+  } cases[] = {
+      {"timeout = 100000000000000000000000",
+       "source s: timeout must be a number from 0.001 to 3600, not \"100000000000000000000000\""},
+      {"connect_timeout = 0", "source s: connect_timeout must be a number from 0.001 to 3600"},
+      {"rate = 0.00000000001", "source s: rate must be a number from 0.0001 to 10000"},
+      {"rate = nan", "source s: rate must be a number from 0.0001 to 10000"},
+      {"limit = 99999999999999999999", "source s: limit must be a whole number from 1 to 50"},
+      {"min_accuracy = 10", "min_accuracy must be a whole number from 1 to 9, not \"10\""},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(config) << "[source s]\nkind = photon\n" << c.setting << "\nurl = http://h\n";
+    try {
+      chain();
+      ADD_FAILURE() << c.setting << " was taken";
+    } catch (const DataError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(config + ":3: " + c.error, 0), 0u) << error.what();
+    }
+  }
+  for (const char* days : {"found_days = inf", "not_found_days = 1e300", "found_days = 0"}) {
+    std::ofstream(config) << "[cache]\n" << days << "\n[source t]\nkind = towns\n";
+    EXPECT_THROW(chain(), DataError) << days;
+  }
+}
+
 }  // namespace
 }  // namespace pelsund

@@ -2,6 +2,7 @@
 // Runs the pelsund binary as a caller does: in a directory of its own, with the address as
 // argument, reading PELSUND.SNG afterwards.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ struct Outcome {
   std::string answer;  // PELSUND.SNG, or "(none)"
   std::string output;
   std::string errors;
+  long peakKib = 0;  // the program's largest resident size
 };
 
 inline std::string contents(const std::filesystem::path& path) {
@@ -57,8 +59,10 @@ class PelsundProgram : public ::testing::Test {
       _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
     Outcome outcome;
+    outcome.peakKib = usage.ru_maxrss;
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.answer = contents(dir_ / "PELSUND.SNG");
     outcome.output = contents(output);

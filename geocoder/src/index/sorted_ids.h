@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pelsund {
+
+/// A set of object ids held as a sorted list: its memory follows how many ids it holds, not how
+/// large they are, so real OSM ids near 2^62 cost what small ones do.
+class SortedIds {
+ public:
+  /// Adds `id`; the set is unsorted until `seal`.
+  void add(std::uint64_t id) { ids_.push_back(id); }
+  /// Sorts the ids and drops the repeated ones; call once, after the last `add`.
+  void seal();
+
+  /// The place of `id` in the sorted list, none where it is not held. The place after `hint`
+  /// is tried first: ids are mostly asked for in ascending order.
+  std::optional<std::size_t> find(std::uint64_t id, std::size_t& hint) const;
+  bool contains(std::uint64_t id) const {
+    std::size_t hint = 0;
+    return find(id, hint).has_value();
+  }
+
+  std::size_t size() const { return ids_.size(); }
+
+ private:
+  std::vector<std::uint64_t> ids_;
+};
+
+}  // namespace pelsund
