@@ -71,9 +71,8 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Hauptstrasse 1", "602,0,0,0\r\n"},
       {"FL-9491 Bedorf, Hauptstrasse 1", "200,8,47.101000,9.001000\r\n"},
       {"Birkenweg 5 Bedorf", "200,8,47.100500,9.000500\r\n"},
-      // A postcode outranks the town; one that no row of the street has leaves the town to
-      // decide.
-      {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.001000,9.001000\r\n"},
+      // The town outranks a postcode of another town, and one that no row of the street has.
+      {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.101000,9.001000\r\n"},
       {"Hauptstrasse 1, 9499 Bedorf", "200,8,47.101000,9.001000\r\n"},
       {"Hauptstrasse, 9491 Bedorf", "200,6,47.101000,9.001000\r\n"},
       // A typo that fits one street of the town, and one that fits two.
@@ -82,6 +81,74 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       // A postcode alone.
       {"9491", "200,5,47.101000,9.001000\r\n"},
       {"9492", "200,5,47.050000,9.050000\r\n"},  // a postcode boundary
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.address, "/q"}, environment());
+    EXPECT_EQ(outcome.answer, c.answer) << c.address;
+    EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
+// What the index knows beyond an object's own tags: the areas it lies in.
+TEST_F(OsmIndexProgram, FindsAddressesByTheAreasTheyLieIn) {
+  build({fixtures + "/boundaries.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // The municipality and postcode from the boundaries, not from tags.
+      {"Kirchweg 3, Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, 9497 Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, 9497", "200,8,47.010000,9.010000\r\n"},
+      // The country from the country's boundary: another country's code finds nothing.
+      {"Kirchweg 3, FL-9497 Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, CH-9497 Berg", "200,5,47.050000,9.050000\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.address, "/q"}, environment());
+    EXPECT_EQ(outcome.answer, c.answer) << c.address;
+    EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
+TEST_F(OsmIndexProgram, PlacesTheFormsOfAddressBooks) {
+  build({fixtures + "/address_forms.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // The house number before the street.
+      {"375 Landstrasse, 9495 Triesen", "200,8,47.100000,9.530000\r\n"},
+      {"19 Am schrägen Weg, Vaduz, 9490", "200,8,47.142000,9.518000\r\n"},
+      {"201 Greencrest Ln, Prattville, AL 36067", "200,8,32.460000,-86.460000\r\n"},
+      {"201 Greencrest Ln Prattville AL 36067", "200,8,32.460000,-86.460000\r\n"},
+      // US street types and directions, short in the query or in the data.
+      {"Greencrest Ln 201, Prattville", "200,8,32.460000,-86.460000\r\n"},
+      {"697 Upper Kingston Road", "200,8,32.470000,-86.470000\r\n"},
+      {"100 N Main St, Prattville, AL 36067", "200,8,32.465000,-86.465000\r\n"},
+      // ZIP+4 and state codes, country names, prefixes on the postcode.
+      {"36067-1111, us", "200,5,32.465000,-86.465000\r\n"},
+      {"AL 36067-1234", "200,5,32.465000,-86.465000\r\n"},
+      {"Städtle 36, 9490 Vaduz, Principality of Liechtenstein", "200,8,47.139000,9.522000\r\n"},
+      {"Landstrasse 375, 9495 Triesen, Principauté de Liechtenstein",
+       "200,8,47.100000,9.530000\r\n"},
+      {"Marktgasse 1, 6800 Feldkirch, Austria", "200,8,47.238000,9.598000\r\n"},
+      {"AT-6800 Feldkirch", "200,5,47.238000,9.598000\r\n"},
+      {"Marktgasse 1, A 6800 Feldkirch", "200,8,47.238000,9.598000\r\n"},
+      {"Städtle 36, LI-9490 Vaduz", "200,8,47.139000,9.522000\r\n"},
+      // Glued and shortened words.
+      {"Städtle36, 9490Vaduz", "200,8,47.139000,9.522000\r\n"},
+      {"Aeulestr.30, Vaduz", "200,8,47.137000,9.521000\r\n"},
+      {"St. Markusgasse 5, 9490 Vaduz", "200,8,47.138000,9.524000\r\n"},
+      {"St Markusgasse 5, Vaduz", "200,8,47.138000,9.524000\r\n"},
+      {"Postpl. 2, Vaduz", "200,8,47.140000,9.525000\r\n"},
+      {"Bahng. 4, Vaduz", "200,8,47.141000,9.526000\r\n"},
+      {"Hl. Kreuz 8, Vaduz", "200,8,47.143000,9.527000\r\n"},
+      // A wrong postcode with the right town, also in quotes: the house of the town, not the
+      // one of the postcode's town 11 km off.
+      {"Städtle 36, Vaduz, 9491", "200,8,47.139000,9.522000\r\n"},
+      {"\"Städtle 36\", \"Vaduz\", \"9491\"", "200,8,47.139000,9.522000\r\n"},
+      {"Städtle 36, 9491", "200,8,47.240000,9.530000\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());

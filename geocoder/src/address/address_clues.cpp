@@ -1,23 +1,15 @@
 #include "address/address_clues.h"
 
 #include <algorithm>
-#include <map>
 #include <sstream>
 
+#include "address/country_names.h"
 #include "address/normalise.h"
 
 namespace pelsund {
 namespace {
 
 using Words = std::vector<std::string>;
-
-// The letters put before a postcode to name its country, as on letters across borders.
-const std::map<std::string, std::string, std::less<>>& postcodePrefixes() {
-  static const std::map<std::string, std::string, std::less<>> prefixes = {
-      {"a", "AT"}, {"b", "BE"},  {"ch", "CH"}, {"cz", "CZ"}, {"d", "DE"},  {"dk", "DK"},
-      {"f", "FR"}, {"fl", "LI"}, {"i", "IT"},  {"l", "LU"},  {"nl", "NL"}, {"pl", "PL"}};
-  return prefixes;
-}
 
 std::vector<Words> normalisedParts(std::string_view address) {
   std::vector<Words> parts;
@@ -84,8 +76,8 @@ AddressClues readAddressClues(std::string_view address) {
       if (!isPostcode(words[i])) continue;
       appendAfterPostcode(words, i, clues.townPhrases);
       if (i == 1) {
-        const auto prefix = postcodePrefixes().find(words[0]);
-        if (prefix != postcodePrefixes().end()) clues.postcodeCountries.push_back(prefix->second);
+        const std::string country = countryOfPostcodePrefix(words[0]);
+        if (!country.empty()) clues.postcodeCountries.push_back(country);
       }
     }
   }

@@ -1,14 +1,74 @@
 #include "address/keys.h"
 
+#include <array>
 #include <cctype>
+#include <sstream>
+#include <utility>
 
 #include "address/normalise.h"
 
 namespace pelsund {
+namespace {
+
+using Spelling = std::pair<std::string_view, std::string_view>;
+
+// The short forms of US street types, which end a name ("Greencrest Ln").
+constexpr std::array<Spelling, 14> streetTypes = {{{"ave", "avenue"},
+                                                   {"av", "avenue"},
+                                                   {"blvd", "boulevard"},
+                                                   {"cir", "circle"},
+                                                   {"ct", "court"},
+                                                   {"dr", "drive"},
+                                                   {"hwy", "highway"},
+                                                   {"ln", "lane"},
+                                                   {"pkwy", "parkway"},
+                                                   {"pl", "place"},
+                                                   {"rd", "road"},
+                                                   {"rte", "route"},
+                                                   {"st", "street"},
+                                                   {"ter", "terrace"}}};
+
+// Directions, which lead or end a name ("N Main St", "Main St NE").
+constexpr std::array<Spelling, 8> directions = {{{"n", "north"},
+                                                 {"s", "south"},
+                                                 {"e", "east"},
+                                                 {"w", "west"},
+                                                 {"ne", "northeast"},
+                                                 {"nw", "northwest"},
+                                                 {"se", "southeast"},
+                                                 {"sw", "southwest"}}};
+
+template <std::size_t N>
+bool spellOut(std::string& word, const std::array<Spelling, N>& spellings) {
+  for (const auto& [shortForm, longForm] : spellings) {
+    if (word == shortForm || word == longForm) {
+      word = longForm;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string streetKey(std::string_view name) {
-  std::string key = normaliseAddress(name);
-  std::erase(key, ' ');
+  std::istringstream in(normaliseAddress(name));
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  // Short and long spellings meet in the long one, so a query in either finds a name tagged
+  // in either. Only a name of several words has a type or a direction to spell out.
+  if (words.size() > 1) {
+    std::size_t type = words.size() - 1;
+    if (spellOut(words[type], directions) && type > 1) --type;
+    const bool typed = spellOut(words[type], streetTypes);
+    if (type > 0) spellOut(words.front(), directions);
+    // "St." anywhere but as the type is Sankt ("St. Markusgasse", "Zum St. Johanner").
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if ((words[i] == "st" || words[i] == "saint") && !(typed && i == type)) words[i] = "sankt";
+    }
+  }
+  std::string key;
+  for (const std::string& word : words) key += word;
   return key;
 }
 

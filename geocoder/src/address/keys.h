@@ -10,10 +10,13 @@ namespace pelsund {
 /// version it was built with and is refused by any other, so change it with every change to
 /// how names, numbers or postcodes are keyed.
 /// Version 2: letters folded with utf8proc, other scripts transliterated to Latin.
-inline constexpr int normaliserVersion = 2;
+/// Version 3: street keys spell out US street types and directions, and "St." for Sankt.
+inline constexpr int normaliserVersion = 3;
 
 /// The key of a street name: its normalised words without blanks, so that "Schaaner Strasse",
-/// "Schaanerstrasse" and "Schaaner Str." meet.
+/// "Schaanerstrasse" and "Schaaner Str." meet. A US street type ending the name and a direction
+/// at either end are spelled out, and "St." elsewhere reads Sankt: "N Main St" and "North Main
+/// Street" meet, as do "St. Markusgasse" and "Sankt Markusgasse".
 std::string streetKey(std::string_view name);
 
 /// The key of a town or place name: the name normalised.

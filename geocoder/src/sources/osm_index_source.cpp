@@ -14,6 +14,7 @@
 #include "index/address_numbers.h"
 #include "index/geo.h"
 #include "index/index_schema.h"
+#include "sources/candidate_ranking.h"
 
 namespace pelsund {
 namespace {
@@ -30,39 +31,6 @@ constexpr int exactAccuracy = 8;
 constexpr int interpolatedAccuracy = 7;
 constexpr int streetAccuracy = 6;
 constexpr int postcodeAccuracy = 5;
-
-// One indexed object that may answer a query.
-struct Candidate {
-  std::string osmType;
-  std::int64_t osmId = 0;
-  std::string street;
-  std::string number;
-  std::string postcode;
-  std::string town;
-  std::string townKeys;  // "|key|key|"
-  std::string country;
-  double lat = 0;
-  double lon = 0;
-};
-
-bool wordPrefix(std::string_view shorter, std::string_view longer) {
-  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter &&
-         longer[shorter.size()] == ' ';
-}
-
-// True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
-// "schaan fl" names "schaan". Called for every row a town's search passes, so it copies nothing.
-bool townMatches(std::string_view keys, const std::vector<std::string>& towns) {
-  for (std::size_t start = 1; start < keys.size();) {
-    const std::size_t end = std::min(keys.find('|', start), keys.size());
-    const std::string_view key = keys.substr(start, end - start);
-    for (const std::string_view town : towns) {
-      if (town == key || wordPrefix(town, key) || wordPrefix(key, town)) return true;
-    }
-    start = end + 1;
-  }
-  return false;
-}
 
 // fits_town(town_keys, towns) in SQL: whether one of `towns`, listed as "|a|b|", names one
 // of the keys, as `townMatches` decides.
@@ -94,50 +62,7 @@ void addFitsTown(Database& db) {
   if (code != SQLITE_OK) db.fail(code);
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The candidates that fit the postcode and towns of the query best. When the query names a
-// postcode or a town, a candidate must fit at least one of them.
-std::vector<Candidate> bestFitting(std::vector<Candidate> rows, const AddressQuery& query,
-                                   const std::vector<std::string>& towns) {
-  if (!query.countryCode.empty()) {
-    std::erase_if(rows, [&](const Candidate& c) {
-      return !c.country.empty() && upper(c.country) != query.countryCode;
-    });
-  }
-  const auto score = [&](const Candidate& c) {
-    return (!query.postcode.empty() && c.postcode == query.postcode ? 2 : 0) +
-           (townMatches(c.townKeys, towns) ? 1 : 0);
-  };
-  int best = 0;
-  for (const Candidate& c : rows) best = std::max(best, score(c));
-  if (best == 0 && (!query.postcode.empty() || !towns.empty())) return {};
-  std::erase_if(rows, [&](const Candidate& c) { return score(c) < best; });
-  return rows;
-}
-
-bool together(const std::vector<Candidate>& rows, double metres) {
-  return std::all_of(rows.begin(), rows.end(), [&](const Candidate& c) {
-    return distanceMetres(rows.front().lat, rows.front().lon, c.lat, c.lon) <= metres;
-  });
-}
-
-// The candidate nearest the middle of them all: a point on the street, not between streets.
-const Candidate& central(const std::vector<Candidate>& rows) {
-  double lat = 0, lon = 0;
-  for (const Candidate& c : rows) {
-    lat += c.lat / static_cast<double>(rows.size());
-    lon += c.lon / static_cast<double>(rows.size());
-  }
-  return *std::min_element(rows.begin(), rows.end(), [&](const Candidate& a, const Candidate& b) {
-    return distanceMetres(lat, lon, a.lat, a.lon) < distanceMetres(lat, lon, b.lat, b.lon);
-  });
-}
-
-Finding findingOf(const Candidate& c, int accuracy, double lat, double lon) {
+Finding findingOf(const IndexCandidate& c, int accuracy, double lat, double lon) {
   Finding finding;
   finding.answer = foundAt(lat, lon, accuracy);
   finding.match.osmType = c.osmType;
@@ -149,7 +74,9 @@ Finding findingOf(const Candidate& c, int accuracy, double lat, double lon) {
   return finding;
 }
 
-Finding findingOf(const Candidate& c, int accuracy) { return findingOf(c, accuracy, c.lat, c.lon); }
+Finding findingOf(const IndexCandidate& c, int accuracy) {
+  return findingOf(c, accuracy, c.lat, c.lon);
+}
 
 // The smallest text above every text that starts with `prefix`.
 std::string pastPrefix(std::string prefix) {
@@ -163,21 +90,34 @@ class Search {
   Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {}
 
   std::optional<Finding> run() {
-    for (const StreetReading& reading : query_.readings) {
-      const std::string key = streetKeyOf(reading);
-      if (key.empty()) continue;
-      if (auto found = onStreet(key, reading.towns)) return found;
-      break;  // the street is known but not certain: go on at postcode or town level
+    // A reading whose street is known as written outranks a near match of another.
+    const StreetReading* reading = nullptr;
+    std::string key;
+    for (const StreetReading& r : query_.readings) {
+      if (knownStreet(r.street)) {
+        reading = &r;
+        key = r.street;
+        break;
+      }
     }
+    for (auto r = query_.readings.begin(); reading == nullptr && r != query_.readings.end(); ++r) {
+      key = nearStreet(*r);
+      if (!key.empty()) reading = &*r;
+    }
+    if (reading != nullptr) {
+      if (auto found = onStreet(key, reading->towns)) return found;
+    }
+    // Without a certain street, go on at postcode or town level.
     if (auto found = atPostcode()) return found;
     return atTown();
   }
 
  private:
-  std::vector<Candidate> candidates(const char* sql, const std::vector<std::string_view>& values) {
+  std::vector<IndexCandidate> candidates(const char* sql,
+                                         const std::vector<std::string_view>& values) {
     Statement select(db_, sql);
     for (std::size_t i = 0; i < values.size(); ++i) select.bind(static_cast<int>(i) + 1, values[i]);
-    std::vector<Candidate> rows;
+    std::vector<IndexCandidate> rows;
     while (select.step()) {
       rows.push_back({select.text(0), select.integer(1), select.text(2), select.text(3),
                       select.text(4), select.text(5), select.text(6), select.text(7),
@@ -188,46 +128,43 @@ class Search {
 
   // Makes candidates of one address row, read as "SELECT street, postcode, town, town_keys,
   // country, numbers, interpolations".
-  using RowReader = std::function<void(const Statement&, std::vector<Candidate>&)>;
+  using RowReader = std::function<void(const Statement&, std::vector<IndexCandidate>&)>;
 
   // The candidates `read` makes of the address rows of the street keyed `key` that may fit
   // the query, as `bestFitting` judges. When the query names a postcode or a town, only rows
   // of that postcode or town can fit: the search index holds both, so the rows of the same
-  // street in other towns are passed over unread. And where rows of the postcode fit, they
-  // outrank every other row.
-  std::vector<Candidate> fittingRows(const std::string& key, const std::vector<std::string>& towns,
-                                     const RowReader& read) {
+  // street in other towns are passed over unread.
+  std::vector<IndexCandidate> fittingRows(const std::string& key,
+                                          const std::vector<std::string>& towns,
+                                          const RowReader& read) {
     constexpr const char* columns =
         "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
         "addresses WHERE street_key = ?1";
     if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
-    if (!query_.postcode.empty()) {
-      std::vector<Candidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
-      if (!bestFitting(rows, query_, towns).empty()) return rows;
-    }
+    if (towns.empty()) return rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
     return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
                   key, townList(towns), read);
   }
 
   // The candidates `read` makes of the rows that `select` and `where` give with the first
   // `parameters` of: the street key, the query's postcode and the town list.
-  std::vector<Candidate> rowsOf(const char* select, const char* where, int parameters,
-                                const std::string& key, const std::string& townList,
-                                const RowReader& read) {
+  std::vector<IndexCandidate> rowsOf(const char* select, const char* where, int parameters,
+                                     const std::string& key, const std::string& townList,
+                                     const RowReader& read) {
     Statement statement(db_, (std::string(select) + where).c_str());
     statement.bind(1, std::string_view(key));
     if (parameters >= 2) statement.bind(2, std::string_view(query_.postcode));
     if (parameters >= 3) statement.bind(3, std::string_view(townList));
-    std::vector<Candidate> rows;
+    std::vector<IndexCandidate> rows;
     while (statement.step()) read(statement, rows);
     return rows;
   }
 
   // The addresses of the street keyed `key` with the house number key `number` (every address
   // of the street when `number` is empty) that may fit the query.
-  std::vector<Candidate> addresses(const std::string& key, const std::string& number,
-                                   const std::vector<std::string>& towns) {
-    return fittingRows(key, towns, [&](const Statement& row, std::vector<Candidate>& rows) {
+  std::vector<IndexCandidate> addresses(const std::string& key, const std::string& number,
+                                        const std::vector<std::string>& towns) {
+    return fittingRows(key, towns, [&](const Statement& row, std::vector<IndexCandidate>& rows) {
       const std::string numbers = row.text(5);
       forEachNumber(numbers, number, [&](const NumberEntry& entry) {
         rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.text(0),
@@ -247,7 +184,8 @@ class Search {
   // The streets keyed `key` that may fit the query. Streets have no postcode, so with a
   // postcode and no town none can; with towns, only the streets of those towns are read, found
   // by the search index.
-  std::vector<Candidate> streets(const std::string& key, const std::vector<std::string>& towns) {
+  std::vector<IndexCandidate> streets(const std::string& key,
+                                      const std::vector<std::string>& towns) {
     if (towns.empty() && !query_.postcode.empty()) return {};
     if (towns.empty()) {
       return candidates(
@@ -269,10 +207,9 @@ class Search {
     return known;
   }
 
-  // The key of the reading's street as indexed, or of the one street of its town or postcode
-  // that is one letter away from it; empty when neither is certain.
-  std::string streetKeyOf(const StreetReading& reading) {
-    if (knownStreet(reading.street)) return reading.street;
+  // The key of the one street of the reading's town or postcode that is one letter away from
+  // its street; empty when none or several are.
+  std::string nearStreet(const StreetReading& reading) {
     const std::string& key = reading.street;
     if (key.size() < shortestNearMatch || (query_.postcode.empty() && reading.towns.empty())) {
       return "";
@@ -298,8 +235,8 @@ class Search {
     collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
     std::string fitting;
     for (const std::string& other : near) {
-      std::vector<Candidate> rows = streets(other, reading.towns);
-      const std::vector<Candidate> more = addresses(other, "", reading.towns);
+      std::vector<IndexCandidate> rows = streets(other, reading.towns);
+      const std::vector<IndexCandidate> more = addresses(other, "", reading.towns);
       rows.insert(rows.end(), more.begin(), more.end());
       if (bestFitting(rows, query_, reading.towns).empty()) continue;
       if (!fitting.empty()) return "";  // two streets fit: neither is certain
@@ -327,7 +264,7 @@ class Search {
         if (auto found = interpolated(key, base, towns)) return found;
       }
     }
-    std::vector<Candidate> rows = bestFitting(streets(key, towns), query_, towns);
+    std::vector<IndexCandidate> rows = bestFitting(streets(key, towns), query_, towns);
     if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
     Finding finding = findingOf(central(rows), streetAccuracy);
@@ -335,17 +272,17 @@ class Search {
     return finding;
   }
 
-  std::optional<Finding> certainAddress(const std::vector<Candidate>& rows,
+  std::optional<Finding> certainAddress(const std::vector<IndexCandidate>& rows,
                                         const std::vector<std::string>& towns, int accuracy) {
-    const std::vector<Candidate> fitting = bestFitting(rows, query_, towns);
+    const std::vector<IndexCandidate> fitting = bestFitting(rows, query_, towns);
     if (fitting.empty() || !together(fitting, sameAddressMetres)) return std::nullopt;
     // Of the objects in one place, the first of the extract: nodes, then ways, then relations,
     // each by id.
-    const auto order = [](const Candidate& c) {
+    const auto order = [](const IndexCandidate& c) {
       return std::make_pair(c.osmType == "node" ? 0 : c.osmType == "way" ? 1 : 2, c.osmId);
     };
     return findingOf(*std::min_element(fitting.begin(), fitting.end(),
-                                       [&](const Candidate& a, const Candidate& b) {
+                                       [&](const IndexCandidate& a, const IndexCandidate& b) {
                                          return order(a) < order(b);
                                        }),
                      accuracy);
@@ -353,7 +290,7 @@ class Search {
 
   std::optional<Finding> interpolated(const std::string& key, long number,
                                       const std::vector<std::string>& towns) {
-    const auto read = [&](const Statement& row, std::vector<Candidate>& rows) {
+    const auto read = [&](const Statement& row, std::vector<IndexCandidate>& rows) {
       const std::string list = row.text(6);
       forEachInterpolation(list, number, [&](const InterpolationEntry& entry) {
         if (entry.step <= 0 || (number - entry.first) % entry.step != 0 ||
@@ -398,15 +335,15 @@ class Search {
 
   std::optional<Finding> atPostcode() {
     if (query_.postcode.empty()) return std::nullopt;
-    std::vector<Candidate> rows = candidates(
+    std::vector<IndexCandidate> rows = candidates(
         "SELECT '', 0, '', '', postcode, town, '|' || town || '|', '', lat, lon FROM postcodes "
         "WHERE postcode = ? ORDER BY origin = 'boundary' DESC",
         {query_.postcode});
-    for (Candidate& row : rows) row.townKeys = '|' + placeKey(row.town) + '|';
+    for (IndexCandidate& row : rows) row.townKeys = '|' + placeKey(row.town) + '|';
     // The same four digits are postcodes in several countries: a town named decides.
-    std::vector<Candidate> named = rows;
+    std::vector<IndexCandidate> named = rows;
     std::erase_if(named,
-                  [&](const Candidate& c) { return !townMatches(c.townKeys, query_.towns); });
+                  [&](const IndexCandidate& c) { return !townMatches(c.townKeys, query_.towns); });
     if (!named.empty()) rows = named;
     if (rows.empty() || !together(rows, samePostcodeMetres)) return std::nullopt;
     return findingOf(rows.front(), postcodeAccuracy);
@@ -421,12 +358,12 @@ class Search {
                        "WHERE key = ?1 OR key_de = ?1 ORDER BY rank, population DESC");
       select.bind(1, std::string_view(phrase));
       struct Place {
-        Candidate candidate;
+        IndexCandidate candidate;
         std::int64_t rank, population;
       };
       std::vector<Place> places;
       while (select.step()) {
-        Candidate c;
+        IndexCandidate c;
         c.osmType = select.text(0);
         c.osmId = select.integer(1);
         c.town = select.text(2);

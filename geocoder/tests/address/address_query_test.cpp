@@ -30,6 +30,24 @@ TEST(AddressQuery, ReadsTheFormsOfAnAddressBook) {
       {"Landstrasse, 9494 Schaan", "landstrasse", "", "9494", "schaan", ""},
       {"9494 Schaan", "", "", "9494", "schaan", ""},
       {"Schaan", "", "", "", "schaan", ""},
+      // The number first, US forms, prefixes and country names of other languages.
+      {"201 Greencrest Ln, Prattville, AL 36067", "greencrestlane", "201", "36067", "prattville",
+       "US"},
+      {"1234 N Main St, Prattville, AL 36067-1234", "northmainstreet", "1234", "36067",
+       "prattville", "US"},
+      {"100 N Main St, Prattville", "northmainstreet", "100", "", "prattville", ""},
+      {"36067-1111, us", "", "", "36067", "", "US"},
+      {"19 Am schrägen Weg, Vaduz, 9490", "amschraegenweg", "19", "9490", "vaduz", ""},
+      {"AT-6800 Feldkirch", "", "", "6800", "feldkirch", "AT"},
+      {"Marktgasse 1, A 6800 Feldkirch", "marktgasse", "1", "6800", "feldkirch", "AT"},
+      {"Städtle 36, Principauté de Liechtenstein", "staedtle", "36", "", "", "LI"},
+      {"Städtle 36, Vaduz, Svizzera", "staedtle", "36", "", "vaduz", "CH"},
+      {"Hauptstr 1, Freiburg, DE 79098", "hauptstrasse", "1", "79098", "freiburg", "DE"},
+      // Glued and shortened words, quotes.
+      {"Städtle36, 9490Vaduz", "staedtle", "36", "9490", "vaduz", ""},
+      {"Aeulestr.30", "aeulestrasse", "30", "", "", ""},
+      {"St. Markusgasse 5, Vaduz", "sanktmarkusgasse", "5", "", "vaduz", ""},
+      {"\"Städtle 36\",\"Vaduz\",\"9491\"", "staedtle", "36", "9491", "vaduz", ""},
   };
   for (const auto& c : cases) {
     const AddressQuery query = parseAddressQuery(c.address);
@@ -47,6 +65,29 @@ TEST(AddressQuery, OffersTheTownInFrontOfTheStreetWhenNothingElseNamesIt) {
   EXPECT_EQ(query.readings[0].street, "vaduzstaedtle");
   EXPECT_EQ(query.readings[1].street, "staedtle");
   EXPECT_EQ(query.readings[1].towns, std::vector<std::string>{"vaduz"});
+}
+
+TEST(AddressQuery, SpellsOutAShortenedWordOnlyAfterTheStreetAsWritten) {
+  const AddressQuery query = parseAddressQuery("Bahng. 4, Vaduz");
+  std::vector<std::string> streets;
+  for (const StreetReading& reading : query.readings) streets.push_back(reading.street);
+  EXPECT_EQ(streets, (std::vector<std::string>{"bahng", "bahngasse", "bahngass"}));
+  EXPECT_EQ(parseAddressQuery("Am Weg. 4, Vaduz").readings.front().street, "amweg");
+}
+
+TEST(Keys, StreetKeysMeetInTheLongSpelling) {
+  const struct {
+    const char* a;
+    const char* b;
+  } same[] = {
+      {"Greencrest Ln", "Greencrest Lane"},       {"N Main St", "North Main Street"},
+      {"Main St NE", "Main Street Northeast"},    {"St. Markusgasse", "Sankt Markusgasse"},
+      {"Zum St. Johanner", "Zum Sankt Johanner"}, {"St. Luzi-Strasse", "Sankt Luzistrasse"},
+  };
+  for (const auto& c : same) EXPECT_EQ(streetKey(c.a), streetKey(c.b)) << c.a;
+  // A single word is a name, not a type or a direction.
+  EXPECT_EQ(streetKey("St."), "st");
+  EXPECT_EQ(streetKey("Nord"), "nord");
 }
 
 TEST(Keys, OneLetterApartCountsOneEdit) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "address/address_query.h"
+
+namespace pelsund {
+
+/// One indexed object that may answer a query.
+struct IndexCandidate {
+  std::string osmType;
+  std::int64_t osmId = 0;
+  std::string street;
+  std::string number;
+  std::string postcode;
+  std::string town;
+  std::string townKeys;  // "|key|key|"
+  std::string country;
+  double lat = 0;
+  double lon = 0;
+};
+
+/// True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
+/// "schaan fl" names "schaan". Called for every row a town's search passes, so it copies nothing.
+bool townMatches(std::string_view keys, const std::vector<std::string>& towns);
+
+/// The candidates that fit the postcode and towns of the query best, those of the right
+/// country only. When the query names a postcode or a town, a candidate must fit at least one
+/// of them; the town outranks the postcode, which people get wrong more often than the town.
+std::vector<IndexCandidate> bestFitting(std::vector<IndexCandidate> rows, const AddressQuery& query,
+                                        const std::vector<std::string>& towns);
+
+/// True when every one of `rows` lies within `metres` of the first.
+bool together(const std::vector<IndexCandidate>& rows, double metres);
+
+/// The candidate nearest the middle of them all: a point on the street, not between streets.
+const IndexCandidate& central(const std::vector<IndexCandidate>& rows);
+
+}  // namespace pelsund
