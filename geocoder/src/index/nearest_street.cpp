@@ -47,8 +47,8 @@ void NearestStreet::add(std::uint32_t name, const std::vector<Position>& line) {
     const Position a = line[i], b = line[i + 1];
     // Filed under the cell of its first end; a segment longer than a cell is split, so that
     // every segment near a point is found in the cells around it.
-    const double steps = std::ceil(std::max(std::abs(b.lat - a.lat), std::abs(b.lon - a.lon)) /
-                                   cellDegrees);
+    const double steps =
+        std::ceil(std::max(std::abs(b.lat - a.lat), std::abs(b.lon - a.lon)) / cellDegrees);
     const int parts = static_cast<int>(std::clamp(steps, 1.0, 1e4));
     for (int k = 0; k < parts; ++k) {
       const double f0 = static_cast<double>(k) / parts, f1 = static_cast<double>(k + 1) / parts;
@@ -76,8 +76,8 @@ std::uint32_t NearestStreet::of(Position at) const {
   const std::int64_t row = cellOf(at.lat), column = cellOf(at.lon);
   // A piece of a segment is at most one cell long and the reach less than a cell north to
   // south, so a piece filed this many cells away may still come within reach.
-  const auto columns = static_cast<std::int64_t>(
-      std::ceil(reach / (metresPerDegree * cosine * cellDegrees))) + 1;
+  const auto columns =
+      static_cast<std::int64_t>(std::ceil(reach / (metresPerDegree * cosine * cellDegrees))) + 1;
   double nearest = reach, second = reach * clearlyNearer + closeEnough;
   std::uint32_t name = none, other = none;
   for (std::int64_t r = row - 2; r <= row + 2; ++r) {
