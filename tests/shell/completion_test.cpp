@@ -41,9 +41,9 @@ TEST(Completion, EachCommandOffersWhatItsCommandLineTakesAtTheCursor) {
                 "  telefon: 1\r\n----\r\n");
   dir.writeFile("li.osm.pbf", "");
   dir.writeFile("notes.txt", "");
-  const std::string path = std::filesystem::path(PELSUND_BINARY).parent_path().string() +
-                           ":/usr/bin:/bin";
-  const std::vector<std::pair<std::string, std::vector<CompletionCase>>> commands = {
+  const std::string path =
+      std::filesystem::path(PELSUND_BINARY).parent_path().string() + ":/usr/bin:/bin";
+  const std::vector<std::pair<std::string, std::vector<CompletionCase> > > commands = {
       {"tarvek",
        {
            {{"--a"}, "--addresses\n"},
