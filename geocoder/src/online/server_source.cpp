@@ -7,6 +7,7 @@
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
+#include "online/request_stop.h"
 #include "online/service_reply.h"
 #include "online/shared_by_path.h"
 
@@ -136,7 +137,14 @@ Answer ServerSource::ask(const AddressQuery& query) {
   const auto interval = std::chrono::duration_cast<WallClock::duration>(
       std::chrono::duration<double>(1 / server_.rate));
   const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
-    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
+    if (requestsStopped()) throw DataError(key_ + ": stopped before the request was sent");
+    const WallClock::time_point turn = turns_->reserveRequest(key_, interval, WallClock::now());
+    // Waited for in short steps, so that a stop gives the turn up at once.
+    while (WallClock::now() < turn) {
+      if (requestsStopped()) throw DataError(key_ + ": stopped before the request was sent");
+      std::this_thread::sleep_for(
+          std::min<WallClock::duration>(turn - WallClock::now(), std::chrono::milliseconds(20)));
+    }
   });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
