@@ -7,6 +7,7 @@
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
+#include "online/server_url.h"
 #include "online/service_reply.h"
 #include "online/shared_by_path.h"
 
