@@ -321,6 +321,42 @@ TEST_F(OnlineProgram, AHostileServerCostsBoundedTimeAndMemoryAndIsNeverCached) {
   }
 }
 
+TEST_F(OnlineProgram, APasswordInTheUrlIsNeverStoredOrPrinted) {
+  std::atomic<bool> failing = false;
+  StandInServer server([&](const ArrivedRequest& request) {
+    return failing ? StandInReply{500, "oops"} : berlinHouses(request);
+  });
+  const std::string hostAndPort = server.url().substr(std::string("http://").size());
+  configureServer("http://alice:S3cretPass@" + hostAndPort, "rate = 1000\ntimeout = 1\n");
+  EXPECT_EQ(run({"Hauptstr. 1, Berlin", "/q"}).answer, "200,8,52.516300,13.377700\r\n");
+  failing = true;
+  const Outcome failed = run({"Hauptstr. 2, Berlin", "/q"});
+  EXPECT_NE(failed.errors.find("nominatim http://***@" + hostAndPort + ": HTTP status 500"),
+            std::string::npos)
+      << failed.errors;
+  const Outcome config = run({"config"});
+  EXPECT_NE(config.output.find("url = http://***@" + hostAndPort), std::string::npos)
+      << config.output;
+  configureServer("http://alice:S3cretPass@/", "");
+  const Outcome wrong = run({"Hauptstr. 2, Berlin", "/q"});
+  EXPECT_NE(wrong.errors.find("url http://***@/: the URL names no host"), std::string::npos)
+      << wrong.errors;
+  for (const std::string& printed :
+       {failed.errors, config.output, config.errors, wrong.errors, wrong.output}) {
+    EXPECT_EQ(printed.find("S3cretPass"), std::string::npos) << printed;
+  }
+  // Nor does any file of the cache hold it, its write-ahead log included.
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string bytes = contents(entry.path());
+    EXPECT_EQ(bytes.find("S3cretPass"), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find("alice"), std::string::npos) << entry.path();
+  }
+  EXPECT_GE(files, 1);
+}
+
 TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {
   StandInServer server(berlinHouses);
   configureServer(server.url(), "rate = 5\n");
