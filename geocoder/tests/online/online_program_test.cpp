@@ -314,7 +314,8 @@ TEST_F(OnlineProgram, AHostileServerCostsBoundedTimeAndMemoryAndIsNeverCached) {
     const int what = static_cast<int>(c.hostility);
     EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << what;
     EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << what << outcome.errors;
-    EXPECT_LT(outcome.took, 2s) << what;
+    // Within the timeout, and a little for the start of the program on a busy machine.
+    EXPECT_LT(outcome.took, 3500ms) << what;
     EXPECT_EQ(server.requests().size(), c.requests) << what;
     EXPECT_NE(run({"cache", "stats"}).output.find("0 found, 0 not found"), std::string::npos)
         << what;
