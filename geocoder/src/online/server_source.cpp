@@ -7,14 +7,14 @@
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
-    if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
-    const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
-    // Waited for in short steps, so that a stop gives the turn up at once.
-    while (WallClock::now() < turn) {
-      if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
-      std::this_thread::sleep_for(
-          std::min<WallClock::duration>(turn - WallClock::now(), std::chrono::milliseconds(20)));
-    }
+if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
+const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
+// Waited for in short steps, so that a stop gives the turn up at once.
+while (WallClock::now() < turn) {
+  if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
+  std::this_thread::sleep_for(
+      std::min<WallClock::duration>(turn - WallClock::now(), std::chrono::milliseconds(20)));
+}
 #include "online/service_reply.h"
 #include "online/shared_by_path.h"
 
