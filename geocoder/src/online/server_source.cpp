@@ -7,14 +7,8 @@
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
-if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
-const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
-// Waited for in short steps, so that a stop gives the turn up at once.
-while (WallClock::now() < turn) {
-  if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
-  std::this_thread::sleep_for(
-      std::min<WallClock::duration>(turn - WallClock::now(), std::chrono::milliseconds(20)));
-}
+#include "online/request_stop.h"
+#include "online/server_url.h"
 #include "online/service_reply.h"
 #include "online/shared_by_path.h"
 
@@ -145,18 +139,14 @@ Answer ServerSource::ask(const AddressQuery& query) {
   }
   if (!turns_) turns_ = sharedByPath<RateLimiter>(cache_.path);
   const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
-<<<<<<< HEAD
-    if (requestsStopped()) throw DataError(key_ + ": stopped before the request was sent");
-    const WallClock::time_point turn = turns_->reserveRequest(key_, interval, WallClock::now());
+    if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
+    const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
     // Waited for in short steps, so that a stop gives the turn up at once.
     while (WallClock::now() < turn) {
-      if (requestsStopped()) throw DataError(key_ + ": stopped before the request was sent");
+      if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
       std::this_thread::sleep_for(
           std::min<WallClock::duration>(turn - WallClock::now(), std::chrono::milliseconds(20)));
     }
-=======
-    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval_, WallClock::now()));
->>>>>>> main
   });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
