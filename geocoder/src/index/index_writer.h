@@ -16,8 +16,8 @@ namespace pelsund {
 
 /// An addressed object as tagged. The texts need only last for the call that takes the row.
 struct AddressRow {
-  char osmType = 'n';  // 'n', 'w' or 'r'
-  std::int64_t osmId = 0;
+  char osmType = 'n';       // 'n', 'w' or 'r'; 'a' for a row of an address register
+  std::int64_t osmId = 0;   // a register row's line
   std::string_view street;  // addr:street, else addr:place
   std::string_view hamlet;  // addr:place
   std::string_view houseNumber;
@@ -71,6 +71,7 @@ struct ExtractCounts {
   std::int64_t places = 0;
   std::int64_t postcodes = 0;
   std::int64_t areas = 0;
+  std::int64_t known = 0;  // addresses left out as the index held them already
 };
 
 /// Collects the objects of one extract in memory and writes them into an index at the end,
@@ -94,6 +95,11 @@ class IndexWriter {
   /// addresses carry and records the street keys for near matches. Returns what the extract
   /// gave.
   ExtractCounts write();
+
+  /// Leaves out, at `write`, each address that another extract in the index holds already:
+  /// the same street, postcode and number within 50 m. A register then adds only what the
+  /// OpenStreetMap data lacks.
+  void leaveOutKnown() { leaveOutKnown_ = true; }
 
  private:
   struct Address {
@@ -165,6 +171,7 @@ class IndexWriter {
   std::vector<TownArea> areas_;
   AreaIndex areaIndex_;
   ExtractCounts counts_;
+  bool leaveOutKnown_ = false;
 };
 
 }  // namespace pelsund
