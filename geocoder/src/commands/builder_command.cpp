@@ -150,8 +150,9 @@ int runIndex(const std::vector<std::string>& arguments) {
   std::cout << "pelsund: indexed " << extracts.size()
             << (extracts.size() == 1 ? " extract" : " extracts") << " into " << output << ": "
             << c.addresses << " addresses, " << c.interpolations << " interpolations, " << c.streets
-            << " streets, " << c.places << " places, " << c.postcodes << " postcodes in " << seconds
-            << " s. " << attribution << '\n';
+            << " streets, " << c.places << " places, " << c.postcodes << " postcodes, " << c.areas
+            << " areas, " << c.pois << " named objects in " << seconds << " s. " << attribution
+            << '\n';
   for (const RegisterSummary& read : summary.registers) {
     std::cout << "pelsund: register " << printable(read.name) << ": " << read.counts.addresses
               << " addresses added, " << read.counts.known << " already in the index, "
