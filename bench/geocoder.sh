@@ -7,14 +7,19 @@
 #
 #   bench/geocoder.sh BUILD_DIR           about 1,000,000 addresses on 50,000 streets in 2,000 towns
 #   bench/geocoder.sh BUILD_DIR --smoke   a small extract, a few calls, no verdict
+#   bench/geocoder.sh BUILD_DIR --scale   1M, 4M and 16M addresses, and what they extrapolate to
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 smoke=no
-towns=2000 streets_per_town=25 calls=1000 rounds=3 gazetteer_lines=200000
-if [ "${2:-}" = "--smoke" ]; then
-  smoke=yes
-  towns=20 streets_per_town=5 calls=20 rounds=1 gazetteer_lines=2000
-fi
+# Sizes as TOWNSxSTREETS_PER_TOWN, 20 addresses a street.
+sizes=(2000x25) calls=1000 rounds=3 gazetteer_lines=200000
+case "${2:-}" in
+  --smoke) smoke=yes sizes=(20x5) calls=20 rounds=1 gazetteer_lines=2000 ;;
+  # From a small German state (1M addresses) to as large as this machine's time allows.
+  --scale) sizes=(2000x25 8000x25 20000x40) rounds=1 ;;
+  "") ;;
+  *) echo "usage: bench/geocoder.sh BUILD_DIR [--smoke | --scale]" >&2; exit 2 ;;
+esac
 tools="$build/bench"
 pelsund="$build/geocoder/pelsund"
 
@@ -45,19 +50,27 @@ expect_answer() {
 # calls QUERIES COMMAND...: "median p95" of single calls in microseconds.
 calls() { "$tools/call_timer" "$calls" "$@"; }
 
-addresses=$("$tools/make_extract" extract.osm.pbf queries.txt "$towns" "$streets_per_town")
-echo "Geocoder: a synthetic extract of $addresses addresses, $((towns * streets_per_town)) streets, $towns towns ($(($(stat -c %s extract.osm.pbf) / 1024)) KiB)"
+# The floor of a call: a dynamically linked C program that does nothing.
+floor_program=/bin/true
+# The build's memory budget by default: a quarter of the memory, at most 2 GiB.
+budget_kib=$(awk '/^MemTotal:/ { b = int($2 / 4); if (b > 2097152) b = 2097152; print b }' /proc/meminfo)
+kinds=(exact interpolated neighbour street postcode town)
 
-t_read=""
-for ((r = 0; r < rounds; r++)); do
-  start=$(now)
-  osmium cat extract.osm.pbf -O -o /dev/null -f opl
-  t_read=$(shorter "$t_read" $(($(now) - start)))
-done
-printf '  read floor (osmium cat to OPL)   %10s ms\n' "$(ms "$t_read")"
-
-if "$pelsund" --help | grep -q "pelsund index"; then
-  t_build="" rss=0
+# index_size TOWNS STREETS_PER_TOWN: builds the synthetic extract of that size, then prints
+# the build against the read floor, its memory and size, and each kind of call against the
+# floor; one row of figures goes to scale.txt.
+index_size() {
+  local towns=$1 streets=$2 addresses t_read="" t_build="" rss=0 row
+  rm -f extract.osm.pbf index.db
+  addresses=$("$tools/make_extract" extract.osm.pbf queries.txt "$towns" "$streets")
+  echo "Geocoder: a synthetic extract of $addresses addresses, $((towns * streets)) streets," \
+    "$towns towns ($(($(stat -c %s extract.osm.pbf) / 1024)) KiB; synthetic, shaped like a country)"
+  for ((r = 0; r < rounds; r++)); do
+    start=$(now)
+    osmium cat extract.osm.pbf -O -o /dev/null -f opl
+    t_read=$(shorter "$t_read" $(($(now) - start)))
+  done
+  printf '  read floor (osmium cat to OPL)   %10s ms\n' "$(ms "$t_read")"
   for ((r = 0; r < rounds; r++)); do
     rm -f index.db
     start=$(now)
@@ -65,26 +78,46 @@ if "$pelsund" --help | grep -q "pelsund index"; then
     t_build=$(shorter "$t_build" $(($(now) - start)))
     if [ "$(cat rss.txt)" -gt "$rss" ]; then rss=$(cat rss.txt); fi
   done
+  local per_address build_ratio
   per_address=$(awk -v s="$(stat -c %s index.db)" -v n="$addresses" 'BEGIN { printf "%.1f", s / n }')
   build_ratio=$(ratio "$t_build" "$t_read")
-  printf '  index build                      %10s ms  %s x the read floor\n' "$(ms "$t_build")" "$build_ratio"
-  printf '  index size                       %10s bytes an address\n' "$per_address"
-  printf '  build peak RSS                   %10s KiB\n' "$rss"
+  printf '  index build                      %10s ms  %s x the read floor (at most 2)\n' "$(ms "$t_build")" "$build_ratio"
+  printf '  index size                       %10s bytes an address (at most 60)\n' "$per_address"
+  printf '  build peak RSS                   %10s KiB (at most %s)\n' "$rss" $((budget_kib + 262144))
+  target "$addresses: index build, x the read floor" "$build_ratio" 2
+  target "$addresses: index size, bytes an address" "$per_address" 60
+  target "$addresses: build peak RSS, KiB" "$rss" $((budget_kib + 262144))
+  row="$addresses $(ms "$t_build") $((rss / 1024)) $per_address"
+
   export PELSUND_INDEX="$work/index.db"
-  expect_answer 200,8, "$(head -1 queries.txt)"
-  read -r call_median call_p95 < <(calls queries.txt -- "$pelsund" {} /q)
-  read -r open_median open_p95 < <(calls queries.txt -- "$tools/open_index" index.db)
+  expect_answer 200,8, "$(awk -F '\t' '$1 == "exact" { print $2; exit }' queries.txt)"
+  local floor_median floor_p95 kind median p95
+  read -r floor_median floor_p95 < <(calls queries.txt -- "$floor_program")
+  printf '  floor: %-25s %10s %8s ms\n' "$floor_program (median, p95)" "$(ms "$floor_median")" "$(ms "$floor_p95")"
+  for kind in "${kinds[@]}"; do
+    awk -F '\t' -v k="$kind" '$1 == k { print $2 }' queries.txt >"queries-$kind.txt"
+    read -r median p95 < <(calls "queries-$kind.txt" -- "$pelsund" {} /q)
+    printf '  %-13s call (median, p95)  %10s %8s ms  %s %s x the floor (at most 1.5, 2)\n' "$kind" \
+      "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" "$(ratio "$p95" "$floor_p95")"
+    target "$addresses: $kind call median, x the floor" "$(ratio "$median" "$floor_median")" 1.5
+    target "$addresses: $kind call p95, x the floor" "$(ratio "$p95" "$floor_p95")" 2
+    row="$row $(ms "$median")/$(ms "$p95")"
+  done
   unset PELSUND_INDEX
-  printf '  address call (median, p95)       %10s %8s ms\n' "$(ms "$call_median")" "$(ms "$call_p95")"
-  printf '  bare start opening the index     %10s %8s ms\n' "$(ms "$open_median")" "$(ms "$open_p95")"
-  target "index build, x the read floor" "$build_ratio" 3
-  target "index size, bytes an address" "$per_address" 150
-  target "build peak RSS, KiB" "$rss" 1048576
-  target "address call median, x the bare start" "$(ratio "$call_median" "$open_median")" 3
-  target "address call p95, x the bare start" "$(ratio "$call_p95" "$open_p95")" 3
-  target "address call median, ms" "$(ms "$call_median")" 2
-else
-  echo "  index build: this pelsund has no \"index\" command; the index figures are left out"
+  echo "$row" >>scale.txt
+}
+
+for size in "${sizes[@]}"; do index_size ${size/x/ }; done
+if [ "${#sizes[@]}" -gt 1 ]; then
+  echo
+  echo "Scaling (synthetic extracts): addresses, build ms, peak RSS MiB, bytes an address, then"
+  echo "median/p95 ms of each call: ${kinds[*]}"
+  column -t scale.txt
+  # Germany has about 20M addresses, Europe about 150M: from the slope of the two largest.
+  awk 'NR > 1 { pa = a; pt = t; pr = r } { a = $1; t = $2; r = $3 }
+    END { if (NR < 2) exit; st = (t - pt) / (a - pa); sr = (r - pr) / (a - pa)
+      for (n = 20e6; n <= 150e6; n += 130e6)
+        printf "  extrapolated, %dM addresses: build %.0f s, peak RSS %.0f MiB\n", n / 1e6, (t + st * (n - a)) / 1000, r + sr * (n - a) }' scale.txt
 fi
 
 # Town level, with no index at all. The first call builds the towns' cache.

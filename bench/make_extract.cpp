@@ -1,28 +1,33 @@
-// Writes a synthetic OpenStreetMap extract with the structure of real address data: towns as
-// place nodes, named streets as ways of several nodes, addresses as tagged nodes and as building
-// ways with member nodes, and interpolation ways between tagged end nodes. Beside it, a list of
-// sample queries "Street Number, Postcode Town", one a line, for the per-call timing.
+// Writes a synthetic OpenStreetMap extract shaped like a country's: towns on a grid over
+// Germany, each with its municipality and postcode boundary, districts and states made of
+// them; streets as ways of many nodes, most addresses on building ways of 5 to 10 nodes, a
+// few on nodes and interpolation ways, and untagged sheds and land use around them. Ids spread
+// over the ranges of a real extract. Beside it, sample queries, one a line as
+// "KIND<TAB>QUERY", with KIND one of exact, interpolated, neighbour, street, postcode, town.
 //
 //   make_extract OUTPUT.osm.pbf QUERIES.txt TOWNS STREETS_PER_TOWN
 //
-// Every street holds 20 tagged addresses (10 nodes, 6 buildings and the 4 end nodes of two
-// interpolation ways, odd and even), so TOWNS x STREETS_PER_TOWN x 20 addresses in all.
+// Prints the number of addresses: TOWNS x STREETS_PER_TOWN x 20.
 #include <osmium/builder/attr.hpp>
 #include <osmium/io/pbf_output.hpp>
 #include <osmium/io/writer.hpp>
 #include <osmium/memory/buffer.hpp>
 
-#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "extract_layout.h"
+
 namespace {
 
 using namespace osmium::builder::attr;
+using bench::Layout;
+using Tags = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::array stems = {
     "Haupt",     "Bahnhof", "Schul",  "Garten",     "Kirch",   "Berg",    "Wald",     "Linden",
@@ -33,48 +38,68 @@ constexpr std::array stems = {
     "Hügel",     "Weiher",  "Bach",   "Burg",       "Schloss", "Kloster", "Anger",    "Grüner",
     "Hohe",      "Neue"};
 constexpr std::array endings = {"straße", "weg", "gasse", "allee", "ring", "platz"};
-constexpr int addressesPerStreet = 20;
-constexpr int nodesPerStreet = 6;
 
-struct Counts {
-  int towns;
-  int streetsPerTown;
-};
-
-std::string streetName(int street) {
+std::string streetName(std::int64_t street) {
   return std::string(stems[street % stems.size()]) + endings[street % endings.size()];
 }
+// A name of its own for every town: its number in syllables, as "Bakelingen".
+std::string townName(std::int64_t town) {
+  constexpr std::array syllables = {"ba", "be", "bo", "da", "de", "do", "fa", "fe", "ga", "ge",
+                                    "ha", "he", "ka", "ke", "la", "le", "ma", "me", "na", "ne",
+                                    "ra", "re", "sa", "se", "ta", "te", "wa", "we"};
+  std::string name;
+  do {
+    name += syllables[static_cast<std::size_t>(town) % syllables.size()];
+    town /= static_cast<std::int64_t>(syllables.size());
+  } while (town > 0);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name + "lingen";
+}
 
-// Towns on a grid over Germany's extent, streets as short parallel lines inside each town.
-double townLatitude(int town) { return 47.5 + (town / 50) * 0.17; }
-double townLongitude(int town) { return 6.0 + (town % 50) * 0.17; }
+// Where a street's houses stand, in natural degrees east of the town's corner.
+double slot(int i) { return 0.0005 * (i + 1); }
+double streetNorth(std::int64_t street) { return 0.0015 * static_cast<double>(street + 1); }
 
 class ExtractWriter {
  public:
-  ExtractWriter(const std::string& path, const std::string& queries)
-      : writer_(osmium::io::File(path), header(), osmium::io::overwrite::allow),
-        queries_(queries) {}
+  ExtractWriter(const std::string& path, const Layout& layout)
+      : layout_(layout), writer_(osmium::io::File(path), header(), osmium::io::overwrite::allow) {}
 
   ~ExtractWriter() {
     flush();
     writer_.close();
   }
 
-  void node(double lat, double lon, std::vector<std::pair<std::string, std::string>> tags = {}) {
-    osmium::builder::add_node(buffer_, _id(++nodeId_), _version(1), _timestamp(timestamp),
-                              _location(osmium::Location{lon, lat}), _tags(tags));
+  void node(double lat, double lon, const Tags& tags = {}) {
+    osmium::builder::add_node(buffer_, _id(layout_.nodeId(nodes_++)), _version(1),
+                              _timestamp(timestamp), _location(osmium::Location{lon, lat}),
+                              _tags(tags));
+    commit();
+  }
+  // A way of the `count` nodes written from the `first`th on, closed when `closed`.
+  void way(std::int64_t first, int count, bool closed, const Tags& tags) {
+    std::vector<osmium::object_id_type> refs;
+    for (int i = 0; i < count; ++i) refs.push_back(layout_.nodeId(first + i));
+    if (closed) refs.push_back(refs.front());
+    osmium::builder::add_way(buffer_, _id(layout_.wayId(ways_++)), _version(1),
+                             _timestamp(timestamp), _nodes(refs), _tags(tags));
+    commit();
+  }
+  // A boundary relation of the ring ways of `towns`.
+  void boundary(const std::vector<std::int64_t>& towns, const Tags& tags) {
+    std::vector<member_type> members;
+    for (const std::int64_t t : towns) {
+      members.emplace_back(osmium::item_type::way, layout_.wayId(ringWay(t)), "outer");
+    }
+    osmium::builder::add_relation(buffer_, _id(layout_.relationId(relations_++)), _version(1),
+                                  _timestamp(timestamp), _members(members), _tags(tags));
     commit();
   }
 
-  void way(const std::vector<osmium::object_id_type>& nodes,
-           const std::vector<std::pair<std::string, std::string>>& tags) {
-    osmium::builder::add_way(buffer_, _id(++wayId_), _version(1), _timestamp(timestamp),
-                             _nodes(nodes), _tags(tags));
-    commit();
+  std::int64_t nodesWritten() const { return nodes_; }
+  std::int64_t ringWay(std::int64_t town) const {
+    return town * (1 + layout_.streetsPerTown * layout_.waysPerStreet());
   }
-
-  osmium::object_id_type lastNode() const { return nodeId_; }
-  std::ofstream& queries() { return queries_; }
 
  private:
   static constexpr const char* timestamp = "2024-01-01T00:00:00Z";
@@ -96,91 +121,155 @@ class ExtractWriter {
     buffer_ = osmium::memory::Buffer(16 * 1024 * 1024, osmium::memory::Buffer::auto_grow::yes);
   }
 
+  const Layout& layout_;
   osmium::io::Writer writer_;
   osmium::memory::Buffer buffer_{16 * 1024 * 1024, osmium::memory::Buffer::auto_grow::yes};
-  osmium::object_id_type nodeId_ = 0;
-  osmium::object_id_type wayId_ = 0;
-  std::ofstream queries_;
+  std::int64_t nodes_ = 0, ways_ = 0, relations_ = 0;
 };
 
-std::string townName(int town) { return "Ort " + std::to_string(town + 1); }
-std::string postcode(int town) { return std::to_string(10000 + town * 37); }
-
-// Member node ids of a street, its buildings and its interpolations, counted as the nodes are
-// written so that the ways written afterwards refer to them.
-struct StreetNodes {
-  osmium::object_id_type line;       // first of nodesPerStreet
-  osmium::object_id_type buildings;  // first of 6 x 4 corners
-  osmium::object_id_type ends;       // first of the 4 interpolation end nodes
-};
-
-std::vector<std::pair<std::string, std::string>> addressTags(int town, int street, int number) {
-  std::vector<std::pair<std::string, std::string>> tags = {
-      {"addr:housenumber", std::to_string(number)},
-      {"addr:street", streetName(street)},
-      {"addr:postcode", postcode(town)}};
+Tags addressTags(std::int64_t town, std::int64_t street, int number) {
+  Tags tags = {{"addr:housenumber", std::to_string(number)},
+               {"addr:street", streetName(street)},
+               {"addr:postcode", bench::postcode(town)}};
   // Every tenth street's addresses lack addr:city: the town must come from elsewhere.
   if (street % 10 != 3) tags.emplace_back("addr:city", townName(town));
   return tags;
 }
 
-void writeNodes(ExtractWriter& out, const Counts& counts, std::vector<StreetNodes>& streets,
-                int sampleEvery) {
-  long addressNodes = 0;
-  for (int town = 0; town < counts.towns; ++town) {
-    const double lat0 = townLatitude(town), lon0 = townLongitude(town);
-    out.node(lat0, lon0,
+// The nodes of one street, in the order `writeWays` refers to them.
+void writeStreetNodes(ExtractWriter& out, const Layout& l, std::int64_t town, std::int64_t street) {
+  const double north = streetNorth(street);
+  const auto at = [&](double n, double e, const Tags& tags = {}) {
+    out.node(l.latIn(town, n), l.lonIn(town, e), tags);
+  };
+  for (int i = 0; i < bench::streetNodes; ++i) at(north, 0.012 * i / (bench::streetNodes - 1));
+  // Buildings 1 to 12 north of the street, sheds south of it: small polygons.
+  for (int b = 0; b < bench::buildingAddresses + bench::sheds; ++b) {
+    const bool house = b < bench::buildingAddresses;
+    const double n = north + (house ? 0.0002 : -0.0003);
+    const double e = slot(house ? b : b - bench::buildingAddresses);
+    const int corners = bench::buildingCorners(b);
+    for (int c = 0; c < corners; ++c) {
+      const double angle = 2 * M_PI * c / corners;
+      at(n + 0.00008 * std::sin(angle), e + 0.00012 * std::cos(angle));
+    }
+  }
+  for (int k = 0; k < bench::nodeAddresses; ++k) {
+    at(north + 0.0001, slot(bench::buildingAddresses + k),
+       addressTags(town, street, bench::buildingAddresses + 1 + k));
+  }
+  // Interpolation ends: 21 and 31 north, 22 and 32 south.
+  for (const int number : {21, 31, 22, 32}) {
+    at(north + (number % 2 ? 0.0001 : -0.0001), slot(number % 10 == 1 ? 16 : 21),
+       addressTags(town, street, number));
+  }
+  for (int i = 0; i < bench::landuseNodes; ++i) {
+    const double angle = 2 * M_PI * i / bench::landuseNodes;
+    at(north + 0.0006 * std::sin(angle), 0.006 + 0.0065 * std::cos(angle));
+  }
+}
+
+void writeNodes(ExtractWriter& out, const Layout& l) {
+  for (std::int64_t town = 0; town < l.towns; ++town) {
+    out.node(l.townLat(town) + l.cellLat() / 2, l.townLon(town) + l.cellLon() / 2,
              {{"place", town % 20 == 0 ? "town" : "village"},
               {"name", townName(town)},
-              {"population", std::to_string(1000 + town * 13)}});
-    for (int street = 0; street < counts.streetsPerTown; ++street) {
-      const double lat = lat0 + 0.0015 * street, lon = lon0;
-      const auto step = [&](int i) { return lon + 0.0004 * i; };
-      StreetNodes ids{out.lastNode() + 1, 0, 0};
-      for (int i = 0; i < nodesPerStreet; ++i) out.node(lat, step(i * 2));
-      // Numbers 1 to 10 are address nodes, 11 to 16 buildings.
-      for (int number = 1; number <= 10; ++number) {
-        out.node(lat + (number % 2 ? 0.0001 : -0.0001), step(number),
-                 addressTags(town, street, number));
-        if (++addressNodes % sampleEvery == 0) {
-          out.queries() << streetName(street) << ' ' << number << ", " << postcode(town) << ' '
-                        << townName(town) << '\n';
-        }
+              {"population", std::to_string(1000 + town % 5000 * 13)}});
+    // The boundary: four nodes a side of a rectangle just inside the cell.
+    for (int side = 0; side < 4; ++side) {
+      for (int i = 0; i < bench::ringNodes / 4; ++i) {
+        const double f = 0.02 + 0.96 * i / (bench::ringNodes / 4);
+        const double n[] = {0.02, f, 0.98, 1 - f}, e[] = {f, 0.98, 1 - f, 0.02};
+        out.node(l.townLat(town) + n[side] * l.cellLat(), l.townLon(town) + e[side] * l.cellLon());
       }
-      ids.buildings = out.lastNode() + 1;
-      for (int b = 0; b < 6; ++b) {
-        const double blat = lat + 0.0002, blon = step(b + 1);
-        out.node(blat, blon);
-        out.node(blat, blon + 0.0001);
-        out.node(blat + 0.0001, blon + 0.0001);
-        out.node(blat + 0.0001, blon);
-      }
-      ids.ends = out.lastNode() + 1;
-      for (const int number : {21, 31, 22, 32}) {
-        out.node(lat - 0.0002, step(number - 20), addressTags(town, street, number));
-      }
-      streets.push_back(ids);
+    }
+    for (std::int64_t street = 0; street < l.streetsPerTown; ++street) {
+      writeStreetNodes(out, l, town, street);
     }
   }
 }
 
-void writeWays(ExtractWriter& out, const Counts& counts, const std::vector<StreetNodes>& streets) {
-  std::size_t index = 0;
-  for (int town = 0; town < counts.towns; ++town) {
-    for (int street = 0; street < counts.streetsPerTown; ++street) {
-      const StreetNodes& ids = streets[index++];
-      std::vector<osmium::object_id_type> line;
-      for (int i = 0; i < nodesPerStreet; ++i) line.push_back(ids.line + i);
-      out.way(line, {{"highway", "residential"}, {"name", streetName(street)}});
-      for (int b = 0; b < 6; ++b) {
-        const osmium::object_id_type c = ids.buildings + 4 * b;
-        auto tags = addressTags(town, street, 11 + b);
-        tags.emplace_back("building", "house");
-        out.way({c, c + 1, c + 2, c + 3, c}, tags);
+void writeWays(ExtractWriter& out, const Layout& l) {
+  std::int64_t node = 0;
+  for (std::int64_t town = 0; town < l.towns; ++town) {
+    out.way(node + 1, bench::ringNodes, true, {});
+    node += 1 + bench::ringNodes;
+    for (std::int64_t street = 0; street < l.streetsPerTown; ++street) {
+      out.way(node, bench::streetNodes, false,
+              {{"highway", "residential"}, {"name", streetName(street)}});
+      node += bench::streetNodes;
+      for (int b = 0; b < bench::buildingAddresses + bench::sheds; ++b) {
+        Tags tags = b < bench::buildingAddresses ? addressTags(town, street, b + 1) : Tags{};
+        tags.emplace_back("building", b < bench::buildingAddresses ? "house" : "shed");
+        out.way(node, bench::buildingCorners(b), true, tags);
+        node += bench::buildingCorners(b);
       }
-      out.way({ids.ends, ids.ends + 1}, {{"addr:interpolation", "odd"}});
-      out.way({ids.ends + 2, ids.ends + 3}, {{"addr:interpolation", "even"}});
+      node += bench::nodeAddresses;
+      out.way(node, 2, false, {{"addr:interpolation", "odd"}});
+      out.way(node + 2, 2, false, {{"addr:interpolation", "even"}});
+      node += bench::endAddresses;
+      out.way(node, bench::landuseNodes, true, {{"landuse", "residential"}});
+      node += bench::landuseNodes;
     }
+  }
+}
+
+// The towns of each block of `side` x `side` cells.
+std::vector<std::vector<std::int64_t>> blocks(const Layout& l, std::int64_t side) {
+  const std::int64_t across = (l.columns() + side - 1) / side;
+  std::vector<std::vector<std::int64_t>> result(
+      static_cast<std::size_t>(across * ((l.rows() + side - 1) / side)));
+  for (std::int64_t t = 0; t < l.towns; ++t) {
+    const std::int64_t block = (t / l.columns()) / side * across + (t % l.columns()) / side;
+    result[static_cast<std::size_t>(block)].push_back(t);
+  }
+  return result;
+}
+
+void writeRelations(ExtractWriter& out, const Layout& l) {
+  for (std::int64_t town = 0; town < l.towns; ++town) {
+    out.boundary({town}, {{"type", "boundary"},
+                          {"boundary", "administrative"},
+                          {"admin_level", "8"},
+                          {"name", townName(town)}});
+    out.boundary({town}, {{"type", "boundary"},
+                          {"boundary", "postal_code"},
+                          {"postal_code", bench::postcode(town)}});
+  }
+  const struct {
+    std::int64_t side;
+    const char* level;
+    const char* prefix;
+  } levels[] = {{bench::townsPerDistrictSide, "6", "Kreis "},
+                {bench::townsPerDistrictSide * bench::districtsPerStateSide, "4", "Land "}};
+  for (const auto& level : levels) {
+    int number = 0;
+    for (const auto& towns : blocks(l, level.side)) {
+      ++number;
+      if (towns.empty()) continue;
+      out.boundary(towns, {{"type", "boundary"},
+                           {"boundary", "administrative"},
+                           {"admin_level", level.level},
+                           {"name", level.prefix + std::to_string(number)}});
+    }
+  }
+}
+
+// About a thousand queries of each kind, spread over all streets.
+void writeQueries(const std::string& path, const Layout& l) {
+  std::ofstream out(path);
+  const std::int64_t every = std::max<std::int64_t>(1, l.streets() / 1000);
+  for (std::int64_t s = 0; s < l.streets(); s += every) {
+    const std::int64_t town = s / l.streetsPerTown, street = s % l.streetsPerTown;
+    const std::string name = streetName(street);
+    const std::string place = bench::postcode(town) + ' ' + townName(town);
+    const int number = 1 + static_cast<int>(s / every % 16);
+    out << "exact\t" << name << ' ' << number << ", " << place << '\n'
+        << "interpolated\t" << name << " 25, " << place << '\n'
+        << "neighbour\t" << name << " 19, " << place << '\n'
+        << "street\t" << name << ", " << place << '\n'
+        << "postcode\t" << bench::postcode(town) << '\n'
+        << "town\t" << townName(town) << '\n';
   }
 }
 
@@ -191,17 +280,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_extract OUTPUT.osm.pbf QUERIES.txt TOWNS STREETS_PER_TOWN\n");
     return 2;
   }
-  const Counts counts{std::atoi(argv[3]), std::atoi(argv[4])};
-  const long addresses = long{counts.towns} * counts.streetsPerTown * addressesPerStreet;
-  // About a thousand sample queries of address nodes (half of all addresses), spread over the
-  // whole extract.
-  const int sampleEvery = static_cast<int>(std::max(1L, addresses / 2 / 1000));
-  std::vector<StreetNodes> streets;
-  {
-    ExtractWriter out(argv[1], argv[2]);
-    writeNodes(out, counts, streets, sampleEvery);
-    writeWays(out, counts, streets);
+  const Layout layout{std::atoll(argv[3]), std::atoll(argv[4])};
+  if (layout.towns < 1 || layout.streetsPerTown < 1 || layout.streetsPerTown > 150) {
+    std::fprintf(stderr, "make_extract: give at least one town, and 1 to 150 streets a town\n");
+    return 2;
   }
-  std::printf("%ld\n", addresses);
+  {
+    ExtractWriter out(argv[1], layout);
+    writeNodes(out, layout);
+    if (out.nodesWritten() != layout.nodes()) std::abort();  // the layout's count is wrong
+    writeWays(out, layout);
+    writeRelations(out, layout);
+  }
+  writeQueries(argv[2], layout);
+  std::printf("%lld\n", static_cast<long long>(layout.addresses()));
   return 0;
 }

@@ -34,6 +34,8 @@ using namespace tarvek::testsupport;
 
 const std::set<std::string> ownNames = {"tarvek.ein", "tarvek.out", "tarvek.bl",
                                         "tarvek.poi", "tarvek.non", "PELSUND.SNG"};
+/// Asked for besides: the run's lock file, and the column, whether it names a file.
+const std::set<std::string> namesAsked = {"tarvek.lck", "Adresse"};
 const std::set<int> causableEnds = {0, 1, 5, 6, 13, 14, 53, 62, 130};
 const std::set<int> faultEnds = {57, 61, 70, 75};
 
@@ -111,7 +113,9 @@ ObservedRun runInMemory(const std::string& dossier, const std::string& answer, i
   run.asked = geocoder.asked;
 
   REQUIRE(memory.openHandles() == 0);
-  for (const std::string& name : files.namesUsed()) REQUIRE(ownNames.contains(name));
+  for (const std::string& name : files.namesUsed()) {
+    REQUIRE(ownNames.contains(name) || namesAsked.contains(name));
+  }
   for (const auto& [name, bytes] : memory.files) REQUIRE(ownNames.contains(name));
   REQUIRE(causableEnds.contains(run.exitStatus) ||
           (fault.kind != 0 && faultEnds.contains(run.exitStatus)));

@@ -44,8 +44,10 @@ cp "$demo/tarvek.out" "$demo/tarvek.ein"
 echo "Second run, over the first run's output:"
 run_tarvek
 
-# The map and the GeoJSON of the run, made by tarvek-export from the augmented dossier.
-"$build/export/tarvek-export" --format html -o "$demo/map.html" "$demo/tarvek.out"
+# The map and the GeoJSON of the run, made by tarvek-export from the augmented dossier; the map
+# draws its streets from the bundled extract.
+"$build/export/tarvek-export" --format html --basemap examples/liechtenstein.osm.pbf \
+  -o "$demo/map.html" "$demo/tarvek.out"
 "$build/export/tarvek-export" --format geojson -o "$demo/positions.geojson" "$demo/tarvek.out"
 echo "The positions of the run: a map page for any browser, and GeoJSON for QGIS:"
 echo "  $root/$demo/map.html"

@@ -1,20 +1,22 @@
 // Draws the records of the page's data on an offline map: the outlines of the land and the
-// countries, one point per positioned record coloured by its precision, a legend, and the
-// records without a position beside the map. Every dossier text is placed as text, never as
-// markup.
+// countries, the streets, waters, built-up areas and places of the background map when the page
+// holds one, one point per positioned record coloured by its precision, a legend, and the
+// records without a position (and those outside the first view) beside the map. Every text of
+// the dossier or the map data is placed as text, never as markup.
 (function () {
   'use strict';
   const classes = [
-    {name: 'address', label: 'Address (accuracy 8, 9)', colour: '#2e7d32'},
-    {name: 'street', label: 'Street (accuracy 6, 7)', colour: '#ef6c00'},
-    {name: 'town', label: 'Town or coarser (5 or less)', colour: '#c62828'},
-    {name: 'unknown', label: 'Accuracy unknown', colour: '#757575'},
+    {name: 'address', label: 'Address (accuracy 8, 9)', word: 'Address', colour: '#2e7d32'},
+    {name: 'street', label: 'Street (accuracy 6, 7)', word: 'Street', colour: '#ef6c00'},
+    {name: 'town', label: 'Town or coarser (5 or less)', word: 'Town or coarser', colour: '#c62828'},
+    {name: 'unknown', label: 'Accuracy unknown', word: 'Accuracy unknown', colour: '#757575'},
   ];
   const classNamed = {};
   classes.forEach(function (c) { c.count = 0; classNamed[c.name] = c; });
 
   const data = JSON.parse(document.getElementById('records').textContent);
   const world = JSON.parse(document.getElementById('world').textContent);
+  const basemap = JSON.parse(document.getElementById('basemap').textContent);
 
   function element(tag, text, className) {
     const e = document.createElement(tag);
@@ -26,9 +28,17 @@
   document.getElementById('title').textContent = data.title;
   document.title = data.title + ' - Tarvek map';
 
-  // The outlines are drawn half a view beyond each edge, so that neither a pan nor a window that
-  // settles its size late shows where they were cut.
-  const map = L.map('map', {worldCopyJump: true, zoomSnap: 0.5, renderer: L.svg({padding: 0.5})});
+  // Everything is drawn on one canvas, which stays smooth with 10,000 points; it reaches half a
+  // view beyond each edge, so that neither a pan nor a window that settles its size late shows
+  // where the drawing was cut.
+  const map = L.map('map', {
+    worldCopyJump: true, zoomSnap: 0.5, preferCanvas: true, renderer: L.canvas({padding: 0.5}),
+  });
+  // The names lie above the background and beneath the points, which have a canvas of their own.
+  map.createPane('names').style.zIndex = 450;
+  map.getPane('names').style.pointerEvents = 'none';
+  map.createPane('points').style.zIndex = 620;
+  const pointRenderer = L.canvas({padding: 0.5, pane: 'points'});
 
   const placed = data.features.filter(function (f) { return f.geometry !== null; });
   const unplaced = data.features.filter(function (f) { return f.geometry === null; });
@@ -38,9 +48,8 @@
     const box = element('div');
     box.appendChild(element('div', p.name || '(no name)', 'popup-name'));
     box.appendChild(element('div', p.address));
-    const accuracy = p.accuracy === null ? 'unknown' : String(p.accuracy);
-    const precision = classNamed[feature.class].label;
-    box.appendChild(element('div', 'Accuracy ' + accuracy + ' (' + precision + ')'));
+    const precision = classNamed[feature.class].word;
+    box.appendChild(element('div', p.accuracy === null ? precision : precision + ' (' + p.accuracy + ')'));
     const keys = Object.keys(p).filter(function (k) {
       return k !== 'name' && k !== 'address' && k !== 'accuracy';
     });
@@ -62,28 +71,134 @@
     c.count += 1;
     const [longitude, latitude] = feature.geometry.coordinates;
     return L.circleMarker([latitude, longitude], {
-      radius: 7, weight: 1.5, color: '#ffffff', fillColor: c.colour, fillOpacity: 0.9,
-      className: 'tarvek-point',
+      radius: 7, weight: 1.5, color: '#ffffff', fillColor: c.colour, fillOpacity: 1,
+      renderer: pointRenderer,
     }).bindPopup(popupFor(feature));
   });
+  const outside = placed.filter(function (f) { return f.outside === true; });
 
-  // The view fits the points before anything is drawn, so the outlines are drawn for it.
-  if (points.length === 1) {
-    map.setView(points[0].getLatLng(), 13);
-  } else if (points.length > 1) {
-    map.fitBounds(L.featureGroup(points).getBounds(), {padding: [30, 30], maxZoom: 15});
-  } else {
-    map.setView([30, 10], 2);
+  // The view fits the main group of points, which the page's data gives, before anything is
+  // drawn, so the background is drawn for it; a control shows all points, the far ones too.
+  function fitMain() {
+    if (data.view === null) {
+      map.setView([30, 10], 2);
+      return;
+    }
+    const [south, west, north, east] = data.view;
+    if (south === north && west === east) {
+      map.setView([south, west], 15);
+    } else {
+      map.fitBounds([[south, west], [north, east]], {padding: [30, 30], maxZoom: 16});
+    }
+  }
+  fitMain();
+  if (outside.length > 0) {
+    const ViewChoice = L.Control.extend({
+      onAdd: function () {
+        const button = element('button', 'Show all ' + points.length + ' points', 'view-choice');
+        let all = false;
+        L.DomEvent.disableClickPropagation(button);
+        button.addEventListener('click', function () {
+          all = !all;
+          if (all) {
+            map.fitBounds(L.featureGroup(points).getBounds(), {padding: [30, 30], maxZoom: 16});
+          } else {
+            fitMain();
+          }
+          button.textContent = all ? 'Show the main group' : 'Show all ' + points.length + ' points';
+        });
+        return button;
+      },
+    });
+    new ViewChoice({position: 'topleft'}).addTo(map);
   }
   L.geoJSON(topojson.feature(world, world.objects.land), {
     interactive: false,
-    style: {stroke: false, fillColor: '#f6f3ea', fillOpacity: 1},
+    style: {stroke: false, fillColor: '#efebe0', fillOpacity: 1},
   }).addTo(map);
   L.geoJSON(topojson.mesh(world, world.objects.countries, function (a, b) { return a !== b; }), {
     interactive: false,
     style: {color: '#a39b88', weight: 0.8, fill: false},
   }).addTo(map);
-  points.forEach(function (point) { point.addTo(map); });
+
+  // The background map: areas, then waters and streets (the larger above), then the names.
+  function latLngs(steps) {
+    const result = [];
+    let x = 0;
+    let y = 0;
+    for (let i = 0; i + 1 < steps.length; i += 2) {
+      x += steps[i];
+      y += steps[i + 1];
+      result.push([y / 1e5, x / 1e5]);
+    }
+    return result;
+  }
+  const areaStyles = {
+    built: {stroke: false, fillColor: '#e4ded2', fillOpacity: 1},
+    water: {stroke: false, fillColor: '#a8cbe3', fillOpacity: 1},
+  };
+  const lineStyles = {
+    stream: {color: '#a8cbe3', weight: 1.5},
+    river: {color: '#8fbbdc', weight: 3},
+    minor: {color: '#ffffff', weight: 3},
+    major: {color: '#f7dc8f', weight: 4.5},
+    trunk: {color: '#f0a550', weight: 5.5},
+  };
+  const lineOrder = ['stream', 'river', 'minor', 'major', 'trunk'];
+  basemap.areas.forEach(function (area) {
+    L.polygon(latLngs(area.c), Object.assign({interactive: false}, areaStyles[area.k])).addTo(map);
+  });
+  let streets = 0;
+  lineOrder.forEach(function (kind) {
+    basemap.lines.forEach(function (line) {
+      if (line.k !== kind) return;
+      L.polyline(latLngs(line.c), Object.assign({interactive: false}, lineStyles[kind])).addTo(map);
+      if (kind === 'minor' || kind === 'major' || kind === 'trunk') streets += 1;
+    });
+  });
+
+  // A name is shown once per stretch of about a kilometre of its street, and only from the zoom
+  // at which it fits; places by their size.
+  function label(text, at, className) {
+    return L.tooltip({
+      permanent: true, direction: 'center', className: className, interactive: false, pane: 'names',
+    })
+        .setLatLng(at).setContent(element('span', text));
+  }
+  const labelLayers = [];
+  function labelLayer(minimumZoom) {
+    const layer = {group: L.layerGroup(), minimumZoom: minimumZoom};
+    labelLayers.push(layer);
+    return layer.group;
+  }
+  const streetNames = labelLayer(15);
+  const named = {};
+  basemap.lines.forEach(function (line) {
+    if (!line.n || lineOrder.indexOf(line.k) < 2) return;
+    const path = latLngs(line.c);
+    const middle = path[Math.floor(path.length / 2)];
+    const cell = line.n + '|' + Math.round(middle[0] * 100) + '|' + Math.round(middle[1] * 100);
+    if (named[cell]) return;
+    named[cell] = true;
+    label(line.n, middle, 'street-name').addTo(streetNames);
+  });
+  const placeLayers = {
+    city: labelLayer(0), town: labelLayer(0), village: labelLayer(11), suburb: labelLayer(13),
+    hamlet: labelLayer(13),
+  };
+  basemap.places.forEach(function (place) {
+    const layer = placeLayers[place.k];
+    if (layer) label(place.n, latLngs(place.c)[0], 'place-name place-' + place.k).addTo(layer);
+  });
+  function showLabels() {
+    labelLayers.forEach(function (layer) {
+      if (map.getZoom() >= layer.minimumZoom) layer.group.addTo(map); else layer.group.remove();
+    });
+  }
+  map.on('zoomend', showLabels);
+  showLabels();
+
+  const markers = L.layerGroup(points).addTo(map);
 
   const legend = document.getElementById('legend');
   classes.forEach(function (c) {
@@ -118,6 +233,20 @@
 
   // The tiles are offered only with a connection, and loaded only once asked for: they tell
   // the tile server which part of the world the dossier is about.
+  const outsideHeading = document.getElementById('outside-heading');
+  const outsideList = document.getElementById('outside');
+  outsideHeading.hidden = outside.length === 0;
+  outsideHeading.textContent = 'Outside the view (' + outside.length + ')';
+  outside.forEach(function (feature) {
+    const item = element('li', feature.properties.name || '(no name)');
+    item.appendChild(document.createTextNode(' '));
+    item.appendChild(element('span', feature.properties.address, 'address'));
+    outsideList.appendChild(item);
+  });
+  if (basemap.lines.length + basemap.areas.length + basemap.places.length > 0) {
+    document.getElementById('basemap-credit').hidden = false;
+  }
+
   const tiles = L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
     maxZoom: 19,
     attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
@@ -129,7 +258,14 @@
   });
 
   const body = document.body;
-  body.setAttribute('data-markers', String(document.querySelectorAll('path.tarvek-point').length));
+  let drawnMarkers = 0;
+  markers.eachLayer(function (marker) { if (map.hasLayer(marker)) drawnMarkers += 1; });
+  body.setAttribute('data-markers', String(drawnMarkers));
+  body.setAttribute('data-streets', String(streets));
+  body.setAttribute('data-outside', String(outsideList.children.length));
+  const bounds = map.getBounds();
+  body.setAttribute('data-view', [bounds.getSouth(), bounds.getWest(), bounds.getNorth(),
+    bounds.getEast()].map(function (v) { return v.toFixed(5); }).join(','));
   body.setAttribute('data-unplaced', String(list.children.length));
   body.setAttribute('data-resources', String(performance.getEntriesByType('resource').length));
   body.setAttribute('data-ready', 'yes');

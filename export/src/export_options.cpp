@@ -66,7 +66,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     const bool takesValue = option == "--format" || option == "--column" || option == "--name" ||
                             option == "--encoding" || option == "--input-encoding" ||
-                            option == "-o" || option == "--output";
+                            option == "--basemap" || option == "-o" || option == "--output";
     if (!takesValue) throw UsageError("unknown option " + quoted(argument));
     if (!value) {
       if (i + 1 == arguments.size())
@@ -88,6 +88,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       const auto encoding = encodingNamed(*value);
       if (!encoding) throw UsageError("unknown encoding " + quoted(*value) + " (utf-8 or cp437)");
       options.encoding = *encoding;
+    } else if (option == "--basemap") {
+      if (value->empty()) throw UsageError("the basemap file name is empty");
+      options.basemap = *value;
     } else if (option == "--input-encoding") {
       const auto encoding = inputEncodingNamed(*value);
       if (!encoding) {
@@ -101,6 +104,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   }
   if (operands.size() > 1) throw UsageError("more than one dossier given");
   if (!operands.empty()) options.dossier = operands.front();
+  if (!options.basemap.empty() && options.format != Format::html) {
+    throw UsageError("--basemap applies to the map page only (--format html)");
+  }
   if (options.encoding == Encoding::cp437 && options.format != Format::csv) {
     throw UsageError(
         "--encoding cp437 applies to CSV only: GeoJSON, GPX, KML and the map page "
@@ -122,6 +128,8 @@ GeoJSON, GPX, KML, CSV or an offline map page, to standard output or to a file.
                      how the dossier is written: auto (the default: UTF-8 when it is
                      valid UTF-8 and holds a character beyond ASCII, else CP437),
                      utf-8 or cp437
+  --basemap FILE     draw the map page's streets, waters, built-up areas and places from
+                     FILE, an OpenStreetMap extract (.osm.pbf or .osm), around the points
   --all              write the records without a position too (GeoJSON, CSV)
   --no-formula-guard write CSV fields as they are; by default a field that starts with
                      =, +, -, @, a tab or a CR gets a leading ' so that no spreadsheet

@@ -27,6 +27,8 @@ struct ExportOptions {
   std::string dossier = "tarvek.out";
   /// Records without a position are written too (GeoJSON and CSV; the map lists them always).
   bool all = false;
+  /// The OpenStreetMap extract the map page's background is drawn from; empty for none.
+  std::string basemap;
   /// CSV fields that a spreadsheet would read as a formula start with "'".
   bool guardCells = true;
 };

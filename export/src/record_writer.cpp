@@ -32,7 +32,7 @@ std::unique_ptr<RecordWriter> makeRecordWriter(const ExportOptions& options, con
     case Format::csv:
       return makeCsvWriter(survey, options.guardCells, out);
     case Format::html:
-      return makeMapPageWriter(survey, title, out);
+      return makeMapPageWriter(survey, title, options.basemap, out);
     case Format::geojson:
       break;
   }

@@ -36,7 +36,8 @@ std::unique_ptr<RecordWriter> makeKmlWriter(const Survey& survey, std::string_vi
                                             std::ostream& out);
 /// `guarded`: the dossier's fields that a spreadsheet would read as formulas start with "'".
 std::unique_ptr<RecordWriter> makeCsvWriter(const Survey& survey, bool guarded, std::ostream& out);
+/// `basemap`: the extract the background is drawn from, empty for the world's outlines alone.
 std::unique_ptr<RecordWriter> makeMapPageWriter(const Survey& survey, std::string_view title,
-                                                std::ostream& out);
+                                                const std::string& basemap, std::ostream& out);
 
 }  // namespace tarvek::exporter

@@ -15,6 +15,7 @@ Survey::Survey(std::string dossier, std::ostream& notes)
 
 void Survey::take(const ExportRecord& record) {
   ++(record.position ? withPosition_ : withoutPosition_);
+  if (record.position) positions_.push_back(*record.position);
   for (const OtherKey& other : record.others) {
     if (propertyNames_.contains(other.folded)) continue;
     std::string name = other.written;

@@ -30,6 +30,8 @@ class Survey : public RecordSink {
   /// a record's own key "Name" never stands in for the name property.
   const std::string& propertyName(const std::string& folded) const;
   std::size_t withPosition() const noexcept { return withPosition_; }
+  /// The positions of the records that have one, in the dossier's order.
+  const std::vector<Position>& positions() const noexcept { return positions_; }
   std::size_t withoutPosition() const noexcept { return withoutPosition_; }
 
  private:
@@ -39,6 +41,7 @@ class Survey : public RecordSink {
   std::map<std::string, std::string, std::less<>> propertyNames_;
   /// Every property name given so far, folded: the fixed ones and those of `propertyNames_`.
   std::set<std::string, std::less<>> takenNames_;
+  std::vector<Position> positions_;
   std::size_t withPosition_ = 0;
   std::size_t withoutPosition_ = 0;
 };

@@ -62,6 +62,20 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
        {},
        "tarvek-export: tarvek.out: the lines end in LF alone, and Tarvek reads CR LF line "
        "ends; convert it with  sed -i 's/$/\\r/' tarvek.out  (or unix2dos tarvek.out)\n"},
+      {"a basemap that is not there",
+       smallDossier,
+       {"--format", "html", "--basemap", "gone.osm.pbf"},
+       "tarvek-export: gone.osm.pbf: cannot open for reading: No such file or directory\n"},
+      {"a basemap that is a device",
+       smallDossier,
+       {"--format", "html", "--basemap", "/dev/zero"},
+       "tarvek-export: /dev/zero: the basemap is no regular file (an OpenStreetMap extract, "
+       ".osm.pbf or .osm, is expected)\n"},
+      {"a basemap that is no extract",
+       smallDossier,
+       {"--format", "html", "--basemap", "tarvek.out"},
+       "tarvek-export: tarvek.out: cannot be read as an OpenStreetMap extract: "
+       "Could not detect file format for filename 'tarvek.out'.\n"},
       {"CP437 for a UTF-8 format",
        smallDossier,
        {"--format", "kml", "--encoding", "cp437"},

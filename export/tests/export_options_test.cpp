@@ -70,6 +70,7 @@ TEST(ExportOptions, RefusesWhatCannotBeDoneSayingWhy) {
       {{"--input-encoding", "latin1"}, "unknown input encoding 'latin1' (auto, utf-8 or cp437)"},
       {{"--column="}, "the address key given by --column is empty"},
       {{"-o", ""}, "the output file name is empty"},
+      {{"--basemap", "li.osm.pbf"}, "--basemap applies to the map page only (--format html)"},
       {{"a.out", "b.out"}, "more than one dossier given"},
   };
   for (const auto& [arguments, message] : cases) {

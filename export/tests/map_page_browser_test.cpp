@@ -1,10 +1,13 @@
 // The map page in a real browser: headless Chromium opens the file, and the page reports on
 // its <body> what it drew (markers, the list of records without a position), any error it met
 // and how many resources it loaded. A screenshot is kept in the build tree.
+#include <png.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,6 +65,45 @@ std::map<std::string, std::string> bodyAttributes(const std::string& dom) {
   return attributes;
 }
 
+/// The number of pixels of the PNG file `path` that have exactly the colour `rgb`.
+std::size_t pixelsOfColour(const std::filesystem::path& path, std::uint32_t rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return 0;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << image.message;
+    return 0;
+  }
+  std::size_t count = 0;
+  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    const std::uint32_t colour = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+    count += colour == rgb;
+  }
+  return count;
+}
+
+/// Takes a screenshot of `page` into the build tree's artifacts as `name`.
+std::filesystem::path screenshot(const TempDir& dir, const std::filesystem::path& page,
+                                 const std::string& name) {
+  std::filesystem::create_directories(EXPORT_ARTIFACTS);
+  const std::filesystem::path shot = std::filesystem::path(EXPORT_ARTIFACTS) / name;
+  std::filesystem::remove(shot);
+  const auto taken = runChromium(dir, "--screenshot=" + shot.string(), page);
+  EXPECT_EQ(taken.exitStatus, 0) << taken.err;
+  return shot;
+}
+
+/// `value` of the body attribute `name`, empty when it is missing.
+std::string attribute(const std::map<std::string, std::string>& body, const std::string& name) {
+  const auto found = body.find(name);
+  return found == body.end() ? "" : found->second;
+}
+
 TEST(MapPageBrowser, ShowsOneMarkerPerPositionAndListsTheRestWithoutErrorsOrLoads) {
   if (!std::filesystem::exists(chromium)) GTEST_SKIP() << "Chromium (chromium) is not installed";
   TempDir dir;
@@ -75,21 +117,72 @@ TEST(MapPageBrowser, ShowsOneMarkerPerPositionAndListsTheRestWithoutErrorsOrLoad
   EXPECT_EQ(body.count("data-errors"), 0u) << body.at("data-errors");
   EXPECT_EQ(body.count("data-ready"), 1u) << "the page script did not run to its end";
   EXPECT_EQ(body.count("data-markers") ? body.at("data-markers") : "", "2");
+  EXPECT_EQ(attribute(body, "data-streets"), "0");
   EXPECT_EQ(body.count("data-unplaced") ? body.at("data-unplaced") : "", "2");
   EXPECT_EQ(body.count("data-resources") ? body.at("data-resources") : "", "0");
   // The name that tries to end the script is data: no <b> element came of it.
   EXPECT_EQ(dump.out.find("<b>Gerold</b>"), std::string::npos);
   EXPECT_NE(dump.out.find("Volkmar H\u00fcnninghaus"), std::string::npos);
 
-  std::filesystem::create_directories(EXPORT_ARTIFACTS);
-  const std::filesystem::path screenshot = std::filesystem::path(EXPORT_ARTIFACTS) / "map-page.png";
-  std::filesystem::remove(screenshot);
-  const auto shot = runChromium(dir, "--screenshot=" + screenshot.string(), dir.pathOf("map.html"));
-  ASSERT_EQ(shot.exitStatus, 0) << shot.err;
-  std::ifstream png(screenshot, std::ios::binary);
+  std::ifstream png(screenshot(dir, dir.pathOf("map.html"), "map-page.png"), std::ios::binary);
   std::string magic(8, '\0');
   png.read(magic.data(), 8);
-  EXPECT_EQ(magic, "\x89PNG\r\n\x1A\n") << "no screenshot at " << screenshot;
+  EXPECT_EQ(magic, "\x89PNG\r\n\x1A\n");
+}
+
+/// Six records in Liechtenstein and one in Alabama, all found at their address.
+std::string sevenRecords() {
+  const std::vector<std::pair<const char*, const char*>> places = {
+      {"47.13896", "9.52198"},  {"47.16652", "9.50993"}, {"47.10625", "9.52713"},
+      {"47.06597", "9.49881"},  {"47.21148", "9.52230"}, {"47.21856", "9.54296"},
+      {"32.37735", "-86.30093"}};
+  std::string dossier = "----\r\n";
+  int number = 0;
+  for (const auto& [latitude, longitude] : places) {
+    const std::string address = "Strasse " + std::to_string(++number);
+    dossier += "Name: Kunde " + std::to_string(number) + "\r\nAdresse: " + address +
+               "\r\nGeoGenauigkeit: 9\r\nGeoBreite: " + latitude + "\r\nGeoLaenge: " + longitude +
+               "\r\nGeoadresse: " + address + "\r\n----\r\n";
+  }
+  return dossier;
+}
+
+TEST(MapPageBrowser, DrawsTheStreetsOfTheExtractAroundTheMainGroupOffline) {
+  if (!std::filesystem::exists(chromium)) GTEST_SKIP() << "Chromium (chromium) is not installed";
+  TempDir dir;
+  dir.writeFile("tarvek.out", sevenRecords());
+  const auto exported =
+      runExport(dir, {"--format", "html", "--basemap", TARVEK_EXAMPLE_EXTRACT, "-o", "map.html"});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+
+  const auto dump = runChromium(dir, "--dump-dom", dir.pathOf("map.html"));
+  ASSERT_EQ(dump.exitStatus, 0) << dump.err;
+  const auto body = bodyAttributes(dump.out);
+  EXPECT_EQ(attribute(body, "data-errors"), "");
+  EXPECT_EQ(attribute(body, "data-ready"), "yes");
+  EXPECT_EQ(attribute(body, "data-resources"), "0");
+  EXPECT_EQ(attribute(body, "data-markers"), "7");
+  EXPECT_GT(std::stoi("0" + attribute(body, "data-streets")), 500);
+  // The Alabama point is listed, and the view holds the six in Liechtenstein and no more.
+  EXPECT_EQ(attribute(body, "data-outside"), "1");
+  EXPECT_NE(dump.out.find("Outside the view (1)"), std::string::npos);
+  double south = 0, west = 0, north = 0, east = 0;
+  ASSERT_EQ(std::sscanf(attribute(body, "data-view").c_str(), "%lf,%lf,%lf,%lf", &south, &west,
+                        &north, &east),
+            4)
+      << attribute(body, "data-view");
+  EXPECT_LE(south, 47.06597);
+  EXPECT_GE(north, 47.21856);
+  EXPECT_LE(west, 9.49881);
+  EXPECT_GE(east, 9.54296);
+  EXPECT_LT(north - south, 1.0);
+  EXPECT_LT(east - west, 1.0);
+
+  // Pixels in a main road's colour, and in the address points' colour for six points in view
+  // (a point's fill is some 120 pixels).
+  const auto shot = screenshot(dir, dir.pathOf("map.html"), "map-page-streets.png");
+  EXPECT_GT(pixelsOfColour(shot, 0xf0a550), 1000u);
+  EXPECT_GT(pixelsOfColour(shot, 0x2e7d32), 6 * 60u);
 }
 
 }  // namespace

@@ -90,6 +90,28 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
   }
 }
 
+// What the index knows beyond an object's own tags: the areas it lies in.
+TEST_F(OsmIndexProgram, FindsAddressesByTheAreasTheyLieIn) {
+  build({fixtures + "/boundaries.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // The municipality and postcode from the boundaries, not from tags.
+      {"Kirchweg 3, Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, 9497 Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, 9497", "200,8,47.010000,9.010000\r\n"},
+      // The country from the country's boundary: another country's code finds nothing.
+      {"Kirchweg 3, FL-9497 Berg", "200,8,47.010000,9.010000\r\n"},
+      {"Kirchweg 3, CH-9497 Berg", "200,5,47.050000,9.050000\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = run({c.address, "/q"}, environment());
+    EXPECT_EQ(outcome.answer, c.answer) << c.address;
+    EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
 TEST_F(OsmIndexProgram, PlacesTheFormsOfAddressBooks) {
   build({fixtures + "/address_forms.osm"});
   const struct {

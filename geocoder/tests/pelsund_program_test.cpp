@@ -1,6 +1,7 @@
 // The protocol call of the pelsund binary over the gazetteer file and the world towns.
 #include <chrono>
 
+#include "commands/command_table.h"
 #include "sources/geonames_towns.h"
 #include "support/program_runner.h"
 
@@ -101,6 +102,21 @@ TEST_F(PelsundProgram, RefusesAnUnknownOptionButNotAnAddressOfTheProtocolCall) {
   const Outcome outcome = run({"-x", "/q"});
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.answer, "602,0,0,0\r\n");
+}
+
+// Every command's wrong arguments show its form as --help lists it, and write no answer.
+TEST_F(PelsundProgram, WrongArgumentsShowTheCommandsForm) {
+  const std::string help = run({"--help"}).output;
+  const std::vector<std::vector<std::string>> calls = {
+      {"config", "Hauptstr. 1"}, {"cache"}, {"cache", "drop"}, {"prefetch", "-j", "0"}, {"index"}};
+  for (const auto& call : calls) {
+    const Outcome outcome = run(call);
+    const std::string form = commandForm(call[0]);
+    EXPECT_EQ(outcome.exitStatus, 2) << form;
+    EXPECT_EQ(outcome.answer, "(none)") << form;
+    EXPECT_NE(outcome.errors.find("sage: " + form), std::string::npos) << outcome.errors;
+    EXPECT_NE(help.find("       " + form + "\n"), std::string::npos) << form;
+  }
 }
 
 TEST_F(PelsundProgram, FailsWhenItCannotWriteTheAnswer) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace tarvek {
 namespace {
@@ -57,7 +58,9 @@ void Console::keyPrompt() {
 
 void Console::discardTypedInput() { device_.discardTypedInput(); }
 
-void Console::writeDiagnostic(std::string_view line) { device_.writeDiagnostic(line); }
+void Console::writeDiagnostic(std::string_view line) {
+  device_.writeDiagnostic(escapeControlBytes(line));
+}
 
 void Console::writeBytes(std::string_view bytes) {
   if (!bytes.empty()) device_.write(bytes);

@@ -44,7 +44,8 @@ class Console {
   void keyPrompt();
   /// Throws away keys typed so far (before the break notice).
   void discardTypedInput();
-  /// One line of English on standard error.
+  /// One line of English on standard error; control bytes in it (from a dossier or an answer)
+  /// are written out as escapes (see `escapeControlBytes`).
   void writeDiagnostic(std::string_view line);
   /// Writes `bytes` to standard output exactly as they are: no line rule, no line ends of its
   /// own and no conversion for a terminal. For output that another program reads.

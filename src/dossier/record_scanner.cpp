@@ -35,7 +35,10 @@ void RecordScanner::copyAndCapture(std::string_view trimmed) {
     fields_.description.assign(trimBoth(description_.valueOf(line)));
     fields_.description.append(" ");
   }
-  if (address_.carriedBy(line)) fields_.address.assign(trimBoth(address_.valueOf(line)));
+  if (address_.carriedBy(line)) {
+    fields_.address.assign(trimBoth(address_.valueOf(line)));
+    ++addressLines_;
+  }
   if (geocodedAddress_.carriedBy(line)) {
     fields_.geocodedAddress.assign(trimBoth(geocodedAddress_.valueOf(line)));
   }
@@ -54,6 +57,7 @@ void RecordScanner::endRecord() {
   if (!fields_.address.empty()) settler_.geocodeRecord(fields_);
   if (copyFile_ != noCopy) files_.writeLine(copyFile_, separatorLine_);
   fields_.clear();
+  ++recordsEnded_;
 }
 
 }  // namespace tarvek

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "dossier/key_rules.h"
@@ -39,6 +40,11 @@ class RecordScanner {
 
   /// Which of the run's keys the records held so far.
   const KeysHeld& keysHeld() const noexcept { return keysHeld_; }
+  /// How many records were ended so far: by the separator line, and the last by the input's
+  /// end.
+  std::uint64_t recordsEnded() const noexcept { return recordsEnded_; }
+  /// How many lines carried the address key so far.
+  std::uint64_t addressLines() const noexcept { return addressLines_; }
 
  private:
   void copyAndCapture(std::string_view trimmed);
@@ -58,6 +64,8 @@ class RecordScanner {
   KeyText geocodedAddress_{keys_.geocodedAddress};
   RecordFields fields_;
   KeysHeld keysHeld_;
+  std::uint64_t recordsEnded_ = 0;
+  std::uint64_t addressLines_ = 0;
   // The trimmed line is held like any text of the run, so a huge line costs its pool space
   // twice; it is never changed, so it need not be copied.
   PooledView trimmed_;

@@ -66,10 +66,10 @@ int listFrom(const RunSettings& settings, RunServices& services) {
     scanDossier(files, runFile::dossier, scanner, services.pool, services.progress);
   }
   files.closeAll();
-  if (const std::string warning = missingKeyDiagnostic(settings, scanner.keysHeld());
-      !warning.empty()) {
-    lister.flush();
-    services.console.writeDiagnostic("tarvek: " + warning);
+  lister.flush();
+  for (const std::string& warning : {missingKeyDiagnostic(settings, scanner.keysHeld()),
+                                     lonelySeparatorDiagnostic(separatorLine, scanner)}) {
+    if (!warning.empty()) services.console.writeDiagnostic("tarvek: " + warning);
   }
   return 0;
 }

@@ -53,6 +53,21 @@ void scanDossier(FileTable& files, int number, RecordScanner& scanner, StringPoo
   }
 }
 
+std::string lonelySeparatorDiagnostic(std::string_view separatorLine,
+                                      const RecordScanner& scanner) {
+  if (scanner.recordsEnded() != 1 || scanner.addressLines() < 2) return {};
+  // A first line is shown in part: enough to recognise it.
+  constexpr std::size_t shown = 60;
+  const std::string first = separatorLine.size() <= shown
+                                ? std::string(separatorLine)
+                                : std::string(separatorLine.substr(0, shown)) + "...";
+  return std::string(runFile::dossierName) + ": no other line equals its first line \"" + first +
+         "\", the separator line, so the whole dossier was read as one record with " +
+         std::to_string(scanner.addressLines()) +
+         " address lines. The first line separates the records: put a line such as ---- "
+         "first, and between the records";
+}
+
 std::string missingKeyDiagnostic(const RunSettings& settings, const KeysHeld& keys) {
   if (keys.complete() || keys.keysSeen().empty()) return {};
   std::string missing;

@@ -48,4 +48,9 @@ void scanDossier(FileTable& files, int number, RecordScanner& scanner, StringPoo
 /// were held, and when the records held no key line at all.
 std::string missingKeyDiagnostic(const RunSettings& settings, const KeysHeld& keys);
 
+/// The line for standard error after a pass in which no line after the first equalled the
+/// separator line, though the one record held several address lines: a title line at the top
+/// makes the whole dossier one record. Empty otherwise.
+std::string lonelySeparatorDiagnostic(std::string_view separatorLine, const RecordScanner& scanner);
+
 }  // namespace tarvek

@@ -27,6 +27,7 @@ constexpr std::string_view helpLines[] = {
     "  tarvek.bl    the #BL list: #BL latitude longitude NAME",
     "  tarvek.non   the addresses without a usable position, with pelsund's answer",
     "  PELSUND.SNG  pelsund's answer for the last address",
+    "  tarvek.lck   locked while a run works here; a second run is refused",
     "",
     "An accepted record gets four lines: GeoGenauigkeit (the accuracy), GeoBreite",
     "(latitude), GeoLaenge (longitude) and Geo + COLUMN (e.g. Geoadresse), the",

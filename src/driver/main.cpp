@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   invocation.arguments.assign(argv + 1, argv + argc);
   invocation.environment = tarvek::processEnvironment();
   invocation.workingDirectory = tarvek::currentDirectory();
+  invocation.processId = tarvek::currentProcessId();
 
   tarvek::PosixFileSystem fileSystem;
   tarvek::PosixConsoleDevice console;

@@ -19,12 +19,13 @@ struct Platform {
   volatile std::sig_atomic_t& breakFlag;
 };
 
-/// How the program was called: its arguments (without the program name), its environment and
-/// its working directory (empty when not known).
+/// How the program was called: its arguments (without the program name), its environment,
+/// its working directory (empty when not known) and its process id.
 struct Invocation {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
   std::string workingDirectory;
+  long processId = 0;
 };
 
 }  // namespace tarvek

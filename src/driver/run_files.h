@@ -18,6 +18,8 @@ inline constexpr const char* blListName = "tarvek.bl";
 inline constexpr const char* answerName = "PELSUND.SNG";
 inline constexpr const char* poiListName = "tarvek.poi";
 inline constexpr const char* failureListName = "tarvek.non";
+/// Locked while a run works in the directory; it holds the run's process id.
+inline constexpr const char* lockName = "tarvek.lck";
 }  // namespace runFile
 
 }  // namespace tarvek

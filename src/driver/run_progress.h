@@ -27,13 +27,15 @@ class RunProgress {
   void inputDone() noexcept { inputDone_ = true; }
   /// Notes that the copy holds the whole dossier and is closed.
   void copyCompleted() noexcept { copyCompleted_ = true; }
+  /// Notes that the copy was removed while the run wrote it: no cut copy is left to warn of.
+  void copyLost() noexcept { copyLost_ = true; }
 
   /// The dossier lines read so far: the location a fatal error report shows.
   std::uint32_t linesRead() const noexcept { return linesRead_; }
   /// The dossier lines handled whole: a copy cut short stops before the next one.
   std::uint32_t linesHandled() const noexcept { return linesRead_ - (lineCut_ ? 1 : 0); }
   /// Whether the copy was opened and is not complete: a run's end then leaves a cut copy.
-  bool copyIsIncomplete() const noexcept { return copyOpened_ && !copyCompleted_; }
+  bool copyIsIncomplete() const noexcept { return copyOpened_ && !copyCompleted_ && !copyLost_; }
   bool inputWasDone() const noexcept { return inputDone_; }
 
  private:
@@ -42,6 +44,7 @@ class RunProgress {
   bool copyOpened_ = false;
   bool inputDone_ = false;
   bool copyCompleted_ = false;
+  bool copyLost_ = false;
 };
 
 }  // namespace tarvek

@@ -4,12 +4,17 @@
 #include "dossier/record_scanner.h"
 #include "driver/dossier_reading.h"
 #include "driver/run_files.h"
+#include "files/distinct_files.h"
 #include "geocode/entry_counts.h"
 #include "geocode/geocoder_call.h"
 #include "geocode/record_geocoder.h"
 #include "lists/list_writer.h"
 #include "text/number_text.h"
 #include "text/text.h"
+
+#include <utility>
+
+#include "failure/fatal_error.h"
 
 namespace tarvek {
 
@@ -25,6 +30,7 @@ void pauseBriefly() {
 /// empty.
 DossierState checkInput(FileTable& files) {
   files.openProbe(runFile::dossier, runFile::dossierName);
+  files.requireRegularFile(runFile::dossier);
   const DossierState state = dossierState(files, runFile::dossier);
   files.closeFile(runFile::dossier);
   return state;
@@ -36,6 +42,27 @@ Text settingsLine(std::string_view label, std::string_view key, float keyLength)
   appendText(line, trimBoth(numberToText(keyLength)));
   appendText(line, ")");
   return line;
+}
+
+/// Whether every name of the open output file `number` was removed while the run wrote it:
+/// what it holds then goes nowhere.
+bool wasRemoved(FileTable& files, int number) { return files.status(number).links == 0; }
+
+[[noreturn]] void raiseRemoved(const char* name) {
+  raiseFatal(
+      failure::fileNotFound,
+      std::string(name) + ": removed while the run wrote it: what the run wrote there is lost");
+}
+
+/// The line for standard error after a run in which the geocoder failed for some addresses:
+/// every record then looks merely not found. Empty when it never failed.
+std::string geocoderFailureDiagnostic(const EntryCounts& counts) {
+  if (counts.geocoderFailures == 0) return {};
+  return "the geocoder failed (answer 500, or an empty line) for " +
+         std::to_string(counts.geocoderFailures) + " of the " +
+         std::to_string(counts.geocoderCalls) +
+         " addresses it was asked; its messages are above. They are listed in " +
+         runFile::failureListName + " and asked again by the next run";
 }
 
 void showSummary(Console& console, const EntryCounts& counters) {
@@ -55,6 +82,11 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   Console& console = services.console;
   FileTable& files = services.files;
 
+  services.lock.acquire();
+  const std::string runFiles[] = {runFile::dossierName,     runFile::copyName,
+                                  runFile::poiListName,     runFile::blListName,
+                                  runFile::failureListName, runFile::answerName};
+  requireDistinctFiles(services.fileSystem, runFiles);
   const DossierState state = checkInput(files);
   if (state != DossierState::usable) {
     // An LF dossier is no missing one: it only gets the line that says how to convert it.
@@ -99,17 +131,27 @@ int runSequence(const RunSettings& settings, RunServices& services) {
                         files, geocoder, services.pool);
   scanDossier(files, runFile::dossier, scanner, services.pool, services.progress);
   services.progress.inputDone();
+  if (wasRemoved(files, runFile::copy)) {
+    services.progress.copyLost();
+    raiseRemoved(runFile::copyName);
+  }
   // The copy is closed on its own first, as `closeAll` would close it: a list that fails to
   // close then leaves a complete copy, which the end of the run need not warn about.
   files.closeFile(runFile::copy);
   services.progress.copyCompleted();
+  for (const auto& [number, name] : {std::pair{runFile::poiList, runFile::poiListName},
+                                     {runFile::blList, runFile::blListName},
+                                     {runFile::failureList, runFile::failureListName}}) {
+    if (wasRemoved(files, number)) raiseRemoved(name);
+  }
   files.closeAll();
 
   console.showLine("");
   showSummary(console, counters);
-  if (const std::string warning = missingKeyDiagnostic(settings, scanner.keysHeld());
-      !warning.empty()) {
-    console.writeDiagnostic("tarvek: " + warning);
+  for (const std::string& warning :
+       {missingKeyDiagnostic(settings, scanner.keysHeld()),
+        lonelySeparatorDiagnostic(separatorLine, scanner), geocoderFailureDiagnostic(counters)}) {
+    if (!warning.empty()) console.writeDiagnostic("tarvek: " + warning);
   }
   services.commands.runCommand("echo on");
   return 0;

@@ -6,6 +6,8 @@
 #include "driver/run_progress.h"
 #include "failure/interrupts.h"
 #include "files/file_table.h"
+#include "files/run_lock.h"
+#include "platform/file_system.h"
 #include "platform/process_launcher.h"
 #include "process/command_runner.h"
 #include "text/string_pool.h"
@@ -16,6 +18,10 @@ namespace tarvek {
 struct RunServices {
   Console& console;
   FileTable& files;
+  /// For what the run asks of files by name, outside the file table.
+  FileSystem& fileSystem;
+  /// Taken before the run touches a file.
+  RunLock& lock;
   CommandRunner& commands;
   ProcessLauncher& launcher;
   Interrupts& interrupts;

@@ -14,6 +14,7 @@
 #include "failure/fatal_error.h"
 #include "failure/interrupts.h"
 #include "files/file_table.h"
+#include "files/run_lock.h"
 #include "process/command_runner.h"
 #include "text/string_pool.h"
 
@@ -26,14 +27,21 @@ int runTarvek(const Invocation& invocation, Platform& platform) {
   FileTable files(platform.fileSystem, pool, interrupts);
   CommandRunner commands(platform.processes, invocation.environment, interrupts);
   RunProgress progress;
-  RunServices services{console,    files, commands, platform.processes,
-                       interrupts, pool,  progress, invocation.workingDirectory};
+  // Released after every file of the run is closed, whatever the end.
+  RunLock lock(platform.fileSystem, runFile::lockName, invocation.processId);
+  RunServices services{
+      console, files,    platform.fileSystem,        lock, commands, platform.processes, interrupts,
+      pool,    progress, invocation.workingDirectory};
   if (isAddressListing(invocation.arguments)) return listAddresses(invocation.arguments, services);
 
   const int status = [&] {
     try {
       if (const auto answered = answerHelpRequest(invocation.arguments, console)) return *answered;
       const RunSettings settings = startUp(console, commands, invocation.arguments);
+      if (const std::string hint = pathAsColumnHint(invocation.arguments[0], platform.fileSystem);
+          !hint.empty()) {
+        console.writeDiagnostic("tarvek: " + hint);
+      }
       return runSequence(settings, services);
     } catch (const UsageStop&) {
       return stopRun(console, files, progress.linesRead());

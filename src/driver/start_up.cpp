@@ -36,6 +36,17 @@ void showUsage(Console& console) {
   console.showLine("Note, that there is no blank allowed in 'column' and 'name'.");
 }
 
+std::string pathAsColumnHint(const std::string& argument, FileSystem& fileSystem) {
+  FileSystem::Status status;
+  if (argument.find('/') == std::string::npos && fileSystem.statusOf(argument, status) != 0) {
+    return {};
+  }
+  return "\"" + argument +
+         "\" is taken as the key of the address lines, but it looks like a file: tarvek works on "
+         "tarvek.ein in the current directory. Copy the dossier there as tarvek.ein and name its "
+         "address key, e.g. tarvek Adresse Name";
+}
+
 RunSettings startUp(Console& console, CommandRunner& commands,
                     const std::vector<std::string>& arguments) {
   console.clearScreen();

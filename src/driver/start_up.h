@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "driver/run_settings.h"
+#include "platform/file_system.h"
 #include "process/command_runner.h"
 
 namespace tarvek {
@@ -23,6 +24,10 @@ void showBanner(Console& console);
 
 /// Shows the usage text.
 void showUsage(Console& console);
+
+/// The line for standard error when the first argument, taken as the column key, looks like
+/// the dossier's path: it holds a "/" or names an existing file. Empty otherwise.
+std::string pathAsColumnHint(const std::string& argument, FileSystem& fileSystem);
 
 /// The run's first stage: clears the screen, shows the banner, runs "echo off" and reads the
 /// command tail. An empty tail shows the usage text and throws `UsageStop`.

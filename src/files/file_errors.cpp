@@ -87,6 +87,22 @@ int removeFailureNumber(OpenProblem problem) {
   }
 }
 
+std::string describeFileType(FileSystem::Type type) {
+  switch (type) {
+    case FileSystem::Type::regular:
+      return "a regular file";
+    case FileSystem::Type::directory:
+      return "a directory";
+    case FileSystem::Type::fifo:
+      return "a FIFO";
+    case FileSystem::Type::device:
+      return "a device";
+    case FileSystem::Type::other:
+      break;
+  }
+  return "a special file";
+}
+
 std::string describeError(int error) { return std::strerror(error); }
 
 }  // namespace tarvek

@@ -29,6 +29,9 @@ int transferFailureNumber(int error);
 /// The failure number for a remove that ended with `problem` (a missing file is no failure).
 int removeFailureNumber(OpenProblem problem);
 
+/// A file type in words for a diagnostic, e.g. "a FIFO".
+std::string describeFileType(FileSystem::Type type);
+
 /// The system's own words for `error`, e.g. "No space left on device".
 std::string describeError(int error);
 

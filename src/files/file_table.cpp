@@ -76,6 +76,22 @@ std::int32_t FileTable::fileSize(int number) {
   return dropIfReleased(file, [&] { return file->size(); });
 }
 
+FileSystem::Status FileTable::status(int number) {
+  interrupts_.checkBreak();
+  auto& file = openFile(number, "ask about");
+  return dropIfReleased(file, [&] { return file->status(); });
+}
+
+FileSystem::Status FileTable::requireRegularFile(int number) {
+  const FileSystem::Status found = status(number);
+  const FileSystem::Type type = found.type;
+  if (type == FileSystem::Type::regular) return found;
+  const std::string name = openFile(number, "ask about")->fileName();
+  closeFile(number);
+  raiseFatal(failure::pathFileAccessError,
+             name + ": not a regular file but " + describeFileType(type) + ": nothing to read");
+}
+
 bool FileTable::wasCreated(int number) { return openFile(number, "ask about")->created(); }
 
 bool FileTable::startsWithLineFeedsOnly(int number) {

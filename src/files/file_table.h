@@ -43,6 +43,11 @@ class FileTable {
 
   /// The file's present size in bytes, pending output written out first.
   std::int32_t fileSize(int number);
+  /// The status of the open file `number`.
+  FileSystem::Status status(int number);
+  /// The status of file `number`; raises failure 75, with the file closed, unless it is a
+  /// regular file: a FIFO would wait for a writer, and a device may never end.
+  FileSystem::Status requireRegularFile(int number);
   /// Whether the open of file `number` created it, empty.
   bool wasCreated(int number);
   /// Whether the start of the probe or unread input file `number` holds an LF and no CR (see

@@ -87,6 +87,14 @@ std::int32_t TextFile::size() {
   return static_cast<std::int32_t>(end);
 }
 
+FileSystem::Status TextFile::status() {
+  FileSystem::Status status;
+  if (const int error = fileSystem_.status(handle_, status); error < 0) {
+    failTransfer("ask about", -error);
+  }
+  return status;
+}
+
 bool TextFile::startsWithLineFeedsOnly() {
   const bool unread = kind_ == FileKind::input && filled_ == 0 && moreData_;
   if (!(kind_ == FileKind::probe && access_ != FileSystem::Access::writeOnly) && !unread) {

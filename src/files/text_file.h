@@ -58,6 +58,8 @@ class TextFile {
 
   /// The file's size, pending output written out first; the position is kept.
   std::int32_t size();
+  /// The open file's status from the system (a failure as a read's).
+  FileSystem::Status status();
   /// The next line, without its line end (input only: 62 for output and append, 54 otherwise).
   void readLine(PooledText& line);
   /// The next line as `readLine` gives it, held as a view into the block when it lies there

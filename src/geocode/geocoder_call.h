@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace tarvek {
 
 /// The geocoder program, looked up on PATH.
 inline constexpr std::string_view geocoderProgram = "pelsund";
+
+/// The largest answer file read: an answer is one short line, and a line may not be longer
+/// than 32,766 bytes.
+inline constexpr std::int64_t maxAnswerSize = 64 * 1024;
 
 /// The file the geocoder writes its answer into: its name in the working directory and the
 /// file number it is read under.

@@ -43,11 +43,20 @@ void RecordGeocoder::geocodeAddress(RecordFields& record) {
                                                    : " (the geocoder was not found on PATH)"));
   }
 
+  // Only the first line is read; a file larger than any answer is refused unread.
+  if (const std::int64_t size = files_.requireRegularFile(answer_.number).size;
+      size > maxAnswerSize) {
+    raiseFatal(failure::illegalFunctionCall, answer_.name + ": " + std::to_string(size) +
+                                                 " bytes, more than an answer holds (" +
+                                                 std::to_string(maxAnswerSize) + " at most)");
+  }
   GeoAnswer answer(pool_);
   files_.readLine(answer_.number, answer.answerLine);
   answer.answerLine.assign(endAtLineFeed(answer.answerLine));
   cutAnswer(answer);
   const GeoOutcome outcome = classifyAnswer(answer);
+  counts_.geocoderCalls += 1;
+  if (answer.status.view() == "500" || answer.answerLine.empty()) counts_.geocoderFailures += 1;
   if (outcome == GeoOutcome::accepted) {
     lists_.writePositionLines(answer.accuracy, {answer.latitude, answer.longitude}, column_,
                               record.address);

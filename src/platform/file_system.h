@@ -13,10 +13,23 @@ class FileSystem {
  public:
   enum class Access { readOnly, writeOnly, readWrite };
   enum class Origin { start, current, end };
+  /// What kind of file a name or handle refers to.
+  enum class Type { regular, directory, fifo, device, other };
+  /// What the run needs to know of a file: which one it is, what kind, how many names it has.
+  struct Status {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    Type type = Type::other;
+    /// 0 once every name of the file was removed while it stayed open.
+    std::uint64_t links = 0;
+    std::int64_t size = 0;
+  };
 
   virtual ~FileSystem() = default;
 
-  /// Opens the existing file `name` with `access`; a handle of 0 or more, or -errno.
+  /// Opens the existing file `name` with `access`; a handle of 0 or more, or -errno. An open
+  /// with read access never waits: a FIFO without a writer opens at once (and is then no
+  /// regular file, which `status` tells).
   virtual int open(const std::string& name, Access access) = 0;
   /// Creates `name` as a new empty file with ordinary permissions and closes it again;
   /// 0, or -errno (-EEXIST when it exists already).
@@ -35,6 +48,15 @@ class FileSystem {
   virtual int close(int handle) = 0;
   /// Removes the file `name`; 0, or -errno.
   virtual int remove(const std::string& name) = 0;
+  /// The status of the open file `handle`; 0, or -errno.
+  virtual int status(int handle, Status& status) = 0;
+  /// The status of the file `name` names, symbolic links followed; 0, or -errno.
+  virtual int statusOf(const std::string& name, Status& status) = 0;
+  /// Opens `name` for reading and writing, creating it empty (ordinary permissions) when it is
+  /// missing, never through a symbolic link, and takes an exclusive lock on it without waiting.
+  /// The lock goes with the handle's close, and with the process, however it ends. A handle, or
+  /// -EWOULDBLOCK when another open holds the lock, or -errno.
+  virtual int openLocked(const std::string& name) = 0;
 };
 
 }  // namespace tarvek

@@ -17,4 +17,6 @@ std::string currentDirectory() {
   return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string();
 }
 
+long currentProcessId() { return static_cast<long>(::getpid()); }
+
 }  // namespace tarvek

@@ -11,4 +11,7 @@ std::vector<std::string> processEnvironment();
 /// The process's working directory as a path; empty when it cannot be told.
 std::string currentDirectory();
 
+/// The process's id.
+long currentProcessId();
+
 }  // namespace tarvek

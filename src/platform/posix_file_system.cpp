@@ -1,5 +1,6 @@
 #include "platform/posix_file_system.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,18 +33,39 @@ int whence(FileSystem::Origin origin) {
   return SEEK_END;
 }
 
+FileSystem::Type typeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileSystem::Type::regular;
+  if (S_ISDIR(mode)) return FileSystem::Type::directory;
+  if (S_ISFIFO(mode)) return FileSystem::Type::fifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileSystem::Type::device;
+  return FileSystem::Type::other;
+}
+
+void fill(FileSystem::Status& status, const struct stat& from) {
+  status.device = from.st_dev;
+  status.inode = from.st_ino;
+  status.type = typeOf(from.st_mode);
+  status.links = from.st_nlink;
+  status.size = from.st_size;
+}
+
 }  // namespace
 
 int PosixFileSystem::open(const std::string& name, Access access) {
+  // A FIFO opened for reading would wait for a writer; only a regular file is read at once.
+  const int noWait = access == Access::writeOnly ? 0 : O_NONBLOCK;
   int handle;
   do {
-    handle = ::openat(directory_, name.c_str(), openFlags(access) | O_CLOEXEC | O_NOCTTY);
+    handle = ::openat(directory_, name.c_str(), openFlags(access) | noWait | O_CLOEXEC | O_NOCTTY);
   } while (handle < 0 && errno == EINTR);
   if (handle < 0) return -errno;
   struct stat status {};
   if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(handle);
     return -EISDIR;
+  }
+  if (noWait != 0 && !S_ISREG(status.st_mode)) {
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
   }
   return handle;
 }
@@ -109,6 +131,39 @@ int PosixFileSystem::close(int handle) {
 
 int PosixFileSystem::remove(const std::string& name) {
   return ::unlinkat(directory_, name.c_str(), 0) == 0 ? 0 : -errno;
+}
+
+int PosixFileSystem::status(int handle, Status& status) {
+  struct stat from {};
+  if (::fstat(handle, &from) != 0) return -errno;
+  fill(status, from);
+  return 0;
+}
+
+int PosixFileSystem::statusOf(const std::string& name, Status& status) {
+  struct stat from {};
+  if (::fstatat(directory_, name.c_str(), &from, 0) != 0) return -errno;
+  fill(status, from);
+  return 0;
+}
+
+int PosixFileSystem::openLocked(const std::string& name) {
+  int handle;
+  do {
+    handle = ::openat(directory_, name.c_str(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return -errno;
+  int locked;
+  do {
+    locked = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (locked < 0 && errno == EINTR);
+  if (locked < 0) {
+    const int error = errno;
+    ::close(handle);
+    return -error;
+  }
+  return handle;
 }
 
 }  // namespace tarvek

@@ -13,7 +13,8 @@ class PosixFileSystem : public FileSystem {
   /// caller), by default the current directory.
   explicit PosixFileSystem(int directory = AT_FDCWD) noexcept : directory_(directory) {}
 
-  /// A directory opens (and is closed again) as -EISDIR: it holds no text to read.
+  /// A directory opens (and is closed again) as -EISDIR: it holds no text to read. A file that
+  /// is neither opens for blocking reads and writes, though its open did not wait.
   int open(const std::string& name, Access access) override;
   int create(const std::string& name) override;
   bool directoryExists(const std::string& name) override;
@@ -25,6 +26,9 @@ class PosixFileSystem : public FileSystem {
   int truncate(int handle, std::int64_t length) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  int status(int handle, Status& status) override;
+  int statusOf(const std::string& name, Status& status) override;
+  int openLocked(const std::string& name) override;
 
  private:
   int directory_;

@@ -38,6 +38,29 @@ void raiseJoinedTooLong(std::initializer_list<std::string_view> pieces) {
 
 int textLength(std::string_view s) { return static_cast<int>(s.size()); }
 
+std::string escapeControlBytes(std::string_view s) {
+  static constexpr char hexDigits[] = "0123456789abcdef";
+  std::string escaped;
+  escaped.reserve(s.size());
+  for (const char c : s) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      escaped += c;
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else {
+      escaped += "\\x";
+      escaped += hexDigits[byte >> 4];
+      escaped += hexDigits[byte & 0xF];
+    }
+  }
+  return escaped;
+}
+
 Text lowerAscii(std::string_view s) {
   Text result(s);
   for (char& c : result) {

@@ -73,6 +73,11 @@ inline std::string_view trimBoth(std::string_view s) {
   return trimLeft(trimRight(s));
 }
 
+/// `s` with its control bytes (below 0x20, and 0x7F) written out, so that a diagnostic stays
+/// one line and sends a terminal no control sequence: LF as \n, CR as \r, TAB as \t, any
+/// other as \xHH (ESC as \x1b). Every other byte, those from 0x80 up included, is kept.
+std::string escapeControlBytes(std::string_view s);
+
 /// `s` with A to Z turned into a to z; every other byte, those from 0x80 up included, unchanged.
 Text lowerAscii(std::string_view s);
 

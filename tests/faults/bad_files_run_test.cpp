@@ -1,6 +1,9 @@
 // Whole runs of the real binary where a file of the run is something else: a directory in
-// place of a file, or an answer the geocoder left as a link that cannot be read.
+// place of a file, an answer the geocoder left as a link that cannot be read, a FIFO or a
+// device where a file is read.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -112,6 +115,61 @@ TEST(BadFiles, AnAnswerTheGeocoderLeftAsAnUnreadableLinkEndsTheRun) {
     EXPECT_EQ(result.err, c.diagnostic + incompleteCopyLine(4));
     EXPECT_EQ(directoryState(run.workDir()), endedAtTheFirstAnswer("<link to " + c.target + ">"));
     EXPECT_EQ(run.geocoderCalls().size(), 1u);
+  }
+}
+
+TEST(BadFiles, AnAnswerThatIsNoRegularFileOrTooLargeIsRefusedUnread) {
+  struct Case {
+    std::string behaviour;
+    std::string answerFile;  // as the directory shows it afterwards
+    int status;
+    std::string message;
+    std::string diagnostic;
+  };
+  const std::string large(64 * 1024 + 1, '\0');
+  const Case cases[] = {
+      {"link /dev/zero", "<link to /dev/zero>", 75, "Pfad-/Datei-Zugriffsfehler",
+       "PELSUND.SNG: not a regular file but a device: nothing to read"},
+      {"fifo", "<other>", 75, "Pfad-/Datei-Zugriffsfehler",
+       "PELSUND.SNG: not a regular file but a FIFO: nothing to read"},
+      {"", large, 5, "Unzul\x84ssiger Funktionsaufruf",
+       "PELSUND.SNG: 65537 bytes, more than an answer holds (65536 at most)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message + " " + c.behaviour);
+    TarvekRun run;
+    run.writeFile("tarvek.ein", threeRecords);
+    if (c.behaviour.empty()) {
+      run.answerCall(1, large);
+    } else {
+      run.behaviour(c.behaviour);
+    }
+
+    const ProcessResult result = run.run({"Adresse", "Name"});
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.out, settingsBytes + reportBytes(c.message, "0004"));
+    EXPECT_EQ(result.err, "tarvek: " + c.diagnostic + "\n" + incompleteCopyLine(4));
+    EXPECT_EQ(directoryState(run.workDir()), endedAtTheFirstAnswer(c.answerFile));
+  }
+}
+
+TEST(BadFiles, ADossierThatIsAFifoOrADeviceIsRefusedUntouched) {
+  for (const std::string kind : {"a FIFO", "a device"}) {
+    SCOPED_TRACE(kind);
+    TarvekRun run;
+    if (kind == "a FIFO") {
+      ASSERT_EQ(::mkfifo((run.workDir() / "tarvek.ein").c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", run.workDir() / "tarvek.ein");
+    }
+    const DirectoryState before = directoryState(run.workDir());
+
+    const ProcessResult result = run.run({"Adresse", "Name"});
+    EXPECT_EQ(result.exitStatus, 75);
+    EXPECT_EQ(result.out, bannerBytes + reportBytes("Pfad-/Datei-Zugriffsfehler", "0000"));
+    EXPECT_EQ(result.err,
+              "tarvek: tarvek.ein: not a regular file but " + kind + ": nothing to read\n");
+    EXPECT_EQ(directoryState(run.workDir()), before);
   }
 }
 

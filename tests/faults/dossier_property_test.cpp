@@ -151,7 +151,8 @@ TEST(DossierProperties, HoldForEveryGeneratedDossierAndItsSecondRun) {
     // Whatever a dossier holds, the run touches its own files only.
     for (const std::string& name : run.files.namesUsed()) {
       ASSERT_TRUE(name == "tarvek.ein" || name == "tarvek.out" || name == "tarvek.bl" ||
-                  name == "tarvek.poi" || name == "tarvek.non" || name == "PELSUND.SNG")
+                  name == "tarvek.poi" || name == "tarvek.non" || name == "PELSUND.SNG" ||
+                  name == "tarvek.lck" || name == "Adresse")
           << name;
     }
   }

@@ -88,8 +88,9 @@ TEST(RealFullDisk, OnTheAppendedLineEndLeavesTheDossierAsItWas) {
 }
 
 TEST(RealFullDisk, OnEachOutputFileInTurnLosesThatFileAndAllClosedAfterIt) {
-  // The answer file takes one page while the records are settled; the output files, each
-  // under a page, reach the disk at the final close in this order.
+  // The run's lock file takes one page for its process id and the answer file one while the
+  // records are settled; the output files, each under a page, reach the disk at the final
+  // close in this order.
   const std::vector<std::string> closeOrder = {"tarvek.out", "tarvek.bl", "tarvek.poi",
                                                "tarvek.non"};
   for (std::size_t full = 0; full < closeOrder.size(); ++full) {
@@ -98,7 +99,7 @@ TEST(RealFullDisk, OnEachOutputFileInTurnLosesThatFileAndAllClosedAfterIt) {
     MOUNT_OR_SKIP(run, tmpfs);
     run.writeFile("tarvek.ein", threeRecords);
     run.answer(acceptedAddress, acceptedAnswer);
-    leaveFreePages(run.workDir(), 1 + full);
+    leaveFreePages(run.workDir(), 2 + full);
 
     const ProcessResult result = run.run({"Adresse", "Name"});
     EXPECT_EQ(result.exitStatus, 61);

@@ -12,7 +12,10 @@
 //   behaviour.<k>    for call k, or behaviour for every call: "nowrite" (write no answer),
 //                    "exit N" (end with status N after writing), "signal N" (raise signal N
 //                    after writing), "sleep S" (sleep S seconds before writing), "link PATH"
-//                    (make PELSUND.SNG a symbolic link to PATH instead of writing it)
+//                    (make PELSUND.SNG a symbolic link to PATH instead of writing it), "fifo"
+//                    (make PELSUND.SNG a FIFO that nobody writes), "remove PATH" (remove PATH,
+//                    then write the answer)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -79,8 +82,11 @@ int main(int argc, char** argv) {
   const long amount = std::atol(argument.c_str());
 
   if (verb == "sleep") sleep(static_cast<unsigned>(amount));
+  if (verb == "remove") unlink(argument.c_str());
   if (verb == "link") {
     symlink(argument.c_str(), "PELSUND.SNG");
+  } else if (verb == "fifo") {
+    mkfifo("PELSUND.SNG", 0600);
   } else if (verb != "nowrite") {
     writeFile("PELSUND.SNG", answerFor(dir, call, argc > 1 ? argv[1] : ""));
   }

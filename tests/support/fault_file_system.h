@@ -16,7 +16,20 @@ namespace tarvek::testsupport {
 /// calls a test picks with the errno it picks, so that every failure path can be reached.
 class FaultFileSystem : public FileSystem {
  public:
-  enum class Call { open, create, directoryExists, read, write, seek, truncate, close, remove };
+  enum class Call {
+    open,
+    create,
+    directoryExists,
+    read,
+    write,
+    seek,
+    truncate,
+    close,
+    remove,
+    status,
+    statusOf,
+    openLocked
+  };
 
   explicit FaultFileSystem(FileSystem& real) : real_(real) {}
 
@@ -54,6 +67,9 @@ class FaultFileSystem : public FileSystem {
   int truncate(int handle, std::int64_t length) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  int status(int handle, Status& status) override;
+  int statusOf(const std::string& name, Status& status) override;
+  int openLocked(const std::string& name) override;
 
  private:
   struct Fault {

@@ -17,7 +17,7 @@ int FaultFileSystem::calls(Call call) const {
 int FaultFileSystem::injected(Call call, const std::string& name) {
   ++calls_[call];
   if (call == Call::open || call == Call::create || call == Call::remove ||
-      call == Call::directoryExists) {
+      call == Call::directoryExists || call == Call::statusOf || call == Call::openLocked) {
     namesUsed_.insert(name);
   }
   int error = 0;
@@ -91,6 +91,23 @@ int FaultFileSystem::close(int handle) {
 int FaultFileSystem::remove(const std::string& name) {
   if (const int error = injected(Call::remove, name)) return -error;
   return real_.remove(name);
+}
+
+int FaultFileSystem::status(int handle, Status& status) {
+  if (const int error = injected(Call::status, nameOf(handle))) return -error;
+  return real_.status(handle, status);
+}
+
+int FaultFileSystem::statusOf(const std::string& name, Status& status) {
+  if (const int error = injected(Call::statusOf, name)) return -error;
+  return real_.statusOf(name, status);
+}
+
+int FaultFileSystem::openLocked(const std::string& name) {
+  if (const int error = injected(Call::openLocked, name)) return -error;
+  const int handle = real_.openLocked(name);
+  if (handle >= 0) handleNames_[handle] = name;
+  return handle;
 }
 
 }  // namespace tarvek::testsupport

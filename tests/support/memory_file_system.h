@@ -34,13 +34,21 @@ class MemoryFileSystem : public FileSystem {
   int truncate(int handle, std::int64_t length) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  /// Every file is regular and has one name while it is in `files`; its inode is told by its
+  /// name.
+  int status(int handle, Status& status) override;
+  int statusOf(const std::string& name, Status& status) override;
+  int openLocked(const std::string& name) override;
 
  private:
   struct Handle {
     std::string name;
     Access access;
     std::int64_t position = 0;
+    bool locked = false;
   };
+
+  Status statusOfFile(const std::string& name);
 
   /// The open handle, or nullptr.
   Handle* find(int handle);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace tarvek::testsupport {
 
@@ -79,6 +80,40 @@ int MemoryFileSystem::close(int handle) { return handles_.erase(handle) == 1 ? 0
 int MemoryFileSystem::remove(const std::string& name) {
   if (name.find('/') != std::string::npos) return -ENOENT;
   return files.erase(name) == 1 ? 0 : -ENOENT;
+}
+
+FileSystem::Status MemoryFileSystem::statusOfFile(const std::string& name) {
+  const auto file = files.find(name);
+  Status status;
+  status.device = 1;
+  status.inode = std::hash<std::string>()(name);
+  status.type = Type::regular;
+  status.links = file == files.end() ? 0 : 1;
+  status.size = file == files.end() ? 0 : static_cast<std::int64_t>(file->second.size());
+  return status;
+}
+
+int MemoryFileSystem::status(int handle, Status& status) {
+  Handle* open = find(handle);
+  if (open == nullptr) return -EBADF;
+  status = statusOfFile(open->name);
+  return 0;
+}
+
+int MemoryFileSystem::statusOf(const std::string& name, Status& status) {
+  if (name.find('/') != std::string::npos || !files.contains(name)) return -ENOENT;
+  status = statusOfFile(name);
+  return 0;
+}
+
+int MemoryFileSystem::openLocked(const std::string& name) {
+  if (name.find('/') != std::string::npos) return -ENOENT;
+  for (const auto& [number, open] : handles_) {
+    if (open.locked && open.name == name) return -EWOULDBLOCK;
+  }
+  files[name];
+  handles_[nextHandle_] = Handle{name, Access::readWrite, 0, true};
+  return nextHandle_++;
 }
 
 }  // namespace tarvek::testsupport

@@ -22,6 +22,7 @@ class StartedProcess {
   StartedProcess& operator=(const StartedProcess&) = delete;
   ~StartedProcess();
 
+  pid_t pid() const noexcept { return pid_; }
   /// Sends `signalNumber` to the process alone.
   void signal(int signalNumber) const;
   /// Sends `signalNumber` to its whole process group, as the terminal does for Ctrl-C.

@@ -68,6 +68,18 @@ TEST(Text, LowerAsciiFoldsAToZAlone) {
   EXPECT_EQ(lowerAscii("\x8E\x99\x9A\xC1\xDA"), "\x8E\x99\x9A\xC1\xDA");
 }
 
+TEST(Text, EscapingWritesOutControlBytesAndKeepsEveryOther) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Adr\nesse", "Adr\\nesse"},
+      {"a\r\tb", "a\\r\\tb"},
+      {"\x1b[31mrot", "\\x1b[31mrot"},
+      {std::string("\0\x7f\x1f", 3), "\\x00\\x7f\\x1f"},
+      // A backslash of the text's own, CP437 and UTF-8 letters stay.
+      {"s/$/\\r/ M\x81nchen M\xc3\xbcnchen ~", "s/$/\\r/ M\x81nchen M\xc3\xbcnchen ~"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(escapeControlBytes(text), escaped);
+}
+
 TEST(Text, FindTextGivesTheFirstPositionFromOne) {
   const struct {
     std::string_view text, pattern;

@@ -95,10 +95,8 @@ void readCacheSection(const ConfigSection& section, const std::string& file,
   chain.expiryOrigin = origin(file, section.line);
 }
 
-SourceDescription readSourceSection(const ConfigSection& section, const std::string& file,
-                                    const ConfiguredChain& chain,
-                                    const char* (*lookup)(const char*)) {
-  const SectionReader reader(section, file);
+// The rule of the section's kind; the section must have a name and a known kind.
+const KindRule& sectionKind(const ConfigSection& section, const SectionReader& reader) {
   if (section.name.empty()) reader.fail(section.line, "a [source] section needs a name");
   const ConfigSetting* kind = reader.find("kind");
   if (kind == nullptr) reader.fail(section.line, "source " + section.name + " has no kind");
@@ -107,7 +105,12 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
   if (rule == kindRules().end()) {
     reader.fail(kind->line, "unknown kind \"" + kind->value + "\" (known: " + kindList() + ")");
   }
-  SourceDescription description{rule->chainKind, section.name, 1, {}, {}};
+  return *rule;
+}
+
+// The section's min_accuracy, and its other keys, which must be its kind's.
+void readKeys(const ConfigSection& section, const SectionReader& reader, const KindRule& rule,
+              SourceDescription& description) {
   for (const ConfigSetting& setting : section.settings) {
     if (setting.key == "kind") continue;
     if (setting.key == "min_accuracy") {
@@ -119,32 +122,45 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
       }
       continue;
     }
-    if (std::find(rule->keys.begin(), rule->keys.end(), setting.key) == rule->keys.end()) {
-      reader.fail(setting.line, "a " + kind->value + " source takes no " + setting.key);
+    if (std::find(rule.keys.begin(), rule.keys.end(), setting.key) == rule.keys.end()) {
+      reader.fail(setting.line,
+                  "a " + std::string(rule.configName) + " source takes no " + setting.key);
     }
     description.settings[setting.key] = setting.value;
   }
+}
 
-  if (std::find(rule->keys.begin(), rule->keys.end(), "path") != rule->keys.end()) {
-    const ConfigSetting* path = reader.find("path");
-    if (path == nullptr) reader.fail(section.line, "a " + kind->value + " source needs a path");
-    std::string& resolved = description.settings["path"];
-    resolved = resolvePath(path->value, file, lookup);
-    if (access(resolved.c_str(), R_OK) != 0) {
-      reader.fail(path->line, "cannot read " + resolved + ": " + std::strerror(errno));
-    }
-    description.settings["required"] = "yes";
+// A file kind's path, resolved from the file's place, which must be readable.
+void readPath(const ConfigSection& section, const SectionReader& reader, const KindRule& rule,
+              const std::string& file, const char* (*lookup)(const char*),
+              SourceDescription& description) {
+  if (std::find(rule.keys.begin(), rule.keys.end(), "path") == rule.keys.end()) return;
+  const ConfigSetting* path = reader.find("path");
+  if (path == nullptr) {
+    reader.fail(section.line, "a " + std::string(rule.configName) + " source needs a path");
   }
-  // The towns as the environment sets them, and the gazetteer's index where the default
-  // chain keeps it.
+  std::string& resolved = description.settings["path"];
+  resolved = resolvePath(path->value, file, lookup);
+  if (access(resolved.c_str(), R_OK) != 0) {
+    reader.fail(path->line, "cannot read " + resolved + ": " + std::strerror(errno));
+  }
+  description.settings["required"] = "yes";
+}
+
+// The towns as the environment sets them, and the gazetteer's index where the default chain
+// keeps it.
+void takeDefaultSettings(const char* (*lookup)(const char*), SourceDescription& description) {
   for (const SourceDescription& fallback : defaultChain(lookup)) {
     if (fallback.kind != description.kind) continue;
     if (description.kind == "towns") description.settings = fallback.settings;
     if (description.kind == "gazetteer")
       description.settings["cache"] = fallback.settings.at("cache");
   }
-  if (serviceKind(description.kind)) description.answerCache = {chain.cachePath, chain.expiry};
-  // Building the source checks every setting of its kind, while the line is still known.
+}
+
+// Building the source checks every setting of its kind, while the line is still known.
+void checkByBuilding(const ConfigSection& section, const SectionReader& reader,
+                     const SourceDescription& description) {
   try {
     makeSource(description);
   } catch (const SettingError& error) {
@@ -152,6 +168,19 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
   } catch (const DataError& error) {
     reader.fail(section.line, "source " + section.name + ": " + error.what());
   }
+}
+
+SourceDescription readSourceSection(const ConfigSection& section, const std::string& file,
+                                    const ConfiguredChain& chain,
+                                    const char* (*lookup)(const char*)) {
+  const SectionReader reader(section, file);
+  const KindRule& rule = sectionKind(section, reader);
+  SourceDescription description{rule.chainKind, section.name, 1, {}, {}};
+  readKeys(section, reader, rule, description);
+  readPath(section, reader, rule, file, lookup, description);
+  takeDefaultSettings(lookup, description);
+  if (serviceKind(description.kind)) description.answerCache = {chain.cachePath, chain.expiry};
+  checkByBuilding(section, reader, description);
   return description;
 }
 

@@ -5,6 +5,7 @@
 
 #include "address/normalise.h"
 #include "chain/configured_chain.h"
+#include "commands/command_table.h"
 #include "commands/environment.h"
 #include "data_error.h"
 #include "online/answer_store.h"
@@ -18,7 +19,7 @@ int runCache(const std::vector<std::string>& arguments) {
                      : action == "forget"                     ? arguments.size() >= 2
                                                               : false;
   if (!known) {
-    std::cerr << "usage: pelsund cache stats|clear|forget ADDRESS\n";
+    std::cerr << "usage: " << commandForm("cache") << '\n';
     return 2;
   }
   try {

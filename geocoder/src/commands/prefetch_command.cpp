@@ -19,6 +19,7 @@
 #include "address/normalise.h"
 #include "chain/configured_chain.h"
 #include "chain/source_chain.h"
+#include "commands/command_table.h"
 #include "commands/environment.h"
 #include "data_error.h"
 #include "online/server_source.h"
@@ -146,7 +147,7 @@ void work(const std::vector<SourceDescription>& sources, const std::vector<std::
 int runPrefetch(const std::vector<std::string>& arguments) {
   Options options;
   if (!readOptions(arguments, options)) {
-    std::cerr << "usage: pelsund prefetch [-j N] [FILE]   (N from 1 to " << maxJobs << ")\n";
+    std::cerr << "usage: " << commandForm("prefetch") << "   (N from 1 to " << maxJobs << ")\n";
     return 2;
   }
   std::ifstream file;

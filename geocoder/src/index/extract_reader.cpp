@@ -59,6 +59,8 @@ struct KnownTags {
   const char* population = nullptr;
   const char* boundary = nullptr;
   const char* postalCode = nullptr;
+  const char* adminLevel = nullptr;
+  const char* countryCode = nullptr;  // ISO3166-1
 
   explicit KnownTags(const osmium::TagList& tags) {
     for (const osmium::Tag& tag : tags) {
@@ -72,7 +74,10 @@ struct KnownTags {
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
-          if (std::strncmp(key, "addr:", 5) != 0) break;
+          if (std::strncmp(key, "addr:", 5) != 0) {
+            take("admin_level", adminLevel);
+            break;
+          }
           key += 5;
           take("housenumber", houseNumber) || take("street", street) || take("place", addrPlace) ||
               take("postcode", postcode) || take("city", city) || take("country", country) ||
@@ -83,6 +88,9 @@ struct KnownTags {
           break;
         case 'h':
           take("highway", highway);
+          break;
+        case 'I':
+          take("ISO3166-1", countryCode) || take("ISO3166-1:alpha2", countryCode);
           break;
         case 'n':
           take("name", name) || take("name:de", nameDe);
@@ -104,6 +112,16 @@ struct KnownTags {
   bool isPostcodeArea() const {
     return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0;
   }
+  // The admin_level of an administrative area that gives towns or a country, else 0.
+  int townAreaLevel() const {
+    if (boundary == nullptr || std::strcmp(boundary, "administrative") != 0 ||
+        adminLevel == nullptr) {
+      return 0;
+    }
+    const long level = std::strtol(adminLevel, nullptr, 10);
+    if (level == 2) return countryCode != nullptr ? 2 : 0;
+    return level >= 6 && level <= 10 && name != nullptr ? static_cast<int>(level) : 0;
+  }
 };
 
 // Whether a way is written or assembled into an area: only those need their nodes' locations.
@@ -119,6 +137,7 @@ osmium::TagsFilter areaFilter() {
   osmium::TagsFilter filter{false};
   filter.add_rule(true, osmium::TagMatcher{"addr:housenumber"});
   filter.add_rule(true, osmium::TagMatcher{"boundary", "postal_code"});
+  filter.add_rule(true, osmium::TagMatcher{"boundary", "administrative"});
   return filter;
 }
 
@@ -127,6 +146,7 @@ AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position
   row.osmType = type;
   row.osmId = id;
   row.street = tags.street != nullptr ? tags.street : text(tags.addrPlace);
+  row.hamlet = text(tags.addrPlace);
   row.houseNumber = text(tags.houseNumber);
   row.postcode = text(tags.postcode);
   row.town = text(tags.city);
@@ -341,19 +361,32 @@ void writeArea(const osmium::Area& area, IndexWriter& writer) {
   if (area.from_way()) return;  // closed ways are placed by the collector
   RingSums sums;
   std::vector<Position> corners;
+  std::vector<std::vector<Position>> rings;
   for (const osmium::OuterRing& outer : area.outer_rings()) {
-    const std::vector<Position> ring = lineOf(outer);
-    sums.add(ring, 1);
-    corners.insert(corners.end(), ring.begin(), ring.end());
-    for (const osmium::InnerRing& inner : area.inner_rings(outer)) sums.add(lineOf(inner), -1);
+    rings.push_back(lineOf(outer));
+    sums.add(rings.back(), 1);
+    corners.insert(corners.end(), rings.back().begin(), rings.back().end());
+    for (const osmium::InnerRing& inner : area.inner_rings(outer)) {
+      rings.push_back(lineOf(inner));
+      sums.add(rings.back(), -1);
+    }
   }
   if (corners.empty()) return;
   const Position at = centroidOf(sums, corners);
   const KnownTags tags(area.tags());
   if (tags.isAddress()) writer.address(addressOf(tags, 'r', area.orig_id(), at));
+  AreaRow row;
+  row.at = at;
   if (tags.isPostcodeArea()) {
-    writer.postcodeArea(tags.postalCode != nullptr ? tags.postalCode : text(tags.postcode), at);
+    row.postcode = tags.postalCode != nullptr ? tags.postalCode : text(tags.postcode);
+  } else if ((row.level = tags.townAreaLevel()) != 0) {
+    row.name = text(tags.name);
+    row.country = text(tags.countryCode);
+  } else {
+    return;
   }
+  row.rings = std::move(rings);
+  writer.area(row);
 }
 
 class Counter {

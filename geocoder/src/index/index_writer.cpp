@@ -1,6 +1,7 @@
 #include "index/index_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <tuple>
 
@@ -65,7 +66,7 @@ void IndexWriter::address(const AddressRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
   if (key == TextPool::empty) return;
   addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key,
-                        pool_.id(row.houseNumber),
+                        pool_.id(row.hamlet), pool_.id(row.houseNumber),
                         keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
                         pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_),
                         TextPool::empty, row.at});
@@ -85,7 +86,8 @@ void IndexWriter::interpolation(const InterpolationRow& row) {
 void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at) {
   const std::uint32_t key = keyOfStreet(name);
   if (key == TextPool::empty) return;
-  streets_.push_back({osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, at});
+  streets_.push_back(
+      {osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, TextPool::empty, at});
   ++counts_.streets;
 }
 
@@ -108,25 +110,45 @@ void IndexWriter::place(const PlaceRow& row) {
   ++counts_.places;
 }
 
-void IndexWriter::postcodeArea(std::string_view postcode, Position at) {
-  const std::uint32_t key = pool_.id(postcodeKey(postcode));
-  if (key != TextPool::empty) postcodeAreas_.push_back({key, at});
+void IndexWriter::area(const AreaRow& row) {
+  TownArea area;
+  if (row.level == 0) {
+    area.postcode = pool_.id(postcodeKey(row.postcode));
+    if (area.postcode == TextPool::empty) return;
+    postcodeAreas_.push_back({area.postcode, row.at});
+  } else {
+    area.name = pool_.id(row.name);
+    area.key = placeKey(row.name);
+    area.level = row.level;
+    std::string country(row.country);
+    for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    area.country = pool_.id(country);
+  }
+  areas_.push_back(std::move(area));
+  areaIndex_.add(row.rings);
+  ++counts_.areas;
 }
 
 void IndexWriter::assignTowns() {
-  TownAssignment towns(pool_, std::move(places_));
+  areaIndex_.prepare();
+  TownAssignment towns(pool_, std::move(places_), std::move(areas_), std::move(areaIndex_));
   for (const Address& a : addresses_) towns.lend(a.key, a.town, a.at);
   std::vector<TownAssignment::Located> objects;
   objects.reserve(addresses_.size() + interpolations_.size() + streets_.size());
-  for (const Address& a : addresses_) objects.push_back({a.key, a.town, a.at});
-  for (const Interpolation& row : interpolations_)
-    objects.push_back({row.key, row.town, row.start});
+  for (const Address& a : addresses_) {
+    objects.push_back({a.key, a.town, a.at, a.country, a.postcode, a.hamlet});
+  }
+  for (const Interpolation& row : interpolations_) {
+    objects.push_back({row.key, row.town, row.start, row.country, row.postcode});
+  }
   for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
   const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
   auto next = assigned.begin();
   const auto take = [&](auto& row) {
     row.town = next->town;
     row.townKeys = next->keys;
+    row.country = next->country;
+    if constexpr (requires { row.postcode; }) row.postcode = next->postcode;
     ++next;
   };
   for (Address& a : addresses_) take(a);
@@ -271,7 +293,7 @@ void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
   // By street key, in the order read within one.
   std::stable_sort(streets_.begin(), streets_.end(),
                    [&](const Street& a, const Street& b) { return ranks[a.key] < ranks[b.key]; });
-  Statement insert(db_, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, '', ?, ?)");
+  Statement insert(db_, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   for (const Street& row : streets_) {
     insert.bind(1, extract_)
         .bind(2, row.osmId)
@@ -279,8 +301,9 @@ void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
         .bindStable(4, pool_.text(row.key))
         .bindStable(5, pool_.text(row.town))
         .bindStable(6, pool_.text(row.townKeys))
-        .bind(7, row.at.lat)
-        .bind(8, row.at.lon)
+        .bindStable(7, pool_.text(row.country))
+        .bind(8, row.at.lat)
+        .bind(9, row.at.lon)
         .run();
   }
 }

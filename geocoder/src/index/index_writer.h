@@ -19,6 +19,7 @@ struct AddressRow {
   char osmType = 'n';  // 'n', 'w' or 'r'
   std::int64_t osmId = 0;
   std::string_view street;  // addr:street, else addr:place
+  std::string_view hamlet;  // addr:place
   std::string_view houseNumber;
   std::string_view postcode;
   std::string_view town;  // addr:city; given by `IndexWriter::write` where it is missing
@@ -51,6 +52,17 @@ struct PlaceRow {
   Position at;
 };
 
+/// A boundary: an administrative area (boundary=administrative) or a postcode area
+/// (boundary=postal_code).
+struct AreaRow {
+  std::string_view name;
+  int level = 0;                             // admin_level; 0 for a postcode area
+  std::string_view country;                  // ISO3166-1, of a level 2 area
+  std::string_view postcode;                 // of a postcode area
+  std::vector<std::vector<Position>> rings;  // outer and inner
+  Position at;                               // the centroid
+};
+
 /// How many rows of each kind one extract gave.
 struct ExtractCounts {
   std::int64_t addresses = 0;
@@ -58,6 +70,7 @@ struct ExtractCounts {
   std::int64_t streets = 0;
   std::int64_t places = 0;
   std::int64_t postcodes = 0;
+  std::int64_t areas = 0;
 };
 
 /// Collects the objects of one extract in memory and writes them into an index at the end,
@@ -72,20 +85,21 @@ class IndexWriter {
   /// A segment of a named street, at a point on it.
   void street(std::int64_t osmId, std::string_view name, Position at);
   void place(const PlaceRow& row);
-  /// A postcode area (boundary=postal_code) at its centroid.
-  void postcodeArea(std::string_view postcode, Position at);
+  /// A boundary. Administrative areas give the objects in them their town keys and country,
+  /// postcode areas their postcode; postcode areas place their postcode too.
+  void area(const AreaRow& row);
 
-  /// After all objects are in: gives every address, interpolation and street a town (that of
-  /// the addresses of the same street nearby, else the nearest place) and its town keys,
-  /// writes them, adds the postcodes the addresses carry and records the street keys for near
-  /// matches. Returns what the extract gave.
+  /// After all objects are in: gives every address, interpolation and street a town, town
+  /// keys, country and postcode as `TownAssignment` does, writes them, adds the postcodes the
+  /// addresses carry and records the street keys for near matches. Returns what the extract
+  /// gave.
   ExtractCounts write();
 
  private:
   struct Address {
     char osmType;
     std::int64_t osmId;
-    std::uint32_t street, key, houseNumber, postcode, town, country, townKeys;
+    std::uint32_t street, key, hamlet, houseNumber, postcode, town, country, townKeys;
     Position at;
   };
   struct Interpolation {
@@ -97,7 +111,7 @@ class IndexWriter {
   };
   struct Street {
     std::int64_t osmId;
-    std::uint32_t street, key, town, townKeys;
+    std::uint32_t street, key, town, townKeys, country;
     Position at;
   };
   struct PostcodeArea {
@@ -148,6 +162,8 @@ class IndexWriter {
   std::vector<Street> streets_;
   std::vector<TownPlace> places_;
   std::vector<PostcodeArea> postcodeAreas_;
+  std::vector<TownArea> areas_;
+  AreaIndex areaIndex_;
   ExtractCounts counts_;
 };
 

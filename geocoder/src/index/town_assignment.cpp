@@ -6,7 +6,6 @@
 #include <map>
 #include <numbers>
 #include <thread>
-#include <tuple>
 
 #include "address/keys.h"
 #include "index/geo.h"
@@ -22,12 +21,18 @@ constexpr int townRank = 3;
 constexpr double nearbyPlaceReach = 1500;
 // No object takes its town from a place farther away than this.
 constexpr double townReach = 30000;
+// The administrative levels people write as a town: the municipality (8 in DE, AT, CH and LI),
+// the district above it (Kreis, Bezirk) and the parts below (Ortsteil).
+constexpr int municipalityLevel = 8;
+constexpr int highestKeyedLevel = 6;
+constexpr int lowestKeyedLevel = 10;
 
 constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
 
 // Objects are given their places in up to this many threads, each taking at least this many.
 constexpr std::size_t maximumThreads = 4;
 constexpr std::size_t minimumPerThread = 50000;
+constexpr std::size_t objectsPerSlice = std::size_t{1} << 18;
 
 // Cells of the lending addresses, in degrees: about two kilometres north to south.
 constexpr double lenderCellDegrees = 0.02;
@@ -133,8 +138,13 @@ class TownAssignment::PlaceGrid {
   std::vector<std::uint32_t> byCell_;
 };
 
-TownAssignment::TownAssignment(TextPool& pool, std::vector<TownPlace> places)
-    : pool_(pool), places_(std::move(places)), grid_(std::make_unique<PlaceGrid>(places_)) {}
+TownAssignment::TownAssignment(TextPool& pool, std::vector<TownPlace> places,
+                               std::vector<TownArea> areas, AreaIndex areaIndex)
+    : pool_(pool),
+      places_(std::move(places)),
+      areas_(std::move(areas)),
+      areaIndex_(std::move(areaIndex)),
+      grid_(std::make_unique<PlaceGrid>(places_)) {}
 
 TownAssignment::~TownAssignment() = default;
 
@@ -194,6 +204,49 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
   return placeKeys_[town];
 }
 
+TownAssignment::Found TownAssignment::find(const Located& object) const {
+  const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
+  Found found{object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
+              object.hamlet,
+              grid_->nearest(object.at, cosine, townRank, townReach),
+              grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach),
+              {}};
+  areaIndex_.containing(object.at, found.areas);
+  return found;
+}
+
+std::uint32_t TownAssignment::shownTown(const Found& found) const {
+  if (found.town != TextPool::empty) return found.town;
+  for (const std::uint32_t area : found.areas) {
+    if (areas_[area].level == municipalityLevel) return areas_[area].name;
+  }
+  return found.municipality != noPlace ? places_[found.municipality].name : TextPool::empty;
+}
+
+std::string TownAssignment::townKeys(const Found& found, std::uint32_t shown) {
+  std::string keys = "|";
+  addKey(keys, placeKeyOf(shown));
+  if (found.hamlet != TextPool::empty) addKey(keys, placeKeyOf(found.hamlet));
+  for (const std::uint32_t area : found.areas) {
+    const TownArea& a = areas_[area];
+    if (a.level >= highestKeyedLevel && a.level <= lowestKeyedLevel) addKey(keys, a.key);
+  }
+  for (const std::size_t place : {found.municipality, found.near}) {
+    if (place == noPlace) continue;
+    addKey(keys, places_[place].key);
+    addKey(keys, places_[place].keyDe);
+  }
+  return keys;
+}
+
+std::uint32_t TownAssignment::fromAreas(const std::vector<std::uint32_t>& areas,
+                                        std::uint32_t TownArea::*field) const {
+  for (const std::uint32_t area : areas) {
+    if (areas_[area].*field != TextPool::empty) return areas_[area].*field;
+  }
+  return TextPool::empty;
+}
+
 std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
   if (!lendersSorted_) {
     // Stable: of lenders equally near, the first read wins.
@@ -201,61 +254,46 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<L
                      [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
     lendersSorted_ = true;
   }
-  // What decides an object's town, found for each object on its own, so in several threads.
-  struct Found {
-    std::uint32_t town;
-    std::size_t municipality;
-    std::size_t near;
-    bool operator==(const Found&) const = default;
-  };
-  std::vector<Found> found(objects.size());
-  const auto findAll = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      const Located& object = objects[i];
-      const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
-      found[i] = {
-          object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
-          grid_->nearest(object.at, cosine, townRank, townReach),
-          grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach)};
-    }
-  };
-  const std::size_t threads =
-      std::clamp<std::size_t>(objects.size() / minimumPerThread, 1, maximumThreads);
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    workers.emplace_back(findAll, objects.size() * t / threads, objects.size() * (t + 1) / threads);
-  }
-  findAll(0, objects.size() / threads);
-  for (std::thread& worker : workers) worker.join();
-
-  // The same town and places give the same answer; neighbours mostly share theirs.
   std::vector<Assigned> assigned;
   assigned.reserve(objects.size());
-  std::map<std::tuple<std::uint32_t, std::size_t, std::size_t>, Assigned> answers;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (i > 0 && found[i] == found[i - 1]) {
-      assigned.push_back(assigned.back());
-      continue;
+  std::map<Found, Assigned> answers;
+  Assigned answer{};
+  // In slices, so that what is found for each object stays a few megabytes at any size.
+  std::vector<Found> found;
+  for (std::size_t from = 0; from < objects.size(); from += objectsPerSlice) {
+    const std::size_t size = std::min(objectsPerSlice, objects.size() - from);
+    found.assign(size, {});
+    const auto findAll = [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) found[i] = find(objects[from + i]);
+    };
+    const std::size_t threads = std::clamp<std::size_t>(size / minimumPerThread, 1, maximumThreads);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      workers.emplace_back(findAll, size * t / threads, size * (t + 1) / threads);
     }
-    const Found& f = found[i];
-    const auto known = answers.find({f.town, f.municipality, f.near});
-    if (known != answers.end()) {
-      assigned.push_back(known->second);
-      continue;
+    findAll(0, size / threads);
+    for (std::thread& worker : workers) worker.join();
+
+    // The same town, places and areas give the same answer; neighbours mostly share theirs.
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i == 0 || found[i] != found[i - 1]) {
+        if (const auto known = answers.find(found[i]); known != answers.end()) {
+          answer = known->second;
+        } else {
+          const std::uint32_t shown = shownTown(found[i]);
+          answer = {shown, pool_.id(townKeys(found[i], shown)),
+                    fromAreas(found[i].areas, &TownArea::country),
+                    fromAreas(found[i].areas, &TownArea::postcode)};
+          answers.emplace(found[i], answer);
+        }
+      }
+      // What the object carries itself outranks what its areas say.
+      const Located& object = objects[from + i];
+      Assigned own = answer;
+      if (object.country != TextPool::empty) own.country = object.country;
+      if (object.postcode != TextPool::empty) own.postcode = object.postcode;
+      assigned.push_back(own);
     }
-    std::uint32_t shown = f.town;
-    if (shown == TextPool::empty && f.municipality != noPlace) {
-      shown = places_[f.municipality].name;
-    }
-    std::string keys = "|";
-    addKey(keys, placeKeyOf(shown));
-    for (const std::size_t place : {f.municipality, f.near}) {
-      if (place == noPlace) continue;
-      addKey(keys, places_[place].key);
-      addKey(keys, places_[place].keyDe);
-    }
-    assigned.push_back({shown, pool_.id(keys)});
-    answers.emplace(std::make_tuple(f.town, f.municipality, f.near), assigned.back());
   }
   return assigned;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "index/area_index.h"
 #include "index/position.h"
 #include "index/text_pool.h"
 
@@ -19,27 +20,49 @@ struct TownPlace {
   Position at;
 };
 
+/// A boundary of an extract, as towns, countries and postcodes are taken from it; its rings
+/// are in the `AreaIndex` under the same number.
+struct TownArea {
+  std::uint32_t name = TextPool::empty;      // in the pool
+  std::string key;                           // of the name, as places are keyed
+  int level = 0;                             // admin_level; 0 for a postcode area
+  std::uint32_t country = TextPool::empty;   // ISO 3166-1 code of a level 2 area, upper case
+  std::uint32_t postcode = TextPool::empty;  // postcode key of a postcode area
+};
+
 /// Gives the objects of one extract their towns: an object's own town, else that of the
-/// nearest address of the same street within reach that has one, else the nearest town-sized
-/// place; and the keys it is found by, which add the places around it. The places and the
+/// nearest address of the same street within reach that has one, else its municipality
+/// (the administrative area of level 8 it lies in), else the nearest town-sized place; and
+/// the keys it is found by, which add the areas it lies in and the places around it. The
+/// country and postcode an object lacks come from the areas it lies in. The places, areas and
 /// lending addresses are put into grids once, so each object costs a few cell visits.
 class TownAssignment {
  public:
-  /// The shown town and the keys ("|schaan|vaduz|") of an object, as numbers in the pool.
+  /// The shown town, the keys ("|schaan|vaduz|"), the country and the postcode key of an
+  /// object, as numbers in the pool.
   struct Assigned {
     std::uint32_t town;
     std::uint32_t keys;
+    std::uint32_t country;
+    std::uint32_t postcode;
+    bool operator==(const Assigned&) const = default;
   };
 
-  TownAssignment(TextPool& pool, std::vector<TownPlace> places);
+  /// `areas` are numbered as in `areaIndex`, which must be prepared.
+  TownAssignment(TextPool& pool, std::vector<TownPlace> places, std::vector<TownArea> areas,
+                 AreaIndex areaIndex);
   ~TownAssignment();
 
-  /// An object to give a town: of the street keyed `streetKey`, tagged with `town` (possibly
-  /// `TextPool::empty`), at `at`.
+  /// An object to give a town: of the street keyed `streetKey`, at `at`, tagged with `town`,
+  /// `country`, `postcode` (a postcode key) and `hamlet` (addr:place), each possibly
+  /// `TextPool::empty`.
   struct Located {
     std::uint32_t streetKey;
     std::uint32_t town;
     Position at;
+    std::uint32_t country = TextPool::empty;
+    std::uint32_t postcode = TextPool::empty;
+    std::uint32_t hamlet = TextPool::empty;
   };
 
   /// An address of the street keyed `streetKey` tagged with `town`, to lend it to the
@@ -51,6 +74,21 @@ class TownAssignment {
 
  private:
   class PlaceGrid;
+  // What decides an object's town, found for each object on its own, so in several threads.
+  struct Found {
+    std::uint32_t town;  // its own or lent
+    std::uint32_t hamlet;
+    std::size_t municipality;  // the nearest town-sized place
+    std::size_t near;          // the nearest place of any size
+    std::vector<std::uint32_t> areas;
+    auto operator<=>(const Found&) const = default;
+  };
+  Found find(const Located& object) const;
+  std::uint32_t shownTown(const Found& found) const;
+  std::string townKeys(const Found& found, std::uint32_t shown);
+  // The value `field` of the first of `areas` that has one.
+  std::uint32_t fromAreas(const std::vector<std::uint32_t>& areas,
+                          std::uint32_t TownArea::*field) const;
   // A lending address, by its street key and cell in one number, for a cheap sort.
   struct Lender {
     std::uint64_t cell;
@@ -63,6 +101,8 @@ class TownAssignment {
 
   TextPool& pool_;
   std::vector<TownPlace> places_;
+  std::vector<TownArea> areas_;
+  AreaIndex areaIndex_;
   std::unique_ptr<PlaceGrid> grid_;
   std::vector<Lender> lenders_;
   bool lendersSorted_ = false;

@@ -80,6 +80,34 @@ TEST_F(ConfiguredChainTest, SourcesComeInFileOrderWithTheirPlaceInIt) {
   EXPECT_EQ(fallback.sources.back().kind, "towns");
 }
 
+// Each rule of a [source] section, refused at the line at fault.
+TEST_F(ConfiguredChainTest, RefusesAWrongSourceSectionAtItsLine) {
+  const std::string config = (dir_ / "home" / ".config" / "pelsund" / "pelsund.conf").string();
+  const struct {
+    const char* text;
+    const char* error;  // after "FILE:"
+  } cases[] = {
+      {"[source]\nkind = towns\n", "1: a [source] section needs a name"},
+      {"[source s]\npath = x\n", "1: source s has no kind"},
+      {"[source s]\n\nkind = tows\n", "3: unknown kind \"tows\" (known: gazetteer, index, towns, "},
+      {"[source s]\nkind = towns\nurl = http://h\n", "3: a towns source takes no url"},
+      {"[source s]\nkind = index\n", "1: a index source needs a path"},
+      {"[source s]\nkind = index\npath = missing.db\n", "3: cannot read "},
+      {"[source s]\nkind = photon\n", "1: source s: a photon source needs a url"},
+      {"[source s]\nkind = photon\nurl = http://h\ncountrycodes = de\n",
+       "4: source s: a photon server takes no countrycodes"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(config) << c.text;
+    try {
+      chain();
+      ADD_FAILURE() << c.text << " was taken";
+    } catch (const DataError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(config + ":" + c.error, 0), 0u) << error.what();
+    }
+  }
+}
+
 TEST_F(ConfiguredChainTest, RefusesAbsurdNumbersAtTheirLine) {
   const std::string config = (dir_ / "home" / ".config" / "pelsund" / "pelsund.conf").string();
   const struct {

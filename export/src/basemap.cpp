@@ -1,0 +1,288 @@
+#include "basemap.h"
+
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "dossier_reader.h"
+#include "utf8_text.h"
+
+namespace tarvek::exporter {
+namespace {
+
+/// Longer names are cut: no real street name comes near it.
+constexpr std::size_t longestName = 200;
+
+std::string nameOf(const osmium::TagList& tags) {
+  const char* name = tags["name"];
+  if (name == nullptr) return {};
+  std::string_view text(name);
+  return validUtf8(text.substr(0, std::min(text.size(), longestName)));
+}
+
+bool tagIs(const osmium::TagList& tags, const char* key,
+           std::initializer_list<std::string_view> values) {
+  const char* value = tags[key];
+  return value != nullptr && std::find(values.begin(), values.end(), value) != values.end();
+}
+
+std::optional<BaseKind> lineKind(const osmium::TagList& tags) {
+  if (tagIs(tags, "highway",
+            {"motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link"})) {
+    return BaseKind::trunkRoad;
+  }
+  if (tagIs(tags, "highway", {"secondary", "secondary_link", "tertiary", "tertiary_link"})) {
+    return BaseKind::majorStreet;
+  }
+  if (tagIs(tags, "highway",
+            {"unclassified", "residential", "living_street", "pedestrian", "road"})) {
+    return BaseKind::minorStreet;
+  }
+  if (tagIs(tags, "waterway", {"river", "canal"})) return BaseKind::river;
+  if (tagIs(tags, "waterway", {"stream"})) return BaseKind::stream;
+  return std::nullopt;
+}
+
+std::optional<BaseKind> areaKind(const osmium::TagList& tags) {
+  if (tagIs(tags, "natural", {"water"}) || tagIs(tags, "landuse", {"reservoir", "basin"}) ||
+      tagIs(tags, "waterway", {"riverbank"})) {
+    return BaseKind::water;
+  }
+  if (tagIs(tags, "landuse", {"residential", "commercial", "retail", "industrial"})) {
+    return BaseKind::builtUp;
+  }
+  return std::nullopt;
+}
+
+/// Keeps the locations of the nodes inside the area (an extract lists nodes by rising id,
+/// before the ways), then the wanted ways and places from them.
+class BasemapHandler : public osmium::handler::Handler {
+ public:
+  BasemapHandler(const GeoBox& area, Basemap& basemap) : area_(area), basemap_(basemap) {}
+
+  void node(const osmium::Node& node) {
+    const osmium::Location location = node.location();
+    if (!location.valid()) return;
+    const Position at{location.lat(), location.lon()};
+    if (!area_.contains(at)) return;
+    if (!nodes_.empty() && node.id() <= nodes_.back().id) sorted_ = false;
+    nodes_.push_back({node.id(), at});
+    if (tagIs(node.tags(), "place", {"city", "town", "village", "suburb", "hamlet"})) {
+      std::string name = nameOf(node.tags());
+      if (!name.empty()) basemap_.places.push_back({node.tags()["place"], std::move(name), at});
+    }
+  }
+
+  void way(const osmium::Way& way) {
+    if (!sorted_) {
+      std::sort(nodes_.begin(), nodes_.end(),
+                [](const Node& a, const Node& b) { return a.id < b.id; });
+      sorted_ = true;
+    }
+    const auto line = lineKind(way.tags());
+    const auto area = line ? std::nullopt : areaKind(way.tags());
+    if (!line && !area) return;
+    if (area) {
+      if (!way.is_closed()) return;
+      BaseShape shape{*area, {}, {}};
+      for (const osmium::NodeRef& ref : way.nodes()) {
+        const Position* at = find(ref.ref());
+        if (at == nullptr) return;  // not wholly inside
+        shape.points.push_back(*at);
+      }
+      if (shape.points.size() >= 4) basemap_.areas.push_back(std::move(shape));
+      return;
+    }
+    // A line leaves the area and may come back: each run inside is a line of its own.
+    BaseShape shape{*line, nameOf(way.tags()), {}};
+    const auto finish = [&] {
+      if (shape.points.size() >= 2) basemap_.lines.push_back(shape);
+      shape.points.clear();
+    };
+    for (const osmium::NodeRef& ref : way.nodes()) {
+      if (const Position* at = find(ref.ref())) {
+        shape.points.push_back(*at);
+      } else {
+        finish();
+      }
+    }
+    finish();
+  }
+
+ private:
+  struct Node {
+    osmium::object_id_type id;
+    Position at;
+  };
+
+  const Position* find(osmium::object_id_type id) const {
+    const auto found = std::lower_bound(
+        nodes_.begin(), nodes_.end(), id,
+        [](const Node& node, osmium::object_id_type wanted) { return node.id < wanted; });
+    return found != nodes_.end() && found->id == id ? &found->at : nullptr;
+  }
+
+  const GeoBox& area_;
+  Basemap& basemap_;
+  std::vector<Node> nodes_;
+  bool sorted_ = true;
+};
+
+/// The squared distance, in squared degrees, of `p` from the segment `a`-`b`.
+double squaredOffset(const Position& p, const Position& a, const Position& b) {
+  const double dx = b.longitude - a.longitude;
+  const double dy = b.latitude - a.latitude;
+  const double length = dx * dx + dy * dy;
+  double t =
+      length > 0 ? ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) / length : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = a.longitude + t * dx - p.longitude;
+  const double ey = a.latitude + t * dy - p.latitude;
+  return ex * ex + ey * ey;
+}
+
+/// The points of `points` that a line within `tolerance` of it needs (Douglas-Peucker), with a
+/// stack in place of recursion: a long way does not grow the call stack.
+std::vector<Position> simplified(const std::vector<Position>& points, double tolerance) {
+  if (points.size() <= 2) return points;
+  std::vector<bool> keep(points.size(), false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, points.size() - 1}};
+  const double limit = tolerance * tolerance;
+  while (!spans.empty()) {
+    const auto [first, last] = spans.back();
+    spans.pop_back();
+    double farthest = 0;
+    std::size_t at = first;
+    for (std::size_t i = first + 1; i < last; ++i) {
+      const double offset = squaredOffset(points[i], points[first], points[last]);
+      if (offset > farthest) {
+        farthest = offset;
+        at = i;
+      }
+    }
+    if (farthest > limit) {
+      keep[at] = true;
+      spans.push_back({first, at});
+      spans.push_back({at, last});
+    }
+  }
+  std::vector<Position> kept;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (keep[i]) kept.push_back(points[i]);
+  }
+  return kept;
+}
+
+std::string_view kindName(BaseKind kind) {
+  switch (kind) {
+    case BaseKind::stream:
+      return "stream";
+    case BaseKind::minorStreet:
+      return "minor";
+    case BaseKind::builtUp:
+      return "built";
+    case BaseKind::majorStreet:
+      return "major";
+    case BaseKind::river:
+      return "river";
+    case BaseKind::water:
+      return "water";
+    case BaseKind::trunkRoad:
+      break;
+  }
+  return "trunk";
+}
+
+/// The points of a shape as 1e-5 degrees, longitude first, each after the first as a step.
+nlohmann::json steps(const std::vector<Position>& points) {
+  nlohmann::json coordinates = nlohmann::json::array();
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  for (const Position& at : points) {
+    const auto nx = static_cast<std::int64_t>(std::llround(at.longitude * 1e5));
+    const auto ny = static_cast<std::int64_t>(std::llround(at.latitude * 1e5));
+    if (nx == x && ny == y && !coordinates.empty()) continue;
+    coordinates.push_back(nx - x);
+    coordinates.push_back(ny - y);
+    x = nx;
+    y = ny;
+  }
+  return coordinates;
+}
+
+/// The shapes of `shapes` of at least `least` importance, simplified within `tolerance`.
+nlohmann::json shapesJson(const std::vector<BaseShape>& shapes, BaseKind least, double tolerance,
+                          std::size_t fewestPoints) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const BaseShape& shape : shapes) {
+    if (shape.kind < least) continue;
+    const std::vector<Position> points = simplified(shape.points, tolerance);
+    nlohmann::json coordinates = steps(points);
+    if (coordinates.size() < 2 * fewestPoints) continue;
+    nlohmann::json item = {{"k", kindName(shape.kind)}, {"c", std::move(coordinates)}};
+    if (!shape.name.empty()) item["n"] = shape.name;
+    list.push_back(std::move(item));
+  }
+  return list;
+}
+
+}  // namespace
+
+Basemap readBasemap(const std::string& path, const GeoBox& area) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    throw ExportError(path + ": cannot open for reading: No such file or directory");
+  }
+  // A pipe or a device would block the reading, or never end it.
+  if (status.type() != std::filesystem::file_type::regular) {
+    throw ExportError(path +
+                      ": the basemap is no regular file (an OpenStreetMap extract, "
+                      ".osm.pbf or .osm, is expected)");
+  }
+  Basemap basemap;
+  try {
+    osmium::io::Reader reader(path, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+    BasemapHandler handler(area, basemap);
+    osmium::apply(reader, handler);
+    reader.close();
+  } catch (const std::exception& failure) {
+    throw ExportError(path + ": cannot be read as an OpenStreetMap extract: " + failure.what());
+  }
+  return basemap;
+}
+
+std::string basemapJson(const Basemap& basemap, const GeoBox& area, std::size_t budget) {
+  // About a pixel of the first view (some 1,000 pixels across), halved.
+  const double span = std::max(area.north - area.south, area.east - area.west);
+  double tolerance = span / 4000;
+  for (BaseKind least = BaseKind::stream;;) {
+    // At a coarse scale only the larger places are named.
+    nlohmann::json places = nlohmann::json::array();
+    for (const BasePlace& place : basemap.places) {
+      const bool small = place.kind == "hamlet" || place.kind == "suburb";
+      if (small && least >= BaseKind::builtUp) continue;
+      if (place.kind == "village" && least >= BaseKind::majorStreet) continue;
+      places.push_back({{"k", place.kind}, {"n", place.name}, {"c", steps({place.at})}});
+    }
+    const nlohmann::json page = {{"lines", shapesJson(basemap.lines, least, tolerance, 2)},
+                                 {"areas", shapesJson(basemap.areas, least, tolerance, 4)},
+                                 {"places", places}};
+    std::string text = page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() <= budget) return text;
+    tolerance *= 2;
+    if (least < BaseKind::trunkRoad) least = static_cast<BaseKind>(static_cast<int>(least) + 1);
+    if (tolerance > span) return R"({"lines":[],"areas":[],"places":[]})";
+  }
+}
+
+}  // namespace tarvek::exporter

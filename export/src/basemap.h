@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "export_record.h"
+#include "map_view.h"
+
+namespace tarvek::exporter {
+
+/// What a line or an area of the background map shows, from the least to the most important
+/// at a coarse scale.
+enum class BaseKind { stream, minorStreet, builtUp, majorStreet, river, water, trunkRoad };
+
+/// A street, a river or the outline of a water or built-up area (its ring closed).
+struct BaseShape {
+  BaseKind kind;
+  /// The name as tagged (valid UTF-8, bounded), empty when it has none.
+  std::string name;
+  std::vector<Position> points;
+};
+
+/// A city, town, village, suburb or hamlet, by its name.
+struct BasePlace {
+  std::string kind;
+  std::string name;
+  Position at;
+};
+
+/// The background map of one area.
+struct Basemap {
+  std::vector<BaseShape> lines;
+  std::vector<BaseShape> areas;
+  std::vector<BasePlace> places;
+};
+
+/// The streets, waters, built-up areas and places of the OpenStreetMap extract `path` (PBF or
+/// XML) inside `area`: lines cut where they leave it, areas that lie wholly inside it (outlines
+/// drawn as closed ways). Raises `ExportError` for a file that is no regular file or cannot be
+/// read as an extract.
+Basemap readBasemap(const std::string& path, const GeoBox& area);
+
+/// `basemap` as the map page's JSON, in at most `budget` bytes: lines simplified to what the
+/// view of `area` shows, and where that is still too much, coarser and without the least
+/// important kinds. Coordinates are 1e-5 degrees, each point after the first of a shape as the
+/// step from the one before.
+std::string basemapJson(const Basemap& basemap, const GeoBox& area, std::size_t budget);
+
+}  // namespace tarvek::exporter
