@@ -33,6 +33,8 @@ CurlLibrary openCurl() {
   bind(library, "curl_easy_reset", curl.easyReset);
   bind(library, "curl_easy_cleanup", curl.easyCleanup);
   bind(library, "curl_easy_strerror", curl.easyStrerror);
+  bind(library, "curl_slist_append", curl.slistAppend);
+  bind(library, "curl_slist_free_all", curl.slistFreeAll);
   if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw DataError("cannot initialise libcurl");
   return curl;
 }

@@ -15,6 +15,8 @@ struct CurlLibrary {
   void (*easyReset)(CURL*);
   void (*easyCleanup)(CURL*);
   const char* (*easyStrerror)(CURLcode);
+  curl_slist* (*slistAppend)(curl_slist*, const char*);
+  void (*slistFreeAll)(curl_slist*);
 };
 
 /// libcurl, opened and initialised on the first call, from any thread. Throws `DataError` when

@@ -64,14 +64,14 @@ ServerSettings readServerSettings(const std::string& kind,
   server.url = withoutTrailingSlashes(*url);
   if (const std::string* email = find(settings, "email")) server.email = *email;
   if (const std::string* language = find(settings, "accept-language")) {
+    // It may go out as a header.
+    if (std::any_of(language->begin(), language->end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+      throw SettingError("accept-language", "accept-language holds a control character");
+    }
     server.acceptLanguage = *language;
   }
-  if (const std::string* codes = find(settings, "countrycodes")) {
-    if (server.kind == ServiceKind::photon) {
-      throw SettingError("countrycodes", "a photon server takes no countrycodes");
-    }
-    server.countryCodes = *codes;
-  }
+  if (const std::string* codes = find(settings, "countrycodes")) server.countryCodes = *codes;
   if (const std::string* key = find(settings, "api_key")) {
     if (server.kind != ServiceKind::pelias) {
       throw SettingError("api_key", "only a pelias server takes an api_key");
@@ -91,6 +91,7 @@ ServerSettings readServerSettings(const std::string& kind,
       secondsSetting(settings, "connect_timeout", server.http.connectTimeout);
   server.http.totalTimeout = secondsSetting(settings, "timeout", server.http.totalTimeout);
   server.http.userAgent = userAgent(server.email);
+  server.http.headers = searchHeaders(server);
   return server;
 }
 

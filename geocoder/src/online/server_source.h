@@ -47,9 +47,9 @@ class ServerSource : public Source {
 
 /// The server settings of a source of `kind` ("nominatim", "photon" or "pelias") from its
 /// settings: "url" (required), "email", "rate", "connect_timeout", "timeout" (seconds, a
-/// fraction allowed; 0.001 to 3600), "accept-language", "limit", "countrycodes" (not for photon),
-/// "api_key" (pelias only). Other keys are not looked at. Throws `SettingError` for a missing or
-/// wrong setting.
+/// fraction allowed; 0.001 to 3600), "accept-language", "limit", "countrycodes", "api_key"
+/// (pelias only). Other keys are not looked at. Throws `SettingError` for a missing or wrong
+/// setting.
 ServerSettings readServerSettings(const std::string& kind,
                                   const std::map<std::string, std::string>& settings);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 
 #include "stand_in_server.h"
 
@@ -74,6 +75,23 @@ TEST(HttpClient, HonoursRetryAfter) {
   EXPECT_EQ(reply.status, 200);
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_GE(gaps(server.requests())[0], 1s);
+}
+
+TEST(HttpClient, ARetryWaitsForTheBackoffOrTheClampedRetryAfter) {
+  const struct {
+    long long retryAfter;
+    std::chrono::milliseconds wait;
+  } cases[] = {
+      {-1, 1000ms},
+      {0, 1000ms},
+      {1, 1000ms},
+      {5, 5000ms},
+      {3600, 3600s},
+      {3601, 3600s},
+      {std::numeric_limits<long long>::max(), 3600s},
+      {std::numeric_limits<long long>::min(), 1000ms},
+  };
+  for (const auto& c : cases) EXPECT_EQ(retryWait(1000ms, c.retryAfter), c.wait) << c.retryAfter;
 }
 
 TEST(HttpClient, TheTotalTimeoutBoundsEveryCall) {
