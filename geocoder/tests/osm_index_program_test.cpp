@@ -90,8 +90,9 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
   }
 }
 
-// What the index knows beyond an object's own tags: the areas it lies in.
-TEST_F(OsmIndexProgram, FindsAddressesByTheAreasTheyLieIn) {
+// What the index knows beyond an object's own tags: the areas it lies in, the street it lies
+// on, the hamlet it belongs to.
+TEST_F(OsmIndexProgram, FindsAddressesByWhatLiesAroundThem) {
   build({fixtures + "/boundaries.osm"});
   const struct {
     const char* address;
@@ -104,6 +105,18 @@ TEST_F(OsmIndexProgram, FindsAddressesByTheAreasTheyLieIn) {
       // The country from the country's boundary: another country's code finds nothing.
       {"Kirchweg 3, FL-9497 Berg", "200,8,47.010000,9.010000\r\n"},
       {"Kirchweg 3, CH-9497 Berg", "200,5,47.050000,9.050000\r\n"},
+      // Numbers without a street: the nearest street's, or their associatedStreet relation's.
+      {"Grosssteg 1023, Berg", "200,7,47.050300,9.027000\r\n"},
+      {"Grosssteg 12, Berg", "200,8,47.050200,9.038000\r\n"},
+      {"Dorfstrasse 7, Berg", "200,8,47.050400,9.039000\r\n"},
+      {"Grosssteg 7, Berg", "200,6,47.050000,9.030000\r\n"},
+      // Between two streets about as near: neither.
+      {"Quergasse 5, Berg", "200,6,47.061000,9.045000\r\n"},
+      {"Hinterweg 5, Berg", "200,6,47.061000,9.046000\r\n"},
+      // A hamlet's house: by the hamlet as the street, and as the town.
+      {"Silum 6, 9497 Berg", "200,8,47.080000,9.081000\r\n"},
+      {"6 Silum, Liechtenstein", "200,8,47.080000,9.081000\r\n"},
+      {"Silum 6, 9497 Silum", "200,8,47.080000,9.081000\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());

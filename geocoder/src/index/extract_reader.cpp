@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -104,9 +106,8 @@ struct KnownTags {
     }
   }
 
-  bool isAddress() const {
-    return houseNumber != nullptr && (street != nullptr || addrPlace != nullptr);
-  }
+  // An address, whether or not its street is tagged.
+  bool isAddress() const { return houseNumber != nullptr; }
   bool isStreet() const { return highway != nullptr && name != nullptr; }
   bool isInterpolation() const { return interpolation != nullptr; }
   bool isPostcodeArea() const {
@@ -133,6 +134,34 @@ bool wanted(const osmium::Way& way, const KnownTags& tags, const IdSet& memberWa
 // A tag's value, empty where the object does not have it.
 const char* text(const char* value) { return value != nullptr ? value : ""; }
 
+// The street names of associatedStreet relations, by their house members' type and id.
+class AssociatedStreets {
+ public:
+  void add(const osmium::Relation& relation) {
+    const char* type = relation.tags()["type"];
+    const char* name = relation.tags()["name"];
+    if (type == nullptr || std::strcmp(type, "associatedStreet") != 0 || name == nullptr) return;
+    for (const osmium::RelationMember& member : relation.members()) {
+      if (std::strcmp(member.role(), "street") == 0) continue;
+      if (member.type() == osmium::item_type::node || member.type() == osmium::item_type::way) {
+        streets_.try_emplace(keyOf(member.type(), member.positive_ref()), name);
+      }
+    }
+  }
+  /// The street of the house `id` of `type`, empty where it has none.
+  std::string_view of(osmium::item_type type, osmium::unsigned_object_id_type id) const {
+    if (streets_.empty()) return {};
+    const auto found = streets_.find(keyOf(type, id));
+    return found != streets_.end() ? std::string_view(found->second) : std::string_view();
+  }
+
+ private:
+  static std::uint64_t keyOf(osmium::item_type type, osmium::unsigned_object_id_type id) {
+    return id << 1 | (type == osmium::item_type::way ? 1 : 0);
+  }
+  std::unordered_map<std::uint64_t, std::string> streets_;
+};
+
 osmium::TagsFilter areaFilter() {
   osmium::TagsFilter filter{false};
   filter.add_rule(true, osmium::TagMatcher{"addr:housenumber"});
@@ -141,11 +170,15 @@ osmium::TagsFilter areaFilter() {
   return filter;
 }
 
-AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position at) {
+// An address; `associated` is the street of its associatedStreet relation, if any.
+AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position at,
+                     std::string_view associated = {}) {
   AddressRow row;
   row.osmType = type;
   row.osmId = id;
-  row.street = tags.street != nullptr ? tags.street : text(tags.addrPlace);
+  row.street = tags.street != nullptr ? std::string_view(tags.street)
+               : !associated.empty()  ? associated
+                                      : std::string_view(text(tags.addrPlace));
   row.hamlet = text(tags.addrPlace);
   row.houseNumber = text(tags.houseNumber);
   row.postcode = text(tags.postcode);
@@ -242,9 +275,10 @@ long interpolationStep(const char* kind) {
 class Collector : public osmium::handler::Handler {
  public:
   Collector(IndexWriter& writer, const IdSet& memberWays, const SortedIds& neededNodes,
-            const SortedIds& interpolationEnds)
+            const SortedIds& interpolationEnds, const AssociatedStreets& associated)
       : writer_(writer),
         memberWays_(memberWays),
+        associated_(associated),
         neededNodes_(neededNodes),
         interpolationEnds_(interpolationEnds),
         locations_(neededNodes.size()) {
@@ -265,7 +299,10 @@ class Collector : public osmium::handler::Handler {
       }
     }
     const Position at = positionOf(node.location());
-    if (tags.isAddress()) writer_.address(addressOf(tags, 'n', node.id(), at));
+    if (tags.isAddress()) {
+      writer_.address(
+          addressOf(tags, 'n', node.id(), at, associated_.of(osmium::item_type::node, id)));
+    }
     if (tags.place != nullptr && tags.name != nullptr && placeRank(tags.place) > 0) {
       PlaceRow row;
       row.osmId = node.id();
@@ -290,11 +327,12 @@ class Collector : public osmium::handler::Handler {
       if (corners.empty()) return;
       RingSums sums;
       if (way.is_closed()) sums.add(corners, 1);
-      writer_.address(addressOf(tags, 'w', way.id(), centroidOf(sums, corners)));
+      writer_.address(addressOf(tags, 'w', way.id(), centroidOf(sums, corners),
+                                associated_.of(osmium::item_type::way, way.positive_id())));
     }
     if (tags.isStreet()) {
       const std::vector<Position> line = lineOf(way.nodes());
-      if (!line.empty()) writer_.street(way.id(), tags.name, middleOf(line));
+      if (!line.empty()) writer_.street(way.id(), tags.name, middleOf(line), line);
     }
     if (tags.isInterpolation()) interpolation(way, tags);
   }
@@ -323,8 +361,10 @@ class Collector : public osmium::handler::Handler {
       std::reverse(row.line.begin(), row.line.end());
     }
     const NumberedEnd& end = first->second;
-    row.street =
-        tags.street != nullptr ? std::string_view(tags.street) : std::string_view(end.street);
+    // Where neither the way nor its end names the street, the relation or the nearest does.
+    row.street = tags.street != nullptr ? std::string_view(tags.street)
+                 : !end.street.empty()  ? std::string_view(end.street)
+                                        : associated_.of(osmium::item_type::way, way.positive_id());
     row.postcode = end.postcode;
     row.town = end.town;
     row.step = step;
@@ -333,6 +373,7 @@ class Collector : public osmium::handler::Handler {
 
   IndexWriter& writer_;
   const IdSet& memberWays_;
+  const AssociatedStreets& associated_;
   const SortedIds& neededNodes_;
   const SortedIds& interpolationEnds_;
   std::vector<osmium::Location> locations_;  // by the place of the node's id in `neededNodes_`
@@ -413,12 +454,14 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   const osmium::io::File file(path);
   AreaManager areas{osmium::area::Assembler::config_type{}, areaFilter()};
   IdSet memberWays;
+  AssociatedStreets associated;
   {
     Counter counter(progress, 1, "relations");
     osmium::io::Reader reader{file, osmium::osm_entity_bits::relation};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
         counter.count(1);
+        associated.add(relation);
         if (!areas.new_relation(relation)) continue;
         for (const osmium::RelationMember& member : relation.members()) {
           if (member.type() == osmium::item_type::way) memberWays.set(member.positive_ref());
@@ -454,7 +497,7 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   interpolationEnds.seal();
 
   Counter counter(progress, 3, "nodes and ways");
-  Collector collector(writer, memberWays, neededNodes, interpolationEnds);
+  Collector collector(writer, memberWays, neededNodes, interpolationEnds, associated);
   osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);

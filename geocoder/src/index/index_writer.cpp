@@ -64,28 +64,39 @@ const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNum
 
 void IndexWriter::address(const AddressRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
-  if (key == TextPool::empty) return;
+  if (key == TextPool::empty && !row.street.empty()) return;
   addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key,
                         pool_.id(row.hamlet), pool_.id(row.houseNumber),
                         keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
                         pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_),
                         TextPool::empty, row.at});
-  ++counts_.addresses;
+  // Counted once it has a street.
+  if (row.street.empty()) {
+    streetless_ = true;
+  } else {
+    ++counts_.addresses;
+  }
 }
 
 void IndexWriter::interpolation(const InterpolationRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
-  if (key == TextPool::empty || row.line.size() < 2) return;
+  if ((key == TextPool::empty && !row.street.empty()) || row.line.size() < 2) return;
   interpolations_.push_back({row.osmId, pool_.id(row.street), key,
                              pool_.id(postcodeKey(row.postcode)), pool_.id(row.town),
                              pool_.id(row.country), TextPool::empty, row.first, row.last, row.step,
                              lineText(row.line), row.line.front()});
-  ++counts_.interpolations;
+  if (row.street.empty()) {
+    streetless_ = true;
+  } else {
+    ++counts_.interpolations;
+  }
 }
 
-void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at) {
+void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
+                         const std::vector<Position>& line) {
   const std::uint32_t key = keyOfStreet(name);
   if (key == TextPool::empty) return;
+  streetLines_.add(pool_.id(name, recentStreet_), line);
   streets_.push_back(
       {osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, TextPool::empty, at});
   ++counts_.streets;
@@ -127,6 +138,23 @@ void IndexWriter::area(const AreaRow& row) {
   areas_.push_back(std::move(area));
   areaIndex_.add(row.rings);
   ++counts_.areas;
+}
+
+void IndexWriter::assignStreets() {
+  if (!streetless_) return;
+  streetLines_.prepare();
+  const auto give = [&](auto& rows, std::int64_t& count, auto positionOf) {
+    std::erase_if(rows, [&](auto& row) {
+      if (row.street != TextPool::empty) return false;
+      row.street = streetLines_.of(positionOf(row));
+      if (row.street == NearestStreet::none) return true;
+      row.key = keyOf(row.street, streetKeys_, streetKey);
+      ++count;
+      return false;
+    });
+  };
+  give(addresses_, counts_.addresses, [](const Address& a) { return a.at; });
+  give(interpolations_, counts_.interpolations, [](const Interpolation& row) { return row.start; });
 }
 
 void IndexWriter::assignTowns() {
@@ -369,6 +397,7 @@ void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
 }
 
 ExtractCounts IndexWriter::write() {
+  assignStreets();
   assignTowns();
   const std::vector<std::uint32_t> ranks = streetKeyRanks();
   writePostcodes(writeAddresses(ranks));

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "index/nearest_street.h"
 #include "index/position.h"
 #include "index/text_pool.h"
 #include "index/town_assignment.h"
@@ -18,7 +19,9 @@ namespace pelsund {
 struct AddressRow {
   char osmType = 'n';  // 'n', 'w' or 'r'
   std::int64_t osmId = 0;
-  std::string_view street;  // addr:street, else addr:place
+  // addr:street, else the associatedStreet relation's, else addr:place; where empty, the
+  // nearest street's (see `NearestStreet`)
+  std::string_view street;
   std::string_view hamlet;  // addr:place
   std::string_view houseNumber;
   std::string_view postcode;
@@ -30,7 +33,7 @@ struct AddressRow {
 /// An addr:interpolation way between two numbered ends.
 struct InterpolationRow {
   std::int64_t osmId = 0;
-  std::string_view street;
+  std::string_view street;  // where empty, the nearest street's
   std::string_view postcode;
   std::string_view town;
   std::string_view country;
@@ -82,8 +85,9 @@ class IndexWriter {
   /// An addressed object; one entry for each house number the value lists.
   void address(const AddressRow& row);
   void interpolation(const InterpolationRow& row);
-  /// A segment of a named street, at a point on it.
-  void street(std::int64_t osmId, std::string_view name, Position at);
+  /// A named street way along `line`, shown at `at`, a point on it.
+  void street(std::int64_t osmId, std::string_view name, Position at,
+              const std::vector<Position>& line);
   void place(const PlaceRow& row);
   /// A boundary. Administrative areas give the objects in them their town keys and country,
   /// postcode areas their postcode; postcode areas place their postcode too.
@@ -124,6 +128,9 @@ class IndexWriter {
                       std::string (*makeKey)(std::string_view));
   std::uint32_t keyOfStreet(std::string_view name);
   const std::vector<std::uint32_t>& numberKeys(std::uint32_t houseNumber);
+  // Gives the addresses and interpolations without a street that of the nearest street, and
+  // drops those that have none.
+  void assignStreets();
   void assignTowns();
   std::vector<std::uint32_t> streetKeyRanks() const;
   // The postcodes of the addresses: their summed positions and how often each town is named.
@@ -160,6 +167,8 @@ class IndexWriter {
   std::vector<Address> addresses_;
   std::vector<Interpolation> interpolations_;
   std::vector<Street> streets_;
+  NearestStreet streetLines_;
+  bool streetless_ = false;
   std::vector<TownPlace> places_;
   std::vector<PostcodeArea> postcodeAreas_;
   std::vector<TownArea> areas_;
