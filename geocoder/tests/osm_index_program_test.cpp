@@ -109,7 +109,7 @@ TEST_F(OsmIndexProgram, FindsAddressesByWhatLiesAroundThem) {
       {"Grosssteg 1023, Berg", "200,7,47.050300,9.027000\r\n"},
       {"Grosssteg 12, Berg", "200,8,47.050200,9.038000\r\n"},
       {"Dorfstrasse 7, Berg", "200,8,47.050400,9.039000\r\n"},
-      {"Grosssteg 7, Berg", "200,6,47.050000,9.030000\r\n"},
+      {"Grosssteg 7, Berg", "200,6,47.050200,9.038000\r\n"},  // at its nearest number, 12
       // Between two streets about as near: neither.
       {"Quergasse 5, Berg", "200,6,47.061000,9.045000\r\n"},
       {"Hinterweg 5, Berg", "200,6,47.061000,9.046000\r\n"},
