@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "data_error.h"
+#include "disk/private_files.h"
 #include "index/index_schema.h"
 #include "sqlite/sqlite.h"
 
@@ -159,12 +160,15 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
   const std::string output = indexFileAt(requested);
   const fs::path directory = fs::absolute(output).parent_path();
   std::error_code error;
-  fs::create_directories(directory, error);
+  createPrivateDirectories(directory, error);
   if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
   removeAbandoned(output);
   const std::string temporary = output + ".building-" + std::to_string(getpid());
   fs::remove(temporary, error);
   try {
+    if (!createPrivateFile(temporary)) {
+      throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
+    }
     const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress);
     // Written without syncs, it reaches the disk only here.
     replaceFile(temporary, output, seam);

@@ -1,10 +1,10 @@
 #include "index/index_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <tuple>
 
+#include "address/char_folding.h"
 #include "address/keys.h"
 #include "index/address_numbers.h"
 
@@ -131,9 +131,7 @@ void IndexWriter::area(const AreaRow& row) {
     area.name = pool_.id(row.name);
     area.key = placeKey(row.name);
     area.level = row.level;
-    std::string country(row.country);
-    for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    area.country = pool_.id(country);
+    area.country = pool_.id(asciiUpper(row.country));
   }
   areas_.push_back(std::move(area));
   areaIndex_.add(row.rings);

@@ -1,8 +1,8 @@
 #include "sources/candidate_ranking.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "address/char_folding.h"
 #include "address/keys.h"
 #include "index/geo.h"
 
@@ -12,11 +12,6 @@ namespace {
 bool wordPrefix(std::string_view shorter, std::string_view longer) {
   return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter &&
          longer[shorter.size()] == ' ';
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -37,7 +32,7 @@ std::vector<IndexCandidate> bestFitting(std::vector<IndexCandidate> rows, const 
                                         const std::vector<std::string>& towns) {
   if (!query.countryCode.empty()) {
     std::erase_if(rows, [&](const IndexCandidate& c) {
-      return !c.country.empty() && upper(c.country) != query.countryCode;
+      return !c.country.empty() && asciiUpper(c.country) != query.countryCode;
     });
   }
   const auto score = [&](const IndexCandidate& c) {
