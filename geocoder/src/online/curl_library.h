@@ -17,6 +17,11 @@ struct CurlLibrary {
   const char* (*easyStrerror)(CURLcode);
   curl_slist* (*slistAppend)(curl_slist*, const char*);
   void (*slistFreeAll)(curl_slist*);
+  CURLU* (*urlInit)();
+  CURLUcode (*urlSet)(CURLU*, CURLUPart, const char*, unsigned int);
+  CURLUcode (*urlGet)(const CURLU*, CURLUPart, char**, unsigned int);
+  void (*urlCleanup)(CURLU*);
+  void (*free)(void*);
 };
 
 /// libcurl, opened and initialised on the first call, from any thread. Throws `DataError` when

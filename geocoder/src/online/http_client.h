@@ -80,8 +80,4 @@ class HttpClient {
 /// `text` with every byte but the unreserved ones percent-encoded, for a query parameter.
 std::string urlEncode(const std::string& text);
 
-/// Why `url` cannot serve as a server's address (it must be http or https with a host), or
-/// empty when it can.
-std::string urlProblem(const std::string& url);
-
 }  // namespace pelsund

@@ -65,7 +65,7 @@ TEST_F(ConfiguredChainTest, SourcesComeInFileOrderWithTheirPlaceInIt) {
   // The public server is asked once a second at most, whatever the file says.
   const ServerSettings server =
       readServerSettings(configured.sources[2].kind, configured.sources[2].settings);
-  EXPECT_EQ(server.rate, 1);
+  EXPECT_EQ(allowedRate(server), 1);
   EXPECT_EQ(server.url, "https://nominatim.openstreetmap.org");
 
   // $PELSUND_CONFIG comes first; without any file the default chain is in force.

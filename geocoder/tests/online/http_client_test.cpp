@@ -132,14 +132,5 @@ TEST(HttpClient, NamesItselfAndWaitsForEveryAttemptsTurn) {
   EXPECT_EQ(server.requests().at(0).userAgent, "pelsund/test (me@example.org)");
 }
 
-TEST(HttpClient, UrlProblems) {
-  EXPECT_EQ(urlProblem("http://127.0.0.1:8088"), "");
-  EXPECT_EQ(urlProblem("https://host.example/nominatim/"), "");
-  EXPECT_NE(urlProblem("127.0.0.1:8088"), "");
-  EXPECT_NE(urlProblem("ftp://host.example/"), "");
-  EXPECT_NE(urlProblem("http://"), "");
-  EXPECT_NE(urlProblem("http//host"), "");
-}
-
 }  // namespace
 }  // namespace pelsund
