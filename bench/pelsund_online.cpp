@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   {
     std::ofstream(work / "local.conf") << "[source osm]\nkind = index\npath = addresses.db\n";
     std::ofstream(work / "server.conf")
-        << "[source server]\nkind = nominatim\nurl = " << server.url() << "\nrate = 1000000\n";
+        << "[source server]\nkind = nominatim\nurl = " << server.url() << "\nrate = 10000\n";
   }
   setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);
   const std::string localConfig = (work / "local.conf").string();
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   settings.url = server.url();
   settings.rate = 1000000;
   settings.http.userAgent = pelsund::userAgent("");
-  pelsund::ServerSource source(settings, (work / "cache" / "inprocess.db").string(), {});
+  pelsund::ServerSource source(settings, {(work / "cache" / "inprocess.db").string(), {}});
   std::ostringstream ignored;
   source.lookup(pelsund::parseAddressQuery("Warm-up 1, M\xC3\xBCnchen"), ignored);
   Clock::duration inProcess = Clock::duration::max();

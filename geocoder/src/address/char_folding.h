@@ -10,6 +10,9 @@ namespace pelsund {
 /// way).
 bool looksLikeUtf8(std::string_view bytes);
 
+/// `text` with its ASCII letters in upper case, whatever the locale (country codes).
+std::string asciiUpper(std::string_view text);
+
 /// `bytes` (UTF-8, else CP437, told apart as `looksLikeUtf8` does) in UTF-8, as servers take
 /// it. Throws `DataError` when the conversion from CP437 is not available.
 std::string utf8Text(std::string_view bytes);

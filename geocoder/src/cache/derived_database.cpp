@@ -11,6 +11,7 @@
 
 #include "data_error.h"
 #include "disk/file_replace.h"
+#include "disk/private_files.h"
 
 namespace pelsund {
 namespace {
@@ -90,7 +91,7 @@ void removeAbandonedBuilds(const std::filesystem::path& path) {
 bool buildInPlace(const std::string& path, const std::string& recipe,
                   const DatabaseBuilder& build) {
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  createPrivateDirectories(std::filesystem::path(path).parent_path(), ignored);
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return false;
@@ -126,6 +127,8 @@ std::unique_ptr<Database> openDerived(const std::string& directory, const std::s
                                       const std::string& recipe, const DatabaseBuilder& build) {
   if (!directory.empty()) {
     const std::string path = (std::filesystem::path(directory) / name).string();
+    // Opening a FIFO or a device would block or read without end.
+    if (fileKind(path) == FileKind::special) throw DataError(path + " is not a regular file");
     if (std::unique_ptr<Database> fresh = freshCopy(path, recipe)) return fresh;
     if (buildInPlace(path, recipe, build)) return openCopy(path);
   }

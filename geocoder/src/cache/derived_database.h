@@ -34,7 +34,8 @@ using DatabaseBuilder = std::function<std::vector<SourceFile>(Database& db)>;
 /// at all is built anew into a temporary file beside it and renamed into place, so that
 /// concurrent callers only ever see a whole database. When `directory` is empty or cannot be
 /// written, the database is built in memory for this process alone; an error that building in
-/// memory meets as well (one of `build`'s files) propagates.
+/// memory meets as well (one of `build`'s files) propagates, as does a FIFO or a device where
+/// the copy belongs. New directories are the user's alone (0700), and so is the copy (0600).
 std::unique_ptr<Database> openDerived(const std::string& directory, const std::string& name,
                                       const std::string& recipe, const DatabaseBuilder& build);
 

@@ -7,6 +7,7 @@
 #include "commands/environment.h"
 #include "data_error.h"
 #include "online/server_source.h"
+#include "online/server_url.h"
 
 namespace pelsund {
 namespace {
@@ -38,8 +39,8 @@ std::string variableOrigin(const SourceDescription& source, const std::string& k
 
 void showServer(const SourceDescription& source) {
   const ServerSettings server = readServerSettings(source.kind, source.settings);
-  std::cout << "       url = " << server.url << '\n'
-            << "       rate = " << server.rate << " requests per second\n"
+  std::cout << "       url = " << displayUrl(server.url) << '\n'
+            << "       rate = " << allowedRate(server) << " requests per second\n"
             << "       connect_timeout = " << server.http.connectTimeout.count() / 1000.0
             << " s, timeout = " << server.http.totalTimeout.count() / 1000.0 << " s\n"
             << "       limit = " << server.limit << '\n'

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,6 +63,9 @@ struct KnownTags {
   const char* postalCode = nullptr;
   const char* adminLevel = nullptr;
   const char* countryCode = nullptr;  // ISO3166-1
+  // What kind of point of interest an object is: the first of these keys it has.
+  const char* poiKey = nullptr;
+  const char* poiValue = nullptr;
 
   explicit KnownTags(const osmium::TagList& tags) {
     for (const osmium::Tag& tag : tags) {
@@ -71,11 +76,17 @@ struct KnownTags {
         field = tag.value();
         return true;
       };
+      const auto kind = [&](const char* known) {
+        if (poiKey != nullptr || std::strcmp(key, known) != 0) return false;
+        poiKey = known;
+        poiValue = tag.value();
+        return true;
+      };
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
           if (std::strncmp(key, "addr:", 5) != 0) {
-            take("admin_level", adminLevel);
+            take("admin_level", adminLevel) || kind("amenity");
             break;
           }
           key += 5;
@@ -84,10 +95,25 @@ struct KnownTags {
               take("interpolation", interpolation);
           break;
         case 'b':
-          take("boundary", boundary);
+          take("boundary", boundary) || kind("building");
+          break;
+        case 'c':
+          kind("craft");
           break;
         case 'h':
-          take("highway", highway);
+          take("highway", highway) || kind("healthcare");
+          break;
+        case 'l':
+          kind("leisure");
+          break;
+        case 'o':
+          kind("office");
+          break;
+        case 's':
+          kind("shop");
+          break;
+        case 't':
+          kind("tourism");
           break;
         case 'I':
           take("ISO3166-1", countryCode) || take("ISO3166-1:alpha2", countryCode);
@@ -104,10 +130,14 @@ struct KnownTags {
     }
   }
 
-  bool isAddress() const {
-    return houseNumber != nullptr && (street != nullptr || addrPlace != nullptr);
-  }
+  // An address, whether or not its street is tagged.
+  bool isAddress() const { return houseNumber != nullptr; }
   bool isStreet() const { return highway != nullptr && name != nullptr; }
+  // A named amenity, shop, office, tourism, craft, healthcare or leisure object or building.
+  bool isPoi() const {
+    return name != nullptr && poiKey != nullptr &&
+           (std::strcmp(poiKey, "building") != 0 || std::strcmp(poiValue, "no") != 0);
+  }
   bool isInterpolation() const { return interpolation != nullptr; }
   bool isPostcodeArea() const {
     return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0;
@@ -126,12 +156,40 @@ struct KnownTags {
 
 // Whether a way is written or assembled into an area: only those need their nodes' locations.
 bool wanted(const osmium::Way& way, const KnownTags& tags, const IdSet& memberWays) {
-  return tags.isAddress() || tags.isStreet() || tags.isInterpolation() ||
+  return tags.isAddress() || tags.isStreet() || tags.isInterpolation() || tags.isPoi() ||
          memberWays.get_binary_search(way.positive_id());
 }
 
 // A tag's value, empty where the object does not have it.
 const char* text(const char* value) { return value != nullptr ? value : ""; }
+
+// The street names of associatedStreet relations, by their house members' type and id.
+class AssociatedStreets {
+ public:
+  void add(const osmium::Relation& relation) {
+    const char* type = relation.tags()["type"];
+    const char* name = relation.tags()["name"];
+    if (type == nullptr || std::strcmp(type, "associatedStreet") != 0 || name == nullptr) return;
+    for (const osmium::RelationMember& member : relation.members()) {
+      if (std::strcmp(member.role(), "street") == 0) continue;
+      if (member.type() == osmium::item_type::node || member.type() == osmium::item_type::way) {
+        streets_.try_emplace(keyOf(member.type(), member.positive_ref()), name);
+      }
+    }
+  }
+  /// The street of the house `id` of `type`, empty where it has none.
+  std::string_view of(osmium::item_type type, osmium::unsigned_object_id_type id) const {
+    if (streets_.empty()) return {};
+    const auto found = streets_.find(keyOf(type, id));
+    return found != streets_.end() ? std::string_view(found->second) : std::string_view();
+  }
+
+ private:
+  static std::uint64_t keyOf(osmium::item_type type, osmium::unsigned_object_id_type id) {
+    return id << 1 | (type == osmium::item_type::way ? 1 : 0);
+  }
+  std::unordered_map<std::uint64_t, std::string> streets_;
+};
 
 osmium::TagsFilter areaFilter() {
   osmium::TagsFilter filter{false};
@@ -141,12 +199,32 @@ osmium::TagsFilter areaFilter() {
   return filter;
 }
 
-AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position at) {
+// An address; `associated` is the street of its associatedStreet relation, if any.
+AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position at,
+                     std::string_view associated = {}) {
   AddressRow row;
   row.osmType = type;
   row.osmId = id;
-  row.street = tags.street != nullptr ? tags.street : text(tags.addrPlace);
+  row.street = tags.street != nullptr ? std::string_view(tags.street)
+               : !associated.empty()  ? associated
+                                      : std::string_view(text(tags.addrPlace));
   row.hamlet = text(tags.addrPlace);
+  row.houseNumber = text(tags.houseNumber);
+  row.postcode = text(tags.postcode);
+  row.town = text(tags.city);
+  row.country = text(tags.country);
+  row.at = at;
+  return row;
+}
+
+PoiRow poiOf(const KnownTags& tags, char type, std::int64_t id, Position at) {
+  PoiRow row;
+  row.osmType = type;
+  row.osmId = id;
+  row.name = tags.name;
+  row.kind = tags.poiKey;
+  row.value = tags.poiValue;
+  row.street = text(tags.street);
   row.houseNumber = text(tags.houseNumber);
   row.postcode = text(tags.postcode);
   row.town = text(tags.city);
@@ -242,9 +320,10 @@ long interpolationStep(const char* kind) {
 class Collector : public osmium::handler::Handler {
  public:
   Collector(IndexWriter& writer, const IdSet& memberWays, const SortedIds& neededNodes,
-            const SortedIds& interpolationEnds)
+            const SortedIds& interpolationEnds, const AssociatedStreets& associated)
       : writer_(writer),
         memberWays_(memberWays),
+        associated_(associated),
         neededNodes_(neededNodes),
         interpolationEnds_(interpolationEnds),
         locations_(neededNodes.size()) {
@@ -265,7 +344,11 @@ class Collector : public osmium::handler::Handler {
       }
     }
     const Position at = positionOf(node.location());
-    if (tags.isAddress()) writer_.address(addressOf(tags, 'n', node.id(), at));
+    if (tags.isAddress()) {
+      writer_.address(
+          addressOf(tags, 'n', node.id(), at, associated_.of(osmium::item_type::node, id)));
+    }
+    if (tags.isPoi()) writer_.poi(poiOf(tags, 'n', node.id(), at));
     if (tags.place != nullptr && tags.name != nullptr && placeRank(tags.place) > 0) {
       PlaceRow row;
       row.osmId = node.id();
@@ -285,16 +368,21 @@ class Collector : public osmium::handler::Handler {
     for (osmium::NodeRef& node : way.nodes()) {
       node.set_location(locationOf(node.positive_ref()));
     }
-    if (tags.isAddress()) {
+    if (tags.isAddress() || tags.isPoi()) {
       const std::vector<Position> corners = lineOf(way.nodes());
       if (corners.empty()) return;
       RingSums sums;
       if (way.is_closed()) sums.add(corners, 1);
-      writer_.address(addressOf(tags, 'w', way.id(), centroidOf(sums, corners)));
+      const Position at = centroidOf(sums, corners);
+      if (tags.isAddress()) {
+        writer_.address(addressOf(tags, 'w', way.id(), at,
+                                  associated_.of(osmium::item_type::way, way.positive_id())));
+      }
+      if (tags.isPoi()) writer_.poi(poiOf(tags, 'w', way.id(), at));
     }
     if (tags.isStreet()) {
       const std::vector<Position> line = lineOf(way.nodes());
-      if (!line.empty()) writer_.street(way.id(), tags.name, middleOf(line));
+      if (!line.empty()) writer_.street(way.id(), tags.name, middleOf(line), line);
     }
     if (tags.isInterpolation()) interpolation(way, tags);
   }
@@ -323,8 +411,10 @@ class Collector : public osmium::handler::Handler {
       std::reverse(row.line.begin(), row.line.end());
     }
     const NumberedEnd& end = first->second;
-    row.street =
-        tags.street != nullptr ? std::string_view(tags.street) : std::string_view(end.street);
+    // Where neither the way nor its end names the street, the relation or the nearest does.
+    row.street = tags.street != nullptr ? std::string_view(tags.street)
+                 : !end.street.empty()  ? std::string_view(end.street)
+                                        : associated_.of(osmium::item_type::way, way.positive_id());
     row.postcode = end.postcode;
     row.town = end.town;
     row.step = step;
@@ -333,6 +423,7 @@ class Collector : public osmium::handler::Handler {
 
   IndexWriter& writer_;
   const IdSet& memberWays_;
+  const AssociatedStreets& associated_;
   const SortedIds& neededNodes_;
   const SortedIds& interpolationEnds_;
   std::vector<osmium::Location> locations_;  // by the place of the node's id in `neededNodes_`
@@ -413,12 +504,14 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   const osmium::io::File file(path);
   AreaManager areas{osmium::area::Assembler::config_type{}, areaFilter()};
   IdSet memberWays;
+  AssociatedStreets associated;
   {
     Counter counter(progress, 1, "relations");
     osmium::io::Reader reader{file, osmium::osm_entity_bits::relation};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
         counter.count(1);
+        associated.add(relation);
         if (!areas.new_relation(relation)) continue;
         for (const osmium::RelationMember& member : relation.members()) {
           if (member.type() == osmium::item_type::way) memberWays.set(member.positive_ref());
@@ -454,7 +547,7 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   interpolationEnds.seal();
 
   Counter counter(progress, 3, "nodes and ways");
-  Collector collector(writer, memberWays, neededNodes, interpolationEnds);
+  Collector collector(writer, memberWays, neededNodes, interpolationEnds, associated);
   osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);

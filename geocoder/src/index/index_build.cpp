@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "data_error.h"
+#include "disk/private_files.h"
 #include "index/index_schema.h"
 #include "sqlite/sqlite.h"
 
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tables that hold rows of an extract, in the column "extract".
-constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes"};
+constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes", "pois"};
 
 std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -78,6 +79,8 @@ void add(ExtractCounts& total, const ExtractCounts& counts) {
   total.streets += counts.streets;
   total.places += counts.places;
   total.postcodes += counts.postcodes;
+  total.areas += counts.areas;
+  total.pois += counts.pois;
 }
 
 BuildSummary buildInto(const std::string& temporary, const std::string& output,
@@ -159,12 +162,15 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
   const std::string output = indexFileAt(requested);
   const fs::path directory = fs::absolute(output).parent_path();
   std::error_code error;
-  fs::create_directories(directory, error);
+  createPrivateDirectories(directory, error);
   if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
   removeAbandoned(output);
   const std::string temporary = output + ".building-" + std::to_string(getpid());
   fs::remove(temporary, error);
   try {
+    if (!createPrivateFile(temporary)) {
+      throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
+    }
     const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress);
     // Written without syncs, it reaches the disk only here.
     replaceFile(temporary, output, seam);

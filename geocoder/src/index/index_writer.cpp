@@ -1,10 +1,10 @@
 #include "index/index_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <tuple>
 
+#include "address/char_folding.h"
 #include "address/keys.h"
 #include "index/address_numbers.h"
 
@@ -64,28 +64,39 @@ const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNum
 
 void IndexWriter::address(const AddressRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
-  if (key == TextPool::empty) return;
+  if (key == TextPool::empty && !row.street.empty()) return;
   addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key,
                         pool_.id(row.hamlet), pool_.id(row.houseNumber),
                         keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
                         pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_),
                         TextPool::empty, row.at});
-  ++counts_.addresses;
+  // Counted once it has a street.
+  if (row.street.empty()) {
+    streetless_ = true;
+  } else {
+    ++counts_.addresses;
+  }
 }
 
 void IndexWriter::interpolation(const InterpolationRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
-  if (key == TextPool::empty || row.line.size() < 2) return;
+  if ((key == TextPool::empty && !row.street.empty()) || row.line.size() < 2) return;
   interpolations_.push_back({row.osmId, pool_.id(row.street), key,
                              pool_.id(postcodeKey(row.postcode)), pool_.id(row.town),
                              pool_.id(row.country), TextPool::empty, row.first, row.last, row.step,
                              lineText(row.line), row.line.front()});
-  ++counts_.interpolations;
+  if (row.street.empty()) {
+    streetless_ = true;
+  } else {
+    ++counts_.interpolations;
+  }
 }
 
-void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at) {
+void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
+                         const std::vector<Position>& line) {
   const std::uint32_t key = keyOfStreet(name);
   if (key == TextPool::empty) return;
+  streetLines_.add(pool_.id(name, recentStreet_), line);
   streets_.push_back(
       {osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, TextPool::empty, at});
   ++counts_.streets;
@@ -110,6 +121,18 @@ void IndexWriter::place(const PlaceRow& row) {
   ++counts_.places;
 }
 
+void IndexWriter::poi(const PoiRow& row) {
+  const std::uint32_t name = pool_.id(row.name);
+  const std::uint32_t key = pool_.id(streetKey(row.name));
+  if (key == TextPool::empty) return;
+  pois_.push_back({row.osmType, row.osmId, name, key,
+                   pool_.id(std::string(row.kind) + '=' + std::string(row.value)),
+                   pool_.id(row.street), pool_.id(row.houseNumber),
+                   keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+                   pool_.id(row.town), pool_.id(row.country), TextPool::empty, row.at});
+  ++counts_.pois;
+}
+
 void IndexWriter::area(const AreaRow& row) {
   TownArea area;
   if (row.level == 0) {
@@ -120,13 +143,28 @@ void IndexWriter::area(const AreaRow& row) {
     area.name = pool_.id(row.name);
     area.key = placeKey(row.name);
     area.level = row.level;
-    std::string country(row.country);
-    for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    area.country = pool_.id(country);
+    area.country = pool_.id(asciiUpper(row.country));
   }
   areas_.push_back(std::move(area));
   areaIndex_.add(row.rings);
   ++counts_.areas;
+}
+
+void IndexWriter::assignStreets() {
+  if (!streetless_) return;
+  streetLines_.prepare();
+  const auto give = [&](auto& rows, std::int64_t& count, auto positionOf) {
+    std::erase_if(rows, [&](auto& row) {
+      if (row.street != TextPool::empty) return false;
+      row.street = streetLines_.of(positionOf(row));
+      if (row.street == NearestStreet::none) return true;
+      row.key = keyOf(row.street, streetKeys_, streetKey);
+      ++count;
+      return false;
+    });
+  };
+  give(addresses_, counts_.addresses, [](const Address& a) { return a.at; });
+  give(interpolations_, counts_.interpolations, [](const Interpolation& row) { return row.start; });
 }
 
 void IndexWriter::assignTowns() {
@@ -142,6 +180,11 @@ void IndexWriter::assignTowns() {
     objects.push_back({row.key, row.town, row.start, row.country, row.postcode});
   }
   for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
+  for (const Poi& row : pois_) {
+    objects.push_back(
+        {row.street != TextPool::empty ? keyOfStreet(pool_.text(row.street)) : TextPool::empty,
+         row.town, row.at, row.country, row.postcode});
+  }
   const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
   auto next = assigned.begin();
   const auto take = [&](auto& row) {
@@ -154,6 +197,7 @@ void IndexWriter::assignTowns() {
   for (Address& a : addresses_) take(a);
   for (Interpolation& row : interpolations_) take(row);
   for (Street& row : streets_) take(row);
+  for (Poi& row : pois_) take(row);
 }
 
 std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
@@ -308,6 +352,31 @@ void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
   }
 }
 
+void IndexWriter::writePois() {
+  // By key, so that the rows of one name lie together.
+  std::stable_sort(pois_.begin(), pois_.end(), [&](const Poi& a, const Poi& b) {
+    return pool_.text(a.key) < pool_.text(b.key);
+  });
+  Statement insert(db_, "INSERT INTO pois VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const Poi& row : pois_) {
+    insert.bind(1, extract_)
+        .bind(2, osmTypeName(row.osmType))
+        .bind(3, row.osmId)
+        .bindStable(4, pool_.text(row.name))
+        .bindStable(5, pool_.text(row.key))
+        .bindStable(6, pool_.text(row.kind))
+        .bindStable(7, pool_.text(row.street))
+        .bindStable(8, pool_.text(row.houseNumber))
+        .bindStable(9, pool_.text(row.postcode))
+        .bindStable(10, pool_.text(row.town))
+        .bindStable(11, pool_.text(row.townKeys))
+        .bindStable(12, pool_.text(row.country))
+        .bind(13, row.at.lat)
+        .bind(14, row.at.lon)
+        .run();
+  }
+}
+
 void IndexWriter::writePostcodes(Postcodes postcodes) {
   // The town most of a postcode's addresses name; of towns named as often, the first by name.
   const auto townOf = [&](std::uint32_t postcode) {
@@ -369,10 +438,12 @@ void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
 }
 
 ExtractCounts IndexWriter::write() {
+  assignStreets();
   assignTowns();
   const std::vector<std::uint32_t> ranks = streetKeyRanks();
   writePostcodes(writeAddresses(ranks));
   writeStreets(ranks);
+  writePois();
   writeStreetKeys(ranks);
   return counts_;
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "index/nearest_street.h"
 #include "index/position.h"
 #include "index/text_pool.h"
 #include "index/town_assignment.h"
@@ -18,7 +19,9 @@ namespace pelsund {
 struct AddressRow {
   char osmType = 'n';  // 'n', 'w' or 'r'
   std::int64_t osmId = 0;
-  std::string_view street;  // addr:street, else addr:place
+  // addr:street, else the associatedStreet relation's, else addr:place; where empty, the
+  // nearest street's (see `NearestStreet`)
+  std::string_view street;
   std::string_view hamlet;  // addr:place
   std::string_view houseNumber;
   std::string_view postcode;
@@ -30,7 +33,7 @@ struct AddressRow {
 /// An addr:interpolation way between two numbered ends.
 struct InterpolationRow {
   std::int64_t osmId = 0;
-  std::string_view street;
+  std::string_view street;  // where empty, the nearest street's
   std::string_view postcode;
   std::string_view town;
   std::string_view country;
@@ -49,6 +52,22 @@ struct PlaceRow {
   std::string_view place;
   int rank = 0;
   std::int64_t population = 0;
+  Position at;
+};
+
+/// A named object people look for by its name: an amenity, shop, office, tourism, craft,
+/// healthcare or leisure object or a named building, with its address where it has one.
+struct PoiRow {
+  char osmType = 'n';
+  std::int64_t osmId = 0;
+  std::string_view name;
+  std::string_view kind;   // the key that makes it one: "amenity", "shop", ...
+  std::string_view value;  // its value: "pharmacy"
+  std::string_view street;
+  std::string_view houseNumber;
+  std::string_view postcode;
+  std::string_view town;
+  std::string_view country;
   Position at;
 };
 
@@ -71,6 +90,7 @@ struct ExtractCounts {
   std::int64_t places = 0;
   std::int64_t postcodes = 0;
   std::int64_t areas = 0;
+  std::int64_t pois = 0;
 };
 
 /// Collects the objects of one extract in memory and writes them into an index at the end,
@@ -82,9 +102,11 @@ class IndexWriter {
   /// An addressed object; one entry for each house number the value lists.
   void address(const AddressRow& row);
   void interpolation(const InterpolationRow& row);
-  /// A segment of a named street, at a point on it.
-  void street(std::int64_t osmId, std::string_view name, Position at);
+  /// A named street way along `line`, shown at `at`, a point on it.
+  void street(std::int64_t osmId, std::string_view name, Position at,
+              const std::vector<Position>& line);
   void place(const PlaceRow& row);
+  void poi(const PoiRow& row);
   /// A boundary. Administrative areas give the objects in them their town keys and country,
   /// postcode areas their postcode; postcode areas place their postcode too.
   void area(const AreaRow& row);
@@ -114,6 +136,12 @@ class IndexWriter {
     std::uint32_t street, key, town, townKeys, country;
     Position at;
   };
+  struct Poi {
+    char osmType;
+    std::int64_t osmId;
+    std::uint32_t name, key, kind, street, houseNumber, postcode, town, country, townKeys;
+    Position at;
+  };
   struct PostcodeArea {
     std::uint32_t postcode;
     Position at;
@@ -124,6 +152,9 @@ class IndexWriter {
                       std::string (*makeKey)(std::string_view));
   std::uint32_t keyOfStreet(std::string_view name);
   const std::vector<std::uint32_t>& numberKeys(std::uint32_t houseNumber);
+  // Gives the addresses and interpolations without a street that of the nearest street, and
+  // drops those that have none.
+  void assignStreets();
   void assignTowns();
   std::vector<std::uint32_t> streetKeyRanks() const;
   // The postcodes of the addresses: their summed positions and how often each town is named.
@@ -144,6 +175,7 @@ class IndexWriter {
   Groups sortIntoGroups(const std::vector<std::uint32_t>& ranks);
   Postcodes writeAddresses(const std::vector<std::uint32_t>& ranks);
   void writeStreets(const std::vector<std::uint32_t>& ranks);
+  void writePois();
   void writePostcodes(Postcodes postcodes);
   void writeStreetKeys(const std::vector<std::uint32_t>& ranks);
 
@@ -160,7 +192,10 @@ class IndexWriter {
   std::vector<Address> addresses_;
   std::vector<Interpolation> interpolations_;
   std::vector<Street> streets_;
+  NearestStreet streetLines_;
+  bool streetless_ = false;
   std::vector<TownPlace> places_;
+  std::vector<Poi> pois_;
   std::vector<PostcodeArea> postcodeAreas_;
   std::vector<TownArea> areas_;
   AreaIndex areaIndex_;

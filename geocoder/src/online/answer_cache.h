@@ -24,7 +24,8 @@ struct AnswerCacheOptions {
 };
 
 /// A connection to the answer cache at `path`, which it creates with the directories above
-/// it, ready to be shared with other processes. Throws `DataError` when it cannot.
+/// it, all private to the user, ready to be shared with other processes. Throws `DataError`
+/// when it cannot, or when something else than a regular file is there.
 std::unique_ptr<Database> openAnswerCache(const std::string& path);
 
 }  // namespace pelsund

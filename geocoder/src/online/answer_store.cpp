@@ -1,5 +1,6 @@
 #include "online/answer_store.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "data_error.h"
@@ -17,6 +18,19 @@ constexpr const char* schema =
 
 long long seconds(WallClock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+// The answer a row holds, when it is one that could have been stored: the file may have been
+// edited or damaged since.
+std::optional<Answer> storedAnswer(std::int64_t status, std::int64_t accuracy, double latitude,
+                                   double longitude) {
+  if (status == static_cast<std::int64_t>(Status::unknown)) return answerWithout(Status::unknown);
+  if (status != static_cast<std::int64_t>(Status::found) || accuracy < lowestAccuracy ||
+      accuracy > highestAccuracy || !(latitude >= -90 && latitude <= 90) ||
+      !(longitude >= -180 && longitude <= 180)) {
+    return std::nullopt;
+  }
+  return foundAt(latitude, longitude, static_cast<int>(accuracy));
 }
 
 }  // namespace
@@ -75,21 +89,31 @@ std::optional<Answer> AnswerStore::find(const std::string& source, const std::st
   }
   std::unique_ptr<Database> reader = takeReader();
   std::optional<Answer> answer;
+  std::string damage;
   {
     const StatementRun select(
         reader->cached("SELECT status, accuracy, latitude, longitude, stored_at FROM answers"
                        " WHERE source = ?1 AND address = ?2"));
     select->bind(1, source).bind(2, address);
     if (select->step()) {
-      const auto status = static_cast<Status>(select->integer(0));
-      if (!expired(status, select->integer(4))) {
-        answer = status == Status::found ? foundAt(select->real(2), select->real(3),
-                                                   static_cast<int>(select->integer(1)))
-                                         : answerWithout(status);
+      const std::int64_t status = select->integer(0);
+      if (!expired(static_cast<Status>(status), select->integer(4))) {
+        answer = storedAnswer(status, select->integer(1), select->real(2), select->real(3));
+        if (!answer) {
+          char text[96];
+          std::snprintf(text, sizeof text, "status %lld, accuracy %lld, position %g %g",
+                        static_cast<long long>(status), static_cast<long long>(select->integer(1)),
+                        select->real(2), select->real(3));
+          damage = text;
+        }
       }
     }
   }
   giveBack(std::move(reader));
+  if (!damage.empty()) {
+    throw DataError("the answer cache " + path_ + " holds a damaged answer of " + source + " (" +
+                    damage + "); pelsund cache forget ADDRESS removes it");
+  }
   return answer;
 }
 

@@ -33,6 +33,13 @@ CurlLibrary openCurl() {
   bind(library, "curl_easy_reset", curl.easyReset);
   bind(library, "curl_easy_cleanup", curl.easyCleanup);
   bind(library, "curl_easy_strerror", curl.easyStrerror);
+  bind(library, "curl_slist_append", curl.slistAppend);
+  bind(library, "curl_slist_free_all", curl.slistFreeAll);
+  bind(library, "curl_url", curl.urlInit);
+  bind(library, "curl_url_set", curl.urlSet);
+  bind(library, "curl_url_get", curl.urlGet);
+  bind(library, "curl_url_cleanup", curl.urlCleanup);
+  bind(library, "curl_free", curl.free);
   if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw DataError("cannot initialise libcurl");
   return curl;
 }

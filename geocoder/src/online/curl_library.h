@@ -15,6 +15,13 @@ struct CurlLibrary {
   void (*easyReset)(CURL*);
   void (*easyCleanup)(CURL*);
   const char* (*easyStrerror)(CURLcode);
+  curl_slist* (*slistAppend)(curl_slist*, const char*);
+  void (*slistFreeAll)(curl_slist*);
+  CURLU* (*urlInit)();
+  CURLUcode (*urlSet)(CURLU*, CURLUPart, const char*, unsigned int);
+  CURLUcode (*urlGet)(const CURLU*, CURLUPart, char**, unsigned int);
+  void (*urlCleanup)(CURLU*);
+  void (*free)(void*);
 };
 
 /// libcurl, opened and initialised on the first call, from any thread. Throws `DataError` when

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pelsund {
 
@@ -16,6 +18,8 @@ struct HttpSettings {
   std::chrono::milliseconds totalTimeout{20000};
   /// Sent as User-Agent.
   std::string userAgent;
+  /// Further headers, "Name: value", each free of control bytes.
+  std::vector<std::string> headers;
   /// The wait before the first retry; each further retry waits twice as long, or as long as the
   /// server's Retry-After asks when that is longer.
   std::chrono::milliseconds firstRetryDelay{1000};
@@ -23,6 +27,17 @@ struct HttpSettings {
 
 /// Retries after the first attempt, on connection errors, 429 and 5xx.
 inline constexpr int httpRetries = 3;
+
+/// The largest answer body taken: far above any real geocoding answer, and small enough that
+/// an endless body from a hostile server costs little memory. A larger one fails the call.
+inline constexpr std::size_t httpBodyLimit = 4 << 20;
+
+/// The longest wait that a server's Retry-After can ask for; longer ones are taken as this.
+inline constexpr std::chrono::seconds longestRetryAfter{3600};
+
+/// The wait before a retry: `backoff`, or the server's Retry-After in seconds when that is
+/// longer (negative for none, clamped to `longestRetryAfter`).
+std::chrono::milliseconds retryWait(std::chrono::milliseconds backoff, long long retryAfter);
 
 /// The outcome of a call.
 struct HttpReply {
@@ -48,20 +63,21 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// Gets `url` (http or https, checked against the system's CA certificates), retrying as
-  /// `HttpSettings` says. Never throws for what the network or the server does.
+  /// `HttpSettings` says. A body over `httpBodyLimit` fails the call. Never throws for what
+  /// the network or the server does.
   HttpReply get(const std::string& url, const HttpSettings& settings,
                 const BeforeAttempt& beforeAttempt = {});
 
  private:
   struct Handle;
+  struct Attempt;
+  /// One request, with `left` to take at most; its body goes to `reply`.
+  Attempt attempt(const std::string& url, const HttpSettings& settings,
+                  std::chrono::steady_clock::duration left, HttpReply& reply);
   std::unique_ptr<Handle> handle_;
 };
 
 /// `text` with every byte but the unreserved ones percent-encoded, for a query parameter.
 std::string urlEncode(const std::string& text);
-
-/// Why `url` cannot serve as a server's address (it must be http or https with a host), or
-/// empty when it can.
-std::string urlProblem(const std::string& url);
 
 }  // namespace pelsund

@@ -1,11 +1,16 @@
 // Nominatim's /search in its "jsonv2" format: a list of places, best-ranked first, with the
-// position as strings in "lat" and "lon", the kind of place in "addresstype" and "place_rank",
-// and with addressdetails=1 the country in "address"."country_code". Compatible services
-// answer in the same form.
+// position as strings in "lat" and "lon", the kind of place in "addresstype" (not sent by
+// older servers) and "place_rank" (a string in older servers), and with addressdetails=1 the
+// country in "address"."country_code". Compatible services answer in the same form.
+#include <algorithm>
 #include <array>
-#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "online/country_codes.h"
 #include "online/services.h"
 
 namespace pelsund {
@@ -30,10 +35,38 @@ constexpr std::array<std::pair<std::string_view, int>, 27> accuracyByAddressType
     {"country", 1},
 }};
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
+double coordinate(const nlohmann::json& place, const char* key) {
+  const auto value = place.find(key);
+  if (value == place.end() || !value->is_string()) {
+    throw MalformedReply(std::string("a place's ") + key + " is not a string");
+  }
+  const std::optional<double> number = readCoordinate(value->get_ref<const std::string&>());
+  if (!number) throw MalformedReply(std::string("a place's ") + key + " is not a number");
+  return *number;
+}
+
+// The rank as a number or as a string of digits; 0 when the place has none.
+int placeRank(const nlohmann::json& place) {
+  const auto rank = place.find("place_rank");
+  if (rank == place.end()) return 0;
+  int value = -1;
+  if (rank->is_number_integer()) {
+    value = static_cast<int>(std::clamp<std::int64_t>(rank->get<std::int64_t>(), -1, 31));
+  } else if (rank->is_string()) {
+    const std::string& text = rank->get_ref<const std::string&>();
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) value = -1;
+  }
+  if (value < 0 || value > 30) throw MalformedReply("a place's place_rank is not a rank");
+  return value;
+}
+
+// Nominatim interpolates house numbers along the way that an addr:interpolation line tags.
+bool interpolated(const nlohmann::json& place) {
+  const std::string_view category =
+      place.contains("category") ? stringMember(place, "category") : stringMember(place, "class");
+  return category == "place" && stringMember(place, "type") == "house" &&
+         stringMember(place, "osm_type") == "way";
 }
 
 }  // namespace
@@ -69,15 +102,15 @@ std::vector<Candidate> nominatimResults(const nlohmann::json& reply) {
   for (const nlohmann::json& place : reply) {
     if (!place.is_object()) throw MalformedReply("a place is not an object");
     Candidate c;
-    c.latitude = readCoordinate(stringMember(place, "lat"));
-    c.longitude = readCoordinate(stringMember(place, "lon"));
-    const auto rank = place.find("place_rank");
-    c.accuracy =
-        nominatimAccuracy(stringMember(place, "addresstype"),
-                          rank != place.end() && rank->is_number_integer() ? rank->get<int>() : 0);
+    const double latitude = coordinate(place, "lat");
+    setPosition(c, latitude, coordinate(place, "lon"), "lat or lon");
+    c.accuracy = nominatimAccuracy(stringMember(place, "addresstype"), placeRank(place));
+    // A place of no kind that can be mapped is not of the service's form.
+    if (c.accuracy == 0) throw MalformedReply("a place has neither an addresstype nor a rank");
+    if (interpolated(place)) c.accuracy = 7;
     if (const auto address = place.find("address");
         address != place.end() && address->is_object()) {
-      c.countryCode = upper(stringMember(*address, "country_code"));
+      c.countryCode = twoLetterCountry(stringMember(*address, "country_code"));
     }
     results.push_back(std::move(c));
   }

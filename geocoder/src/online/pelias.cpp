@@ -1,9 +1,12 @@
 // Pelias's /v1/search: a GeoJSON feature collection, best-ranked first, whose properties give
 // the kind of place in "layer", how it was matched in "match_type" (exact, interpolated,
-// fallback) and the country in "country_code".
+// fallback) and the country in "country_code" or, before mid-2021, only as alpha-3 in
+// "dependency_a" (a dependent territory) or "country_a".
 #include <array>
+#include <string>
 #include <utility>
 
+#include "online/country_codes.h"
 #include "online/services.h"
 
 namespace pelsund {
@@ -58,7 +61,13 @@ std::vector<Candidate> peliasResults(const nlohmann::json& reply) {
       [](const nlohmann::json& p) {
         return peliasAccuracy(stringMember(p, "layer"), stringMember(p, "match_type"));
       },
-      "country_code");
+      [](const nlohmann::json& p) {
+        // A dependent territory has an ISO code of its own, which an address names.
+        for (const char* key : {"country_code", "dependency_a", "country_a"}) {
+          if (std::string code = twoLetterCountry(stringMember(p, key)); !code.empty()) return code;
+        }
+        return std::string();
+      });
 }
 
 }  // namespace pelsund

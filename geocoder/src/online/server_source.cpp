@@ -7,6 +7,7 @@
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
+#include "online/server_url.h"
 #include "online/service_reply.h"
 #include "online/shared_by_path.h"
 
@@ -43,13 +44,6 @@ std::string withoutTrailingSlashes(std::string url) {
   return url;
 }
 
-bool onHost(const std::string& url, std::string_view host) {
-  const auto start = url.find("://");
-  if (start == std::string::npos) return false;
-  const std::string_view rest = std::string_view(url).substr(start + 3);
-  return rest.substr(0, rest.find_first_of("/:?")) == host;
-}
-
 }  // namespace
 
 ServerSettings readServerSettings(const std::string& kind,
@@ -59,19 +53,19 @@ ServerSettings readServerSettings(const std::string& kind,
   const std::string* url = find(settings, "url");
   if (url == nullptr) throw SettingError("", "a " + kind + " source needs a url");
   if (const std::string problem = urlProblem(*url); !problem.empty()) {
-    throw SettingError("url", "url " + *url + ": " + problem);
+    throw SettingError("url", "url " + displayUrl(*url) + ": " + problem);
   }
   server.url = withoutTrailingSlashes(*url);
   if (const std::string* email = find(settings, "email")) server.email = *email;
   if (const std::string* language = find(settings, "accept-language")) {
+    // It may go out as a header.
+    if (std::any_of(language->begin(), language->end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+      throw SettingError("accept-language", "accept-language holds a control character");
+    }
     server.acceptLanguage = *language;
   }
-  if (const std::string* codes = find(settings, "countrycodes")) {
-    if (server.kind == ServiceKind::photon) {
-      throw SettingError("countrycodes", "a photon server takes no countrycodes");
-    }
-    server.countryCodes = *codes;
-  }
+  if (const std::string* codes = find(settings, "countrycodes")) server.countryCodes = *codes;
   if (const std::string* key = find(settings, "api_key")) {
     if (server.kind != ServiceKind::pelias) {
       throw SettingError("api_key", "only a pelias server takes an api_key");
@@ -84,14 +78,18 @@ ServerSettings readServerSettings(const std::string& kind,
   if (const std::string* rate = find(settings, "rate")) {
     server.rate = decimalSetting("rate", *rate, leastRate, mostRate);
   }
-  if (onHost(server.url, publicNominatimHost)) {
-    server.rate = std::min(server.rate, publicNominatimRate);
-  }
   server.http.connectTimeout =
       secondsSetting(settings, "connect_timeout", server.http.connectTimeout);
   server.http.totalTimeout = secondsSetting(settings, "timeout", server.http.totalTimeout);
   server.http.userAgent = userAgent(server.email);
+  server.http.headers = searchHeaders(server);
   return server;
+}
+
+double allowedRate(const ServerSettings& server) {
+  // Compared as parsed: case, a trailing dot or a userinfo must not escape the cap.
+  if (urlHost(server.url) == publicNominatimHost) return std::min(server.rate, publicNominatimRate);
+  return server.rate;
 }
 
 std::unique_ptr<Source> makeServerSource(const std::string& kind,
@@ -104,23 +102,26 @@ std::unique_ptr<Source> makeServerSource(const std::string& kind,
 }
 
 ServerSource::ServerSource(ServerSettings server, AnswerCacheOptions cache)
-    : server_(std::move(server)), key_(cacheKey(server_)), cache_(std::move(cache)) {}
+    : server_(std::move(server)),
+      key_(cacheKey(server_)),
+      name_(std::string(serviceName(server_.kind)) + ' ' + displayUrl(server_.url)),
+      cache_(std::move(cache)) {}
 
 ServerSource::~ServerSource() = default;
 
 std::string ServerSource::cacheKey(const ServerSettings& server) {
-  return std::string(serviceName(server.kind)) + ' ' + server.url;
+  return std::string(serviceName(server.kind)) + ' ' + withoutUserinfo(server.url);
 }
 
 std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostream&) {
   if (!answers_) answers_ = sharedByPath<AnswerStore>(cache_.path);
   std::optional<Answer> answer =
       answers_->find(key_, query.normalised, cache_.expiry, WallClock::now());
-  std::string note = "cached answer of " + key_;
+  std::string note = "cached answer of " + name_;
   if (!answer) {
     answer = ask(query);
     answers_->store(key_, query.normalised, *answer, WallClock::now());
-    note = "answer of " + key_;
+    note = "answer of " + name_;
   }
   if (answer->status != Status::found) return std::nullopt;
   Finding finding;
@@ -130,21 +131,23 @@ std::optional<Finding> ServerSource::lookup(const AddressQuery& query, std::ostr
 }
 
 Answer ServerSource::ask(const AddressQuery& query) {
-  if (!client_) client_ = std::make_unique<HttpClient>();
+  if (!client_) {
+    client_ = std::make_unique<HttpClient>();
+    interval_ = std::chrono::duration_cast<WallClock::duration>(
+        std::chrono::duration<double>(1 / allowedRate(server_)));
+  }
   if (!turns_) turns_ = sharedByPath<RateLimiter>(cache_.path);
-  const auto interval = std::chrono::duration_cast<WallClock::duration>(
-      std::chrono::duration<double>(1 / server_.rate));
   const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
-    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval, WallClock::now()));
+    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval_, WallClock::now()));
   });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
-  if (!reply.failure.empty()) throw DataError(key_ + ": " + reply.failure + attempts);
+  if (!reply.failure.empty()) throw DataError(name_ + ": " + reply.failure + attempts);
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
     return chooseAnswer(candidates, query.countryCode);
   } catch (const MalformedReply& error) {
-    throw DataError(key_ + ": " + error.what());
+    throw DataError(name_ + ": " + error.what());
   }
 }
 

@@ -10,9 +10,7 @@ namespace pelsund {
 namespace {
 
 bool valid(const Candidate& c) {
-  return c.latitude && c.longitude && std::isfinite(*c.latitude) && std::isfinite(*c.longitude) &&
-         std::abs(*c.latitude) <= 90 && std::abs(*c.longitude) <= 180 &&
-         c.accuracy >= lowestAccuracy && c.accuracy <= highestAccuracy;
+  return c.accuracy >= lowestAccuracy && c.accuracy <= highestAccuracy;
 }
 
 bool contradicts(const Candidate& c, const std::string& namedCountry) {
@@ -34,6 +32,14 @@ std::string searchUrl(const ServerSettings& settings, std::string_view utf8Addre
   return {};
 }
 
+std::vector<std::string> searchHeaders(const ServerSettings& settings) {
+  // Photon answers an unknown lang= with 400, but falls back quietly from the header.
+  if (settings.kind == ServiceKind::photon && !settings.acceptLanguage.empty()) {
+    return {"Accept-Language: " + settings.acceptLanguage};
+  }
+  return {};
+}
+
 std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
   const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
   if (reply.is_discarded()) throw MalformedReply("the answer is not JSON");
@@ -51,7 +57,7 @@ std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
 Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry) {
   for (const Candidate& c : candidates) {
     if (valid(c) && !contradicts(c, namedCountry)) {
-      return foundAt(*c.latitude, *c.longitude, c.accuracy);
+      return foundAt(c.latitude, c.longitude, c.accuracy);
     }
   }
   return answerWithout(Status::unknown);
@@ -63,6 +69,14 @@ std::optional<double> readCoordinate(std::string_view text) {
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
   return value;
+}
+
+void setPosition(Candidate& candidate, double latitude, double longitude, const char* what) {
+  if (!(std::abs(latitude) <= 90) || !(std::abs(longitude) <= 180)) {
+    throw MalformedReply(std::string("a result's ") + what + " is out of range");
+  }
+  candidate.latitude = latitude;
+  candidate.longitude = longitude;
 }
 
 std::string primaryLanguage(const std::string& acceptLanguage) {
@@ -77,29 +91,29 @@ std::string_view stringMember(const nlohmann::json& object, const char* key) {
 
 std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
                                       int (*accuracyOf)(const nlohmann::json& properties),
-                                      const char* countryKey) {
+                                      std::string (*countryOf)(const nlohmann::json& properties)) {
   if (!reply.is_object() || !reply.contains("features") || !reply["features"].is_array()) {
     throw MalformedReply("the answer is not a GeoJSON feature collection");
   }
-  static const nlohmann::json none = nlohmann::json::object();
   std::vector<Candidate> results;
   for (const nlohmann::json& feature : reply["features"]) {
     if (!feature.is_object()) throw MalformedReply("a feature is not an object");
-    const auto found = feature.find("properties");
-    const nlohmann::json& properties = found != feature.end() && found->is_object() ? *found : none;
-    Candidate c;
+    const auto properties = feature.find("properties");
     const auto geometry = feature.find("geometry");
-    if (geometry != feature.end() && geometry->is_object()) {
-      const auto coordinates = geometry->find("coordinates");
-      // GeoJSON gives the longitude first.
-      if (coordinates != geometry->end() && coordinates->is_array() && coordinates->size() == 2 &&
-          (*coordinates)[0].is_number() && (*coordinates)[1].is_number()) {
-        c.longitude = (*coordinates)[0].get<double>();
-        c.latitude = (*coordinates)[1].get<double>();
-      }
+    if (properties == feature.end() || !properties->is_object() || geometry == feature.end() ||
+        !geometry->is_object()) {
+      throw MalformedReply("a feature lacks its properties or geometry");
     }
-    c.accuracy = accuracyOf(properties);
-    c.countryCode = stringMember(properties, countryKey);
+    const auto coordinates = geometry->find("coordinates");
+    // GeoJSON gives the longitude first, and may add an altitude.
+    if (coordinates == geometry->end() || !coordinates->is_array() || coordinates->size() < 2 ||
+        !(*coordinates)[0].is_number() || !(*coordinates)[1].is_number()) {
+      throw MalformedReply("a feature's coordinates are not two numbers");
+    }
+    Candidate c;
+    setPosition(c, (*coordinates)[1].get<double>(), (*coordinates)[0].get<double>(), "coordinates");
+    c.accuracy = accuracyOf(*properties);
+    c.countryCode = countryOf(*properties);
     results.push_back(std::move(c));
   }
   return results;

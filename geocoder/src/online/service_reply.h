@@ -13,9 +13,9 @@ namespace pelsund {
 
 /// One result of a service's answer, as the service ranked it.
 struct Candidate {
-  /// Empty when the service gave no usable number.
-  std::optional<double> latitude;
-  std::optional<double> longitude;
+  /// In range: a result without a position in range makes the whole answer malformed.
+  double latitude = 0;
+  double longitude = 0;
   /// On pelsund's scale; 0 when the result's type maps to none.
   int accuracy = 0;
   /// ISO 3166 two-letter code in upper case, empty when the result names none.
@@ -31,16 +31,25 @@ class MalformedReply : public std::runtime_error {
 /// The URL that asks the server of `settings` for `utf8Address`.
 std::string searchUrl(const ServerSettings& settings, std::string_view utf8Address);
 
+/// The headers ("Name: value") that go with every search to the server of `settings`.
+std::vector<std::string> searchHeaders(const ServerSettings& settings);
+
 /// The results in the answer body `body` of a service of `kind`, best-ranked first. Throws
-/// `MalformedReply` when the body is not JSON of the service's form.
+/// `MalformedReply` when the body is not JSON of the service's form: so is a result whose
+/// position is missing, of another JSON type or out of range, so that a broken server's
+/// answer is a failure and never a cached "not found".
 std::vector<Candidate> readReply(ServiceKind kind, std::string_view body);
 
-/// The first of `candidates` that is valid (both coordinates given, finite and in range, an
-/// accuracy) and whose country does not contradict `namedCountry` (the code of the country
-/// that the address names, empty for none), as a found answer; `Status::unknown` when none is.
+/// The first of `candidates` that has an accuracy and whose country does not contradict
+/// `namedCountry` (the code of the country that the address names, empty for none), as a found
+/// answer; `Status::unknown` when none is.
 Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry);
 
 /// `text` as a number when it is one as a whole, in plain decimal notation with a point.
 std::optional<double> readCoordinate(std::string_view text);
+
+/// The position of a result, checked: throws `MalformedReply` naming `what` unless both are
+/// finite and in range.
+void setPosition(Candidate& candidate, double latitude, double longitude, const char* what);
 
 }  // namespace pelsund

@@ -32,11 +32,11 @@ int peliasAccuracy(std::string_view layer, std::string_view matchType);
 std::string primaryLanguage(const std::string& acceptLanguage);
 
 /// The results of a GeoJSON feature collection, as Photon and Pelias answer: each feature's
-/// position, the accuracy that `accuracyOf` gives for its properties, and the country in its
-/// property `countryKey`. Throws `MalformedReply` when `reply` is no such collection.
+/// position, and the accuracy and country that `accuracyOf` and `countryOf` give for its
+/// properties. Throws `MalformedReply` when `reply` is no such collection.
 std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
                                       int (*accuracyOf)(const nlohmann::json& properties),
-                                      const char* countryKey);
+                                      std::string (*countryOf)(const nlohmann::json& properties));
 
 /// The string member `key` of `object`, empty when it is missing or not a string.
 std::string_view stringMember(const nlohmann::json& object, const char* key);

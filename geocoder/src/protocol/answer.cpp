@@ -1,6 +1,7 @@
 #include "protocol/answer.h"
 
 #include <charconv>
+#include <limits>
 
 namespace pelsund {
 namespace {
@@ -8,7 +9,8 @@ namespace {
 constexpr int coordinateDecimals = 6;
 
 std::string fixedDecimal(double value) {
-  char buffer[32];
+  // Room for the largest double written out in full, so that no value can fail.
+  char buffer[std::numeric_limits<double>::max_exponent10 + coordinateDecimals + 8];
   // to_chars ignores the locale, so the decimal mark is always a point.
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                                     coordinateDecimals);

@@ -24,6 +24,12 @@ constexpr double sameAddressMetres = 150;
 constexpr double sameStreetMetres = 3000;
 constexpr double samePostcodeMetres = 20000;
 constexpr double samePlaceMetres = 5000;
+// A missing number is placed between known neighbours no further apart than this, about a
+// block, so that it is at most half of it off.
+constexpr double neighbourMetres = 200;
+// The houses and ways of one street stand closer together than this, by the one point that
+// stands for each way; two streets of one name in one town farther apart.
+constexpr double stretchMetres = 1500;
 // Street names shorter than this are too short to take a near match for the intended one.
 constexpr std::size_t shortestNearMatch = 5;
 
@@ -100,16 +106,26 @@ class Search {
         break;
       }
     }
-    for (auto r = query_.readings.begin(); reading == nullptr && r != query_.readings.end(); ++r) {
-      key = nearStreet(*r);
-      if (!key.empty()) reading = &*r;
-    }
     if (reading != nullptr) {
-      if (auto found = onStreet(key, reading->towns)) return found;
+      if (auto found = streetOrNamed(key, reading->towns)) return found;
+      return atPostcodeOrTown();
+    }
+    // A named object by its exact name, before a street by a near match.
+    for (const StreetReading& r : query_.readings) {
+      const std::vector<IndexCandidate> named =
+          bestFitting(namedObjects(r.street), query_, r.towns);
+      if (named.empty()) continue;
+      if (auto found = certainAddress(named, r.towns, exactAccuracy)) return found;
+      return atPostcodeOrTown();  // several objects of that name: none is certain
+    }
+    for (const StreetReading& r : query_.readings) {
+      key = nearStreet(r);
+      if (key.empty()) continue;
+      if (auto found = onStreet(key, r.towns)) return found;
+      break;
     }
     // Without a certain street, go on at postcode or town level.
-    if (auto found = atPostcode()) return found;
-    return atTown();
+    return atPostcodeOrTown();
   }
 
  private:
@@ -245,6 +261,50 @@ class Search {
     return fitting;
   }
 
+  std::optional<Finding> atPostcodeOrTown() {
+    if (auto found = atPostcode()) return found;
+    return atTown();
+  }
+
+  // The named objects (shops, offices, named buildings, ...) keyed `key`.
+  std::vector<IndexCandidate> namedObjects(const std::string& key) {
+    return candidates(
+        "SELECT osm_type, osm_id, name, '', postcode, town, town_keys, country, lat, lon FROM "
+        "pois WHERE key = ?",
+        {key});
+  }
+
+  // The answer for the known street keyed `key`, unless objects of that name fit the query as
+  // well or better: then the object where only objects fit best, and the postcode or town
+  // where a street and an object far apart both do, nothing.
+  std::optional<Finding> streetOrNamed(const std::string& key,
+                                       const std::vector<std::string>& towns) {
+    const std::vector<IndexCandidate> named = namedObjects(key);
+    if (named.empty()) return onStreet(key, towns);
+    std::vector<IndexCandidate> rows = streets(key, towns);
+    const std::vector<IndexCandidate> addressed = addresses(key, "", towns);
+    rows.insert(rows.end(), addressed.begin(), addressed.end());
+    const std::vector<IndexCandidate> street = bestFitting(rows, query_, towns);
+    rows.insert(rows.end(), named.begin(), named.end());
+    // The street's rows come first and keep their order, so they lead the best where they
+    // are among it.
+    const std::vector<IndexCandidate> best = bestFitting(rows, query_, towns);
+    if (best.empty()) return std::nullopt;
+    const bool streetFits = !street.empty() && best.front().osmType == street.front().osmType &&
+                            best.front().osmId == street.front().osmId &&
+                            best.front().lat == street.front().lat &&
+                            best.front().lon == street.front().lon;
+    const bool namedFits = !streetFits || best.size() > street.size();
+    if (!namedFits) return onStreet(key, towns);
+    if (!streetFits) {
+      if (auto found = certainAddress(best, towns, exactAccuracy)) return found;
+      return std::nullopt;
+    }
+    // Both fit: only where they lie together is the street certain.
+    if (together(best, sameStreetMetres)) return onStreet(key, towns);
+    return std::nullopt;
+  }
+
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
     const std::string& number = query_.houseNumber;
     if (!number.empty()) {
@@ -262,12 +322,38 @@ class Search {
       }
       if (base >= 0) {
         if (auto found = interpolated(key, base, towns)) return found;
+        if (auto found = nearKnownNumbers(key, base, towns)) return *found;
       }
     }
-    std::vector<IndexCandidate> rows = bestFitting(streets(key, towns), query_, towns);
-    if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
+    std::vector<IndexCandidate> ways = bestFitting(streets(key, towns), query_, towns);
+    const std::vector<IndexCandidate> known = bestFitting(addresses(key, "", towns), query_, towns);
+    const std::vector<IndexCandidate>& rows = ways.empty() ? known : ways;
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
-    Finding finding = findingOf(central(rows), streetAccuracy);
+    const IndexCandidate middle = central(rows);
+    ways.insert(ways.end(), known.begin(), known.end());
+    if (!oneStretch(ways, stretchMetres)) return std::nullopt;
+    Finding finding = findingOf(middle, streetAccuracy);
+    finding.match.houseNumber.clear();
+    return finding;
+  }
+
+  // A number the street lacks, placed from its known numbers: between its neighbours, else
+  // at the nearest known number at street level. None (an empty finding inside) when its known
+  // numbers and ways lie on two stretches apart, as two streets of one name in one town do: the
+  // street is then not certain. Nothing when the street has no known number.
+  std::optional<std::optional<Finding>> nearKnownNumbers(const std::string& key, long number,
+                                                         const std::vector<std::string>& towns) {
+    const std::vector<IndexCandidate> known = bestFitting(addresses(key, "", towns), query_, towns);
+    if (known.empty()) return std::nullopt;
+    if (auto at = betweenNeighbours(known, number, neighbourMetres)) {
+      return findingOf(*at, interpolatedAccuracy);
+    }
+    const IndexCandidate* nearest = nearestNumber(known, number);
+    if (nearest == nullptr) return std::nullopt;
+    std::vector<IndexCandidate> stretch = bestFitting(streets(key, towns), query_, towns);
+    stretch.insert(stretch.end(), known.begin(), known.end());
+    if (!oneStretch(stretch, stretchMetres)) return std::optional<Finding>();
+    Finding finding = findingOf(*nearest, streetAccuracy);
     finding.match.houseNumber.clear();
     return finding;
   }

@@ -65,7 +65,7 @@ TEST_F(ConfiguredChainTest, SourcesComeInFileOrderWithTheirPlaceInIt) {
   // The public server is asked once a second at most, whatever the file says.
   const ServerSettings server =
       readServerSettings(configured.sources[2].kind, configured.sources[2].settings);
-  EXPECT_EQ(server.rate, 1);
+  EXPECT_EQ(allowedRate(server), 1);
   EXPECT_EQ(server.url, "https://nominatim.openstreetmap.org");
 
   // $PELSUND_CONFIG comes first; without any file the default chain is in force.
@@ -94,8 +94,8 @@ TEST_F(ConfiguredChainTest, RefusesAWrongSourceSectionAtItsLine) {
       {"[source s]\nkind = index\n", "1: a index source needs a path"},
       {"[source s]\nkind = index\npath = missing.db\n", "3: cannot read "},
       {"[source s]\nkind = photon\n", "1: source s: a photon source needs a url"},
-      {"[source s]\nkind = photon\nurl = http://h\ncountrycodes = de\n",
-       "4: source s: a photon server takes no countrycodes"},
+      {"[source s]\nkind = photon\nurl = http://h\naccept-language = de\x1b[2J\n",
+       "4: source s: accept-language holds a control character"},
   };
   for (const auto& c : cases) {
     std::ofstream(config) << c.text;

@@ -4,12 +4,14 @@
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "data_error.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 namespace {
@@ -79,6 +81,36 @@ TEST_F(AnswerStoreTest, ConnectionsShareAnswers) {
     first->store("s", "batch " + std::to_string(i), foundAt(1, 2, 6), now_);
   }
   EXPECT_TRUE(second.find("s", "batch 0", expiry_, now_));
+}
+
+// A row edited or damaged in the file is a failure of the lookup, never an answer.
+TEST_F(AnswerStoreTest, ADamagedRowIsAFailure) {
+  const struct {
+    int status;
+    int accuracy;
+    double latitude;
+    double longitude;
+  } rows[] = {
+      {200, 42, 999, -999}, {200, 8, 1e300, 0}, {200, 8, 45, 180.5}, {200, 0, 45, 9},
+      {200, 10, 45, 9},     {300, 8, 45, 9},    {500, 0, 0, 0},
+  };
+  {
+    AnswerStore store(path());
+    store.store("s", "good", foundAt(45, 9, 8), now_);
+  }
+  Database db(path(), SQLITE_OPEN_READWRITE);
+  for (const auto& row : rows) {
+    Statement(db, "INSERT OR REPLACE INTO answers VALUES ('s', 'bad', ?1, ?2, ?3, ?4, ?5)")
+        .bind(1, std::int64_t{row.status})
+        .bind(2, std::int64_t{row.accuracy})
+        .bind(3, row.latitude)
+        .bind(4, row.longitude)
+        .bind(5, static_cast<std::int64_t>(WallClock::to_time_t(now_)))
+        .run();
+    AnswerStore store(path());
+    EXPECT_THROW(store.find("s", "bad", expiry_, now_), DataError) << row.latitude;
+    EXPECT_EQ(answerLine(*store.find("s", "good", expiry_, now_)), "200,8,45.000000,9.000000\r\n");
+  }
 }
 
 TEST_F(AnswerStoreTest, AnUnusableFileIsADataError) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 
 #include "stand_in_server.h"
 
@@ -76,6 +77,23 @@ TEST(HttpClient, HonoursRetryAfter) {
   EXPECT_GE(gaps(server.requests())[0], 1s);
 }
 
+TEST(HttpClient, ARetryWaitsForTheBackoffOrTheClampedRetryAfter) {
+  const struct {
+    long long retryAfter;
+    std::chrono::milliseconds wait;
+  } cases[] = {
+      {-1, 1000ms},
+      {0, 1000ms},
+      {1, 1000ms},
+      {5, 5000ms},
+      {3600, 3600s},
+      {3601, 3600s},
+      {std::numeric_limits<long long>::max(), 3600s},
+      {std::numeric_limits<long long>::min(), 1000ms},
+  };
+  for (const auto& c : cases) EXPECT_EQ(retryWait(1000ms, c.retryAfter), c.wait) << c.retryAfter;
+}
+
 TEST(HttpClient, TheTotalTimeoutBoundsEveryCall) {
   HttpSettings settings = quickSettings();
   settings.totalTimeout = 400ms;
@@ -112,15 +130,6 @@ TEST(HttpClient, NamesItselfAndWaitsForEveryAttemptsTurn) {
   client.get(server.url(), quickSettings(), [&] { ++turns; });
   EXPECT_EQ(turns, 2);
   EXPECT_EQ(server.requests().at(0).userAgent, "pelsund/test (me@example.org)");
-}
-
-TEST(HttpClient, UrlProblems) {
-  EXPECT_EQ(urlProblem("http://127.0.0.1:8088"), "");
-  EXPECT_EQ(urlProblem("https://host.example/nominatim/"), "");
-  EXPECT_NE(urlProblem("127.0.0.1:8088"), "");
-  EXPECT_NE(urlProblem("ftp://host.example/"), "");
-  EXPECT_NE(urlProblem("http://"), "");
-  EXPECT_NE(urlProblem("http//host"), "");
 }
 
 }  // namespace

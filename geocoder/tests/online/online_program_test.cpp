@@ -238,10 +238,16 @@ TEST_F(OnlineProgram, AsksEachServiceInItsOwnForm) {
   };
   for (const auto& c : cases) {
     writeFile("pelsund.conf", std::string("[source s]\nkind = ") + c.kind +
-                                  "\nurl = " + server.url() + "\nrate = 1000\n" + c.extra);
+                                  "\nurl = " + server.url() + "\nrate = 1000\n" + c.extra +
+                                  "accept-language = rm\n");
     const Outcome outcome = run({"St\204dtle 43, 9490 Vaduz", "/q"});
     EXPECT_EQ(outcome.answer, c.answer) << c.kind << ": " << outcome.errors;
   }
+  // A language that Photon lacks would be refused as lang=; the header falls back.
+  const ArrivedRequest photon = server.requests().at(1);
+  EXPECT_EQ(photon.path, "/api");
+  EXPECT_EQ(photon.acceptLanguage, "rm");
+  EXPECT_EQ(photon.parameter("lang"), "");
 }
 
 TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
@@ -281,6 +287,75 @@ TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
   const Outcome refused = run({"Hauptstr. 1, Berlin", "/q"});
   EXPECT_EQ(refused.answer, "500,0,0,0\r\n");
   EXPECT_LT(refused.took, 3s);
+}
+
+TEST_F(OnlineProgram, AHostileServerCostsBoundedTimeAndMemoryAndIsNeverCached) {
+  using testing::Hostility;
+  const struct {
+    Hostility hostility;
+    const char* reason;
+    std::size_t requests;
+  } cases[] = {
+      {Hostility::endlessBody, "larger than 4 MB", 1},
+      {Hostility::hugeBody, "larger than 4 MB", 1},
+      // Asks for more than the timeout leaves: no retry, and no overflow on the way.
+      {Hostility::hugeRetryAfter, "no time left for a retry", 1},
+      // No time at all: the backoff of 1 s, then no time for the 2 s one.
+      {Hostility::garbageRetryAfter, "no time left for a retry", 2},
+      {Hostility::numberPositions, "lat is not a string", 1},
+      {Hostility::nullPositions, "lat is not a string", 1},
+      {Hostility::listPositions, "lat is not a string", 1},
+      {Hostility::wordRank, "place_rank is not a rank", 1},
+  };
+  for (const auto& c : cases) {
+    StandInServer server([&](const ArrivedRequest&) { return testing::hostileReply(c.hostility); });
+    configureServer(server.url(), "rate = 1000\ntimeout = 2.5\n");
+    const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
+    const int what = static_cast<int>(c.hostility);
+    EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << what;
+    EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << what << outcome.errors;
+    // Within the timeout, and a little for the start of the program on a busy machine.
+    EXPECT_LT(outcome.took, 3500ms) << what;
+    EXPECT_EQ(server.requests().size(), c.requests) << what;
+    EXPECT_NE(run({"cache", "stats"}).output.find("0 found, 0 not found"), std::string::npos)
+        << what;
+  }
+}
+
+TEST_F(OnlineProgram, APasswordInTheUrlIsNeverStoredOrPrinted) {
+  std::atomic<bool> failing = false;
+  StandInServer server([&](const ArrivedRequest& request) {
+    return failing ? StandInReply{500, "oops"} : berlinHouses(request);
+  });
+  const std::string hostAndPort = server.url().substr(std::string("http://").size());
+  configureServer("http://alice:S3cretPass@" + hostAndPort, "rate = 1000\ntimeout = 1\n");
+  EXPECT_EQ(run({"Hauptstr. 1, Berlin", "/q"}).answer, "200,8,52.516300,13.377700\r\n");
+  failing = true;
+  const Outcome failed = run({"Hauptstr. 2, Berlin", "/q"});
+  EXPECT_NE(failed.errors.find("nominatim http://***@" + hostAndPort + ": HTTP status 500"),
+            std::string::npos)
+      << failed.errors;
+  const Outcome config = run({"config"});
+  EXPECT_NE(config.output.find("url = http://***@" + hostAndPort), std::string::npos)
+      << config.output;
+  configureServer("http://alice:S3cretPass@/", "");
+  const Outcome wrong = run({"Hauptstr. 2, Berlin", "/q"});
+  EXPECT_NE(wrong.errors.find("url http://***@/: the URL names no host"), std::string::npos)
+      << wrong.errors;
+  for (const std::string& printed :
+       {failed.errors, config.output, config.errors, wrong.errors, wrong.output}) {
+    EXPECT_EQ(printed.find("S3cretPass"), std::string::npos) << printed;
+  }
+  // Nor does any file of the cache hold it, its write-ahead log included.
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string bytes = contents(entry.path());
+    EXPECT_EQ(bytes.find("S3cretPass"), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find("alice"), std::string::npos) << entry.path();
+  }
+  EXPECT_GE(files, 1);
 }
 
 TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace pelsund {
 namespace {
 
@@ -18,6 +20,16 @@ TEST(AnswerLine, HasFourCommaFieldsAPointSixDecimalsAndCrLf) {
       {answerWithout(Status::failure), "500,0,0,0\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(answerLine(c.answer), c.line);
+}
+
+// No position should reach the line unchecked, but none may make it write garbage either.
+TEST(AnswerLine, WritesAnyDoubleInFull) {
+  const std::string line = answerLine(foundAt(1e300, -1.7976931348623157e308, 8));
+  ASSERT_EQ(line.rfind("200,8,1", 0), 0u);
+  const std::size_t comma = line.find(',', 6);
+  EXPECT_EQ(std::stod(line.substr(6, comma - 6)), 1e300);
+  EXPECT_EQ(std::stod(line.substr(comma + 1)), -1.7976931348623157e308);
+  EXPECT_EQ(line.substr(line.size() - 9), ".000000\r\n");
 }
 
 }  // namespace

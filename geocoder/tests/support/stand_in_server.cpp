@@ -31,8 +31,11 @@ struct StandInServer::Impl {
 StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>()) {
   impl_->script = std::move(script);
   impl_->server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    ArrivedRequest arrived{
-        std::chrono::steady_clock::now(), request.path, {}, request.get_header_value("User-Agent")};
+    ArrivedRequest arrived{std::chrono::steady_clock::now(),
+                           request.path,
+                           {},
+                           request.get_header_value("User-Agent"),
+                           request.get_header_value("Accept-Language")};
     for (const auto& [key, value] : request.params) arrived.parameters.emplace_back(key, value);
     ReplyScript script;
     {
@@ -43,8 +46,20 @@ StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>(
     const StandInReply reply = script(arrived);
     std::this_thread::sleep_for(reply.delay);
     response.status = reply.status;
-    if (reply.retryAfter > 0) response.set_header("Retry-After", std::to_string(reply.retryAfter));
-    response.set_content(reply.body, "application/json");
+    if (!reply.retryAfterText.empty()) {
+      response.set_header("Retry-After", reply.retryAfterText);
+    } else if (reply.retryAfter > 0) {
+      response.set_header("Retry-After", std::to_string(reply.retryAfter));
+    }
+    if (reply.endless) {
+      response.set_chunked_content_provider(
+          "application/json", [body = reply.body](std::size_t, httplib::DataSink& sink) {
+            // Ends when a write fails: the client has hung up.
+            return sink.write(body.data(), body.size());
+          });
+    } else {
+      response.set_content(reply.body, "application/json");
+    }
   });
   // Headers and body go out as separate writes; without this the second one would wait for
   // the client's delayed acknowledgement of the first, some 40 ms on every request.
@@ -142,6 +157,35 @@ std::string nominatimBody(const std::vector<std::pair<StandInPlace, std::string>
     list.push_back(entry);
   }
   return list.dump();
+}
+
+StandInReply hostileReply(Hostility hostility) {
+  const auto house = [](const char* lat, const char* lon, const char* rank = "30") {
+    return std::string(R"([{"place_id":1,"addresstype":"house","place_rank":)") + rank +
+           R"(,"lat":)" + lat + R"(,"lon":)" + lon + R"(,"address":{"country_code":"de"}}])";
+  };
+  switch (hostility) {
+    case Hostility::endlessBody: {
+      StandInReply reply{200, "[" + std::string(64 * 1024, ' ')};
+      reply.endless = true;
+      return reply;
+    }
+    case Hostility::hugeBody:
+      return {200, std::string(64 << 20, ' ') + "[]"};
+    case Hostility::hugeRetryAfter:
+      return {503, "", {}, 0, "9223372036854775807"};
+    case Hostility::garbageRetryAfter:
+      return {503, "", {}, 0, "soon"};
+    case Hostility::numberPositions:
+      return {200, house("52.5163", "13.3777")};
+    case Hostility::nullPositions:
+      return {200, house("null", "null")};
+    case Hostility::listPositions:
+      return {200, house(R"(["52.5163"])", R"(["13.3777"])")};
+    case Hostility::wordRank:
+      return {200, house(R"("52.5163")", R"("13.3777")", R"("thirty")")};
+  }
+  return {};
 }
 
 std::string photonBody(const std::vector<std::pair<StandInPlace, std::string>>& places) {

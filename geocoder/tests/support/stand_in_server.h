@@ -20,7 +20,32 @@ struct StandInReply {
   std::chrono::milliseconds delay{0};
   /// Sent as Retry-After (seconds) when above 0.
   int retryAfter = 0;
+  /// Sent as Retry-After as it stands when not empty, instead of `retryAfter`.
+  std::string retryAfterText{};
+  /// The body is sent again and again, chunked, until the client hangs up.
+  bool endless = false;
 };
+
+/// The ways a hostile or broken server misbehaves.
+enum class Hostility {
+  /// 200 and a body that never ends.
+  endlessBody,
+  /// 200 and 64 MB of blanks, the length announced.
+  hugeBody,
+  /// 503 and a Retry-After of the largest 64-bit number of seconds.
+  hugeRetryAfter,
+  /// 503 and a Retry-After that is no time.
+  garbageRetryAfter,
+  /// Nominatim's form with the position as JSON numbers, null or lists, not as strings.
+  numberPositions,
+  nullPositions,
+  listPositions,
+  /// Nominatim's form with a place rank that is no number.
+  wordRank,
+};
+
+/// What a server that misbehaves as `hostility` says answers to any request.
+StandInReply hostileReply(Hostility hostility);
 
 /// One request as it arrived.
 struct ArrivedRequest {
@@ -30,6 +55,7 @@ struct ArrivedRequest {
   /// The query parameters, decoded.
   std::vector<std::pair<std::string, std::string>> parameters;
   std::string userAgent;
+  std::string acceptLanguage{};
 
   /// The value of the parameter `name`, empty when it was not sent.
   std::string parameter(const std::string& name) const;

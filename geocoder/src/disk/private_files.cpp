@@ -1,0 +1,40 @@
+#include "disk/private_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace pelsund {
+
+FileKind fileKind(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return FileKind::missing;
+  if (S_ISREG(status.st_mode)) return FileKind::regular;
+  return S_ISDIR(status.st_mode) ? FileKind::directory : FileKind::special;
+}
+
+void createPrivateDirectories(const std::filesystem::path& directory, std::error_code& error) {
+  error.clear();
+  std::filesystem::path made;
+  for (const std::filesystem::path& part : directory) {
+    made /= part;
+    if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = std::error_code(errno, std::generic_category());
+      return;
+    }
+  }
+  if (!std::filesystem::is_directory(directory, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+}
+
+bool createPrivateFile(const std::string& path) {
+  const int descriptor =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (descriptor >= 0) return close(descriptor) == 0;
+  return errno == EEXIST;
+}
+
+}  // namespace pelsund

@@ -1,0 +1,69 @@
+// The user's cache files: private to the user, and never a FIFO or a device opened for one.
+#include "disk/private_files.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "cache/derived_database.h"
+#include "data_error.h"
+#include "online/answer_store.h"
+#include "sqlite/sqlite.h"
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t modeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 0777;
+}
+
+std::vector<SourceFile> buildNothing(Database& db) {
+  db.execute("CREATE TABLE t(x)");
+  return {};
+}
+
+TEST(PrivateFilesTest, CacheDirectoriesAndFilesAreTheUsersAlone) {
+  testing::ScratchDirectory scratch{"private"};
+  const mode_t before = umask(022);
+  {
+    AnswerStore store((scratch.path() / "cache" / "pelsund" / "answers.db").string());
+    store.store("s", "a", foundAt(1, 2, 6), WallClock::now());
+    store.stats({}, WallClock::now());  // writes, so the journal files exist
+    openDerived((scratch.path() / "towns").string(), "towns.db", "r", buildNothing);
+  }
+  umask(before);
+  for (const char* directory : {"cache", "cache/pelsund", "towns"}) {
+    EXPECT_EQ(modeOf(scratch.path() / directory), 0700u) << directory;
+  }
+  for (const char* file : {"cache/pelsund/answers.db", "towns/towns.db"}) {
+    EXPECT_EQ(modeOf(scratch.path() / file), 0600u) << file;
+  }
+  for (const auto& entry : fs::directory_iterator(scratch.path() / "cache" / "pelsund")) {
+    EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
+  }
+}
+
+TEST(PrivateFilesTest, AFifoOrADeviceWhereACacheFileBelongsIsRefused) {
+  testing::ScratchDirectory scratch{"special"};
+  const fs::path fifo = scratch.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path device = scratch.path() / "device";
+  fs::create_symlink("/dev/zero", device);
+  for (const fs::path& special : {fifo, device}) {
+    EXPECT_THROW(AnswerStore(special.string()), DataError) << special;
+    EXPECT_THROW(
+        openDerived(scratch.path().string(), special.filename().string(), "r", buildNothing),
+        DataError)
+        << special;
+  }
+}
+
+}  // namespace
+}  // namespace pelsund
