@@ -65,8 +65,14 @@ Database& RateLimiter::db() {
 
 void RateLimiter::markDown(const std::string& source, WallClock::time_point now) {
   const std::lock_guard lock(mutex_);
-  const StatementRun mark(db().cached("INSERT OR REPLACE INTO sources_down VALUES (?1, ?2, 0)"));
-  mark->bind(1, source).bind(2, static_cast<std::int64_t>(microseconds(now + downTime))).run();
+  // A call that was under way while another marked the source keeps the mark as told.
+  const StatementRun mark(
+      db().cached("INSERT INTO sources_down VALUES (?1, ?2, 0) ON CONFLICT (source) DO UPDATE"
+                  " SET until_us = ?2, asked = CASE WHEN until_us > ?3 THEN asked ELSE 0 END"));
+  mark->bind(1, source)
+      .bind(2, static_cast<std::int64_t>(microseconds(now + downTime)))
+      .bind(3, static_cast<std::int64_t>(microseconds(now)))
+      .run();
 }
 
 std::optional<RateLimiter::Down> RateLimiter::down(const std::string& source,
