@@ -7,11 +7,12 @@ set -euo pipefail
 # (their tests serve through cpp-httplib, found with pkg-config); tarvek-export with
 # nlohmann-json, pugixml and Leaflet, and its tests read the outputs back with GDAL and show
 # the map page in Chromium, whose screenshots they read with libpng. The manual pages are
-# checked as man shows them.
+# checked as man shows them. The benchmark's programs, built with the tests, use Google Benchmark.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0
   libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
-  nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium libpng-dev man-db "$@")
+  nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium libpng-dev man-db
+  libbenchmark-dev "$@")
 # pelsund folds letters with utf8proc and, for the few that need it, ICU.
 packages+=(libutf8proc-dev libicu-dev)
 missing=()

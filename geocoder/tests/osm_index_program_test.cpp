@@ -90,7 +90,7 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
 }
 
 // What the index knows beyond an object's own tags: the areas it lies in, the street it lies
-// on, the hamlet it belongs to.
+// on, the hamlet it belongs to; and objects found by their names.
 TEST_F(OsmIndexProgram, FindsAddressesByWhatLiesAroundThem) {
   build({fixtures + "/boundaries.osm"});
   const struct {
@@ -116,6 +116,14 @@ TEST_F(OsmIndexProgram, FindsAddressesByWhatLiesAroundThem) {
       {"Silum 6, 9497 Berg", "200,8,47.080000,9.081000\r\n"},
       {"6 Silum, Liechtenstein", "200,8,47.080000,9.081000\r\n"},
       {"Silum 6, 9497 Silum", "200,8,47.080000,9.081000\r\n"},
+      // Named objects: one of its name; one of two far apart, by its town; a name that is a
+      // street in one town and a restaurant in another, certain only by the town.
+      {"Apotheke am Dorfplatz, 9497 Berg", "200,8,47.052200,9.030000\r\n"},
+      {"Volksbank, Berg", "200,8,47.090000,9.010000\r\n"},
+      {"Volksbank, Talheim", "200,4,47.050000,8.980000\r\n"},
+      {"Rosengarten, Berg", "200,8,47.030000,9.050000\r\n"},
+      {"Rosengarten, Talheim", "200,4,47.050000,8.980000\r\n"},
+      {"Rosengarten 3, Talheim", "200,4,47.050000,8.980000\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());

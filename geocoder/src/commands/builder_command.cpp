@@ -117,8 +117,9 @@ int runIndex(const std::vector<std::string>& arguments) {
   std::cout << "pelsund: indexed " << extracts.size()
             << (extracts.size() == 1 ? " extract" : " extracts") << " into " << output << ": "
             << c.addresses << " addresses, " << c.interpolations << " interpolations, " << c.streets
-            << " streets, " << c.places << " places, " << c.postcodes << " postcodes in " << seconds
-            << " s. " << attribution << '\n';
+            << " streets, " << c.places << " places, " << c.postcodes << " postcodes, " << c.areas
+            << " areas, " << c.pois << " named objects in " << seconds << " s. " << attribution
+            << '\n';
   return 0;
 }
 

@@ -63,6 +63,9 @@ struct KnownTags {
   const char* postalCode = nullptr;
   const char* adminLevel = nullptr;
   const char* countryCode = nullptr;  // ISO3166-1
+  // What kind of point of interest an object is: the first of these keys it has.
+  const char* poiKey = nullptr;
+  const char* poiValue = nullptr;
 
   explicit KnownTags(const osmium::TagList& tags) {
     for (const osmium::Tag& tag : tags) {
@@ -73,11 +76,17 @@ struct KnownTags {
         field = tag.value();
         return true;
       };
+      const auto kind = [&](const char* known) {
+        if (poiKey != nullptr || std::strcmp(key, known) != 0) return false;
+        poiKey = known;
+        poiValue = tag.value();
+        return true;
+      };
       // By the first letter, so that most keys are passed over after one comparison.
       switch (key[0]) {
         case 'a':
           if (std::strncmp(key, "addr:", 5) != 0) {
-            take("admin_level", adminLevel);
+            take("admin_level", adminLevel) || kind("amenity");
             break;
           }
           key += 5;
@@ -86,10 +95,25 @@ struct KnownTags {
               take("interpolation", interpolation);
           break;
         case 'b':
-          take("boundary", boundary);
+          take("boundary", boundary) || kind("building");
+          break;
+        case 'c':
+          kind("craft");
           break;
         case 'h':
-          take("highway", highway);
+          take("highway", highway) || kind("healthcare");
+          break;
+        case 'l':
+          kind("leisure");
+          break;
+        case 'o':
+          kind("office");
+          break;
+        case 's':
+          kind("shop");
+          break;
+        case 't':
+          kind("tourism");
           break;
         case 'I':
           take("ISO3166-1", countryCode) || take("ISO3166-1:alpha2", countryCode);
@@ -109,6 +133,11 @@ struct KnownTags {
   // An address, whether or not its street is tagged.
   bool isAddress() const { return houseNumber != nullptr; }
   bool isStreet() const { return highway != nullptr && name != nullptr; }
+  // A named amenity, shop, office, tourism, craft, healthcare or leisure object or building.
+  bool isPoi() const {
+    return name != nullptr && poiKey != nullptr &&
+           (std::strcmp(poiKey, "building") != 0 || std::strcmp(poiValue, "no") != 0);
+  }
   bool isInterpolation() const { return interpolation != nullptr; }
   bool isPostcodeArea() const {
     return boundary != nullptr && std::strcmp(boundary, "postal_code") == 0;
@@ -127,7 +156,7 @@ struct KnownTags {
 
 // Whether a way is written or assembled into an area: only those need their nodes' locations.
 bool wanted(const osmium::Way& way, const KnownTags& tags, const IdSet& memberWays) {
-  return tags.isAddress() || tags.isStreet() || tags.isInterpolation() ||
+  return tags.isAddress() || tags.isStreet() || tags.isInterpolation() || tags.isPoi() ||
          memberWays.get_binary_search(way.positive_id());
 }
 
@@ -180,6 +209,22 @@ AddressRow addressOf(const KnownTags& tags, char type, std::int64_t id, Position
                : !associated.empty()  ? associated
                                       : std::string_view(text(tags.addrPlace));
   row.hamlet = text(tags.addrPlace);
+  row.houseNumber = text(tags.houseNumber);
+  row.postcode = text(tags.postcode);
+  row.town = text(tags.city);
+  row.country = text(tags.country);
+  row.at = at;
+  return row;
+}
+
+PoiRow poiOf(const KnownTags& tags, char type, std::int64_t id, Position at) {
+  PoiRow row;
+  row.osmType = type;
+  row.osmId = id;
+  row.name = tags.name;
+  row.kind = tags.poiKey;
+  row.value = tags.poiValue;
+  row.street = text(tags.street);
   row.houseNumber = text(tags.houseNumber);
   row.postcode = text(tags.postcode);
   row.town = text(tags.city);
@@ -303,6 +348,7 @@ class Collector : public osmium::handler::Handler {
       writer_.address(
           addressOf(tags, 'n', node.id(), at, associated_.of(osmium::item_type::node, id)));
     }
+    if (tags.isPoi()) writer_.poi(poiOf(tags, 'n', node.id(), at));
     if (tags.place != nullptr && tags.name != nullptr && placeRank(tags.place) > 0) {
       PlaceRow row;
       row.osmId = node.id();
@@ -322,13 +368,17 @@ class Collector : public osmium::handler::Handler {
     for (osmium::NodeRef& node : way.nodes()) {
       node.set_location(locationOf(node.positive_ref()));
     }
-    if (tags.isAddress()) {
+    if (tags.isAddress() || tags.isPoi()) {
       const std::vector<Position> corners = lineOf(way.nodes());
       if (corners.empty()) return;
       RingSums sums;
       if (way.is_closed()) sums.add(corners, 1);
-      writer_.address(addressOf(tags, 'w', way.id(), centroidOf(sums, corners),
-                                associated_.of(osmium::item_type::way, way.positive_id())));
+      const Position at = centroidOf(sums, corners);
+      if (tags.isAddress()) {
+        writer_.address(addressOf(tags, 'w', way.id(), at,
+                                  associated_.of(osmium::item_type::way, way.positive_id())));
+      }
+      if (tags.isPoi()) writer_.poi(poiOf(tags, 'w', way.id(), at));
     }
     if (tags.isStreet()) {
       const std::vector<Position> line = lineOf(way.nodes());

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tables that hold rows of an extract, in the column "extract".
-constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes"};
+constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes", "pois"};
 
 std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -79,6 +79,8 @@ void add(ExtractCounts& total, const ExtractCounts& counts) {
   total.streets += counts.streets;
   total.places += counts.places;
   total.postcodes += counts.postcodes;
+  total.areas += counts.areas;
+  total.pois += counts.pois;
 }
 
 BuildSummary buildInto(const std::string& temporary, const std::string& output,

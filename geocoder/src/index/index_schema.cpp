@@ -30,6 +30,10 @@ CREATE TABLE places(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INT
   lat REAL NOT NULL, lon REAL NOT NULL);
 CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
   origin TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
+CREATE TABLE pois(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
+  name TEXT NOT NULL, key TEXT NOT NULL, kind TEXT NOT NULL, street TEXT NOT NULL,
+  housenumber TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL,
+  country TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
 )";
 
 // Created once the rows are in: building an index over a table is cheaper than keeping it up
@@ -43,6 +47,7 @@ CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
 CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
 CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);
 CREATE INDEX IF NOT EXISTS postcodes_by_postcode ON postcodes(postcode);
+CREATE INDEX IF NOT EXISTS pois_by_key ON pois(key);
 )";
 
 std::string metaValue(Database& db, const char* key) {

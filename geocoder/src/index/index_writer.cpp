@@ -121,6 +121,18 @@ void IndexWriter::place(const PlaceRow& row) {
   ++counts_.places;
 }
 
+void IndexWriter::poi(const PoiRow& row) {
+  const std::uint32_t name = pool_.id(row.name);
+  const std::uint32_t key = pool_.id(streetKey(row.name));
+  if (key == TextPool::empty) return;
+  pois_.push_back({row.osmType, row.osmId, name, key,
+                   pool_.id(std::string(row.kind) + '=' + std::string(row.value)),
+                   pool_.id(row.street), pool_.id(row.houseNumber),
+                   keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+                   pool_.id(row.town), pool_.id(row.country), TextPool::empty, row.at});
+  ++counts_.pois;
+}
+
 void IndexWriter::area(const AreaRow& row) {
   TownArea area;
   if (row.level == 0) {
@@ -168,6 +180,11 @@ void IndexWriter::assignTowns() {
     objects.push_back({row.key, row.town, row.start, row.country, row.postcode});
   }
   for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
+  for (const Poi& row : pois_) {
+    objects.push_back(
+        {row.street != TextPool::empty ? keyOfStreet(pool_.text(row.street)) : TextPool::empty,
+         row.town, row.at, row.country, row.postcode});
+  }
   const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
   auto next = assigned.begin();
   const auto take = [&](auto& row) {
@@ -180,6 +197,7 @@ void IndexWriter::assignTowns() {
   for (Address& a : addresses_) take(a);
   for (Interpolation& row : interpolations_) take(row);
   for (Street& row : streets_) take(row);
+  for (Poi& row : pois_) take(row);
 }
 
 std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
@@ -334,6 +352,31 @@ void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
   }
 }
 
+void IndexWriter::writePois() {
+  // By key, so that the rows of one name lie together.
+  std::stable_sort(pois_.begin(), pois_.end(), [&](const Poi& a, const Poi& b) {
+    return pool_.text(a.key) < pool_.text(b.key);
+  });
+  Statement insert(db_, "INSERT INTO pois VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  for (const Poi& row : pois_) {
+    insert.bind(1, extract_)
+        .bind(2, osmTypeName(row.osmType))
+        .bind(3, row.osmId)
+        .bindStable(4, pool_.text(row.name))
+        .bindStable(5, pool_.text(row.key))
+        .bindStable(6, pool_.text(row.kind))
+        .bindStable(7, pool_.text(row.street))
+        .bindStable(8, pool_.text(row.houseNumber))
+        .bindStable(9, pool_.text(row.postcode))
+        .bindStable(10, pool_.text(row.town))
+        .bindStable(11, pool_.text(row.townKeys))
+        .bindStable(12, pool_.text(row.country))
+        .bind(13, row.at.lat)
+        .bind(14, row.at.lon)
+        .run();
+  }
+}
+
 void IndexWriter::writePostcodes(Postcodes postcodes) {
   // The town most of a postcode's addresses name; of towns named as often, the first by name.
   const auto townOf = [&](std::uint32_t postcode) {
@@ -400,6 +443,7 @@ ExtractCounts IndexWriter::write() {
   const std::vector<std::uint32_t> ranks = streetKeyRanks();
   writePostcodes(writeAddresses(ranks));
   writeStreets(ranks);
+  writePois();
   writeStreetKeys(ranks);
   return counts_;
 }

@@ -55,6 +55,22 @@ struct PlaceRow {
   Position at;
 };
 
+/// A named object people look for by its name: an amenity, shop, office, tourism, craft,
+/// healthcare or leisure object or a named building, with its address where it has one.
+struct PoiRow {
+  char osmType = 'n';
+  std::int64_t osmId = 0;
+  std::string_view name;
+  std::string_view kind;   // the key that makes it one: "amenity", "shop", ...
+  std::string_view value;  // its value: "pharmacy"
+  std::string_view street;
+  std::string_view houseNumber;
+  std::string_view postcode;
+  std::string_view town;
+  std::string_view country;
+  Position at;
+};
+
 /// A boundary: an administrative area (boundary=administrative) or a postcode area
 /// (boundary=postal_code).
 struct AreaRow {
@@ -74,6 +90,7 @@ struct ExtractCounts {
   std::int64_t places = 0;
   std::int64_t postcodes = 0;
   std::int64_t areas = 0;
+  std::int64_t pois = 0;
 };
 
 /// Collects the objects of one extract in memory and writes them into an index at the end,
@@ -89,6 +106,7 @@ class IndexWriter {
   void street(std::int64_t osmId, std::string_view name, Position at,
               const std::vector<Position>& line);
   void place(const PlaceRow& row);
+  void poi(const PoiRow& row);
   /// A boundary. Administrative areas give the objects in them their town keys and country,
   /// postcode areas their postcode; postcode areas place their postcode too.
   void area(const AreaRow& row);
@@ -116,6 +134,12 @@ class IndexWriter {
   struct Street {
     std::int64_t osmId;
     std::uint32_t street, key, town, townKeys, country;
+    Position at;
+  };
+  struct Poi {
+    char osmType;
+    std::int64_t osmId;
+    std::uint32_t name, key, kind, street, houseNumber, postcode, town, country, townKeys;
     Position at;
   };
   struct PostcodeArea {
@@ -151,6 +175,7 @@ class IndexWriter {
   Groups sortIntoGroups(const std::vector<std::uint32_t>& ranks);
   Postcodes writeAddresses(const std::vector<std::uint32_t>& ranks);
   void writeStreets(const std::vector<std::uint32_t>& ranks);
+  void writePois();
   void writePostcodes(Postcodes postcodes);
   void writeStreetKeys(const std::vector<std::uint32_t>& ranks);
 
@@ -170,6 +195,7 @@ class IndexWriter {
   NearestStreet streetLines_;
   bool streetless_ = false;
   std::vector<TownPlace> places_;
+  std::vector<Poi> pois_;
   std::vector<PostcodeArea> postcodeAreas_;
   std::vector<TownArea> areas_;
   AreaIndex areaIndex_;

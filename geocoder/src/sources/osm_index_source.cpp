@@ -110,16 +110,26 @@ class Search {
         break;
       }
     }
-    for (auto r = query_.readings.begin(); reading == nullptr && r != query_.readings.end(); ++r) {
-      key = nearStreet(*r);
-      if (!key.empty()) reading = &*r;
-    }
     if (reading != nullptr) {
-      if (auto found = onStreet(key, reading->towns)) return found;
+      if (auto found = streetOrNamed(key, reading->towns)) return found;
+      return atPostcodeOrTown();
+    }
+    // A named object by its exact name, before a street by a near match.
+    for (const StreetReading& r : query_.readings) {
+      const std::vector<IndexCandidate> named =
+          bestFitting(namedObjects(r.street), query_, r.towns);
+      if (named.empty()) continue;
+      if (auto found = certainAddress(named, r.towns, exactAccuracy)) return found;
+      return atPostcodeOrTown();  // several objects of that name: none is certain
+    }
+    for (const StreetReading& r : query_.readings) {
+      key = nearStreet(r);
+      if (key.empty()) continue;
+      if (auto found = onStreet(key, r.towns)) return found;
+      break;
     }
     // Without a certain street, go on at postcode or town level.
-    if (auto found = atPostcode()) return found;
-    return atTown();
+    return atPostcodeOrTown();
   }
 
  private:
@@ -253,6 +263,50 @@ class Search {
       fitting = other;
     }
     return fitting;
+  }
+
+  std::optional<Finding> atPostcodeOrTown() {
+    if (auto found = atPostcode()) return found;
+    return atTown();
+  }
+
+  // The named objects (shops, offices, named buildings, ...) keyed `key`.
+  std::vector<IndexCandidate> namedObjects(const std::string& key) {
+    return candidates(
+        "SELECT osm_type, osm_id, name, '', postcode, town, town_keys, country, lat, lon FROM "
+        "pois WHERE key = ?",
+        {key});
+  }
+
+  // The answer for the known street keyed `key`, unless objects of that name fit the query as
+  // well or better: then the object where only objects fit best, and the postcode or town
+  // where a street and an object far apart both do, nothing.
+  std::optional<Finding> streetOrNamed(const std::string& key,
+                                       const std::vector<std::string>& towns) {
+    const std::vector<IndexCandidate> named = namedObjects(key);
+    if (named.empty()) return onStreet(key, towns);
+    std::vector<IndexCandidate> rows = streets(key, towns);
+    const std::vector<IndexCandidate> addressed = addresses(key, "", towns);
+    rows.insert(rows.end(), addressed.begin(), addressed.end());
+    const std::vector<IndexCandidate> street = bestFitting(rows, query_, towns);
+    rows.insert(rows.end(), named.begin(), named.end());
+    // The street's rows come first and keep their order, so they lead the best where they
+    // are among it.
+    const std::vector<IndexCandidate> best = bestFitting(rows, query_, towns);
+    if (best.empty()) return std::nullopt;
+    const bool streetFits = !street.empty() && best.front().osmType == street.front().osmType &&
+                            best.front().osmId == street.front().osmId &&
+                            best.front().lat == street.front().lat &&
+                            best.front().lon == street.front().lon;
+    const bool namedFits = !streetFits || best.size() > street.size();
+    if (!namedFits) return onStreet(key, towns);
+    if (!streetFits) {
+      if (auto found = certainAddress(best, towns, exactAccuracy)) return found;
+      return std::nullopt;
+    }
+    // Both fit: only where they lie together is the street certain.
+    if (together(best, sameStreetMetres)) return onStreet(key, towns);
+    return std::nullopt;
   }
 
   std::optional<Finding> onStreet(const std::string& key, const std::vector<std::string>& towns) {
