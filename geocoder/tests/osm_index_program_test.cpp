@@ -60,7 +60,8 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Hauptstr. 3, Adorf", "200,8,47.002000,9.002000\r\n"},
       {"Hauptstrasse 5, Adorf", "200,8,47.006000,9.006000\r\n"},
       {"Ringweg 6, Adorf", "200,7,47.000000,9.014000\r\n"},
-      {"Ringweg 7, Adorf", "200,6,47.000000,9.010000\r\n"},  // odd: not interpolated
+      // Odd: not interpolated, but placed at the nearest known number.
+      {"Ringweg 7, Adorf", "200,6,47.000000,9.018000\r\n"},
       // A number inside the building, and one next to it.
       {"Hauptstrasse 3/1, Adorf", "200,8,47.002000,9.002000\r\n"},
       {"Hauptstrasse 3a, Adorf", "200,7,47.002000,9.002000\r\n"},
@@ -108,7 +109,7 @@ TEST_F(OsmIndexProgram, FindsAddressesByWhatLiesAroundThem) {
       {"Grosssteg 1023, Berg", "200,7,47.050300,9.027000\r\n"},
       {"Grosssteg 12, Berg", "200,8,47.050200,9.038000\r\n"},
       {"Dorfstrasse 7, Berg", "200,8,47.050400,9.039000\r\n"},
-      {"Grosssteg 7, Berg", "200,6,47.050000,9.030000\r\n"},
+      {"Grosssteg 7, Berg", "200,6,47.050200,9.038000\r\n"},  // at its nearest number, 12
       // Between two streets about as near: neither.
       {"Quergasse 5, Berg", "200,6,47.061000,9.045000\r\n"},
       {"Hinterweg 5, Berg", "200,6,47.061000,9.046000\r\n"},
@@ -175,6 +176,30 @@ TEST_F(OsmIndexProgram, PlacesTheFormsOfAddressBooks) {
     const Outcome outcome = run({c.address, "/q"}, environment());
     EXPECT_EQ(outcome.answer, c.answer) << c.address;
     EXPECT_EQ(outcome.errors, "") << c.address;
+  }
+}
+
+TEST_F(OsmIndexProgram, PlacesAMissingNumberFromItsNeighboursOrNotAtAll) {
+  build({fixtures + "/street_numbers.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // Between the neighbours of the same parity, else of any where the street mixes them.
+      {"Landstrasse 7, 9490 Vaduz", "200,7,47.130400,9.520000\r\n"},
+      {"Landstrasse 6, 9490 Vaduz", "200,7,47.130200,9.520000\r\n"},
+      {"Kirchweg 3, Vaduz", "200,7,47.150200,9.530000\r\n"},
+      // Neighbours far apart: the nearest known number, on the street.
+      {"Landstrasse 50, 9490 Vaduz", "200,6,47.130800,9.520000\r\n"},
+      {"Landstrasse 98, Vaduz", "200,6,47.140000,9.520000\r\n"},
+      {"Landstrasse, Vaduz", "200,6,47.135000,9.520000\r\n"},
+      // Two streets of one name 2.8 km apart: a number known on one of them, else the town.
+      {"Dorfstrasse 3, Vaduz", "200,8,47.150200,9.500000\r\n"},
+      {"Dorfstrasse 21, Vaduz", "200,4,47.141000,9.521500\r\n"},
+      {"Dorfstrasse, Vaduz", "200,4,47.141000,9.521500\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "address/char_folding.h"
+#include "address/keys.h"
 #include "index/geo.h"
 
 namespace pelsund {
@@ -61,6 +62,67 @@ const IndexCandidate& central(const std::vector<IndexCandidate>& rows) {
       rows.begin(), rows.end(), [&](const IndexCandidate& a, const IndexCandidate& b) {
         return distanceMetres(lat, lon, a.lat, a.lon) < distanceMetres(lat, lon, b.lat, b.lon);
       });
+}
+
+std::optional<IndexCandidate> betweenNeighbours(const std::vector<IndexCandidate>& known,
+                                                long number, double metres) {
+  for (const bool sameParity : {true, false}) {
+    const IndexCandidate* lower = nullptr;
+    const IndexCandidate* higher = nullptr;
+    long low = -1, high = -1;
+    for (const IndexCandidate& c : known) {
+      const long base = houseNumberBase(c.number);
+      if (base < 0 || base == number || (sameParity && base % 2 != number % 2)) continue;
+      if (base < number && base > low) lower = &c, low = base;
+      if (base > number && (higher == nullptr || base < high)) higher = &c, high = base;
+    }
+    if (lower == nullptr || higher == nullptr ||
+        distanceMetres(lower->lat, lower->lon, higher->lat, higher->lon) > metres) {
+      continue;
+    }
+    const double f = static_cast<double>(number - low) / static_cast<double>(high - low);
+    IndexCandidate at = *lower;
+    at.osmType.clear();
+    at.osmId = 0;
+    at.number = std::to_string(number);
+    at.lat = lower->lat + f * (higher->lat - lower->lat);
+    at.lon = lower->lon + f * (higher->lon - lower->lon);
+    return at;
+  }
+  return std::nullopt;
+}
+
+const IndexCandidate* nearestNumber(const std::vector<IndexCandidate>& known, long number) {
+  const IndexCandidate* nearest = nullptr;
+  long best = 0;
+  for (const IndexCandidate& c : known) {
+    const long base = houseNumberBase(c.number);
+    if (base < 0) continue;
+    const long apart = base > number ? 2 * (base - number) : 2 * (number - base) - 1;
+    if (nearest == nullptr || apart < best) nearest = &c, best = apart;
+  }
+  return nearest;
+}
+
+bool oneStretch(const std::vector<IndexCandidate>& rows, double metres) {
+  // Grown from the first row: every row reached through rows within `metres` of each other.
+  std::vector<bool> reached(rows.size(), false);
+  std::vector<std::size_t> open;
+  if (!rows.empty()) open.push_back(0), reached[0] = true;
+  std::size_t count = open.size();
+  while (!open.empty()) {
+    const IndexCandidate& from = rows[open.back()];
+    open.pop_back();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (reached[i] || distanceMetres(from.lat, from.lon, rows[i].lat, rows[i].lon) > metres) {
+        continue;
+      }
+      reached[i] = true;
+      open.push_back(i);
+      ++count;
+    }
+  }
+  return count == rows.size();
 }
 
 }  // namespace pelsund

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,20 @@ bool together(const std::vector<IndexCandidate>& rows, double metres);
 
 /// The candidate nearest the middle of them all: a point on the street, not between streets.
 const IndexCandidate& central(const std::vector<IndexCandidate>& rows);
+
+/// Where `number`, which the street lacks, stands: between the nearest lower and higher known
+/// numbers of `known` (the addresses of one street of one town), of the same parity, else of
+/// any parity for a street that mixes them, placed between the two by number; only when those
+/// two lie within `metres` of each other. None otherwise.
+std::optional<IndexCandidate> betweenNeighbours(const std::vector<IndexCandidate>& known,
+                                                long number, double metres);
+
+/// The one of `known` whose number is nearest `number`, the lower at a tie; null when none
+/// has a number.
+const IndexCandidate* nearestNumber(const std::vector<IndexCandidate>& known, long number);
+
+/// True when `rows` form one stretch, each within `metres` of another: one street, not two of
+/// one name.
+bool oneStretch(const std::vector<IndexCandidate>& rows, double metres);
 
 }  // namespace pelsund

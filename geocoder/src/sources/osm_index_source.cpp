@@ -24,6 +24,12 @@ constexpr double sameAddressMetres = 150;
 constexpr double sameStreetMetres = 3000;
 constexpr double samePostcodeMetres = 20000;
 constexpr double samePlaceMetres = 5000;
+// A missing number is placed between known neighbours no further apart than this, about a
+// block, so that it is at most half of it off.
+constexpr double neighbourMetres = 200;
+// The houses and ways of one street stand closer together than this, by the one point that
+// stands for each way; two streets of one name in one town farther apart.
+constexpr double stretchMetres = 1500;
 // Street names shorter than this are too short to take a near match for the intended one.
 constexpr std::size_t shortestNearMatch = 5;
 
@@ -326,12 +332,38 @@ class Search {
       }
       if (base >= 0) {
         if (auto found = interpolated(key, base, towns)) return found;
+        if (auto found = nearKnownNumbers(key, base, towns)) return *found;
       }
     }
-    std::vector<IndexCandidate> rows = bestFitting(streets(key, towns), query_, towns);
-    if (rows.empty()) rows = bestFitting(addresses(key, "", towns), query_, towns);
+    std::vector<IndexCandidate> ways = bestFitting(streets(key, towns), query_, towns);
+    const std::vector<IndexCandidate> known = bestFitting(addresses(key, "", towns), query_, towns);
+    const std::vector<IndexCandidate>& rows = ways.empty() ? known : ways;
     if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
-    Finding finding = findingOf(central(rows), streetAccuracy);
+    const IndexCandidate middle = central(rows);
+    ways.insert(ways.end(), known.begin(), known.end());
+    if (!oneStretch(ways, stretchMetres)) return std::nullopt;
+    Finding finding = findingOf(middle, streetAccuracy);
+    finding.match.houseNumber.clear();
+    return finding;
+  }
+
+  // A number the street lacks, placed from its known numbers: between its neighbours, else
+  // at the nearest known number at street level. None (an empty finding inside) when its known
+  // numbers and ways lie on two stretches apart, as two streets of one name in one town do: the
+  // street is then not certain. Nothing when the street has no known number.
+  std::optional<std::optional<Finding>> nearKnownNumbers(const std::string& key, long number,
+                                                         const std::vector<std::string>& towns) {
+    const std::vector<IndexCandidate> known = bestFitting(addresses(key, "", towns), query_, towns);
+    if (known.empty()) return std::nullopt;
+    if (auto at = betweenNeighbours(known, number, neighbourMetres)) {
+      return findingOf(*at, interpolatedAccuracy);
+    }
+    const IndexCandidate* nearest = nearestNumber(known, number);
+    if (nearest == nullptr) return std::nullopt;
+    std::vector<IndexCandidate> stretch = bestFitting(streets(key, towns), query_, towns);
+    stretch.insert(stretch.end(), known.begin(), known.end());
+    if (!oneStretch(stretch, stretchMetres)) return std::optional<Finding>();
+    Finding finding = findingOf(*nearest, streetAccuracy);
     finding.match.houseNumber.clear();
     return finding;
   }

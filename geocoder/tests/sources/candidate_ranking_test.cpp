@@ -62,5 +62,48 @@ TEST(CandidateRanking, TogetherAndCentral) {
   EXPECT_FALSE(together(apart, 3000));
 }
 
+IndexCandidate numbered(const char* number, double lat) {
+  IndexCandidate c = at(0, "", "", "", lat, 9.0);
+  c.number = number;
+  return c;
+}
+
+TEST(CandidateRanking, PlacesAMissingNumberBetweenCloseNeighbours) {
+  // Odd numbers 111 m apart, an even one across the street, and 14 far off.
+  const std::vector<IndexCandidate> street = {numbered("1", 47.000), numbered("5a", 47.001),
+                                              numbered("4", 47.0005), numbered("14", 47.010)};
+  const struct {
+    long number;
+    double lat;  // 0: not placed
+  } cases[] = {
+      {3, 47.0005},            // between 1 and 5a by number
+      {2, 47.0 + 0.0005 / 3},  // no even number below: 1 and 4 of any parity
+      {7, 0},                  // 5a and 14 are 1 km apart
+      {0, 0},                  // nothing below
+  };
+  for (const auto& c : cases) {
+    const std::optional<IndexCandidate> placed = betweenNeighbours(street, c.number, 200);
+    EXPECT_EQ(placed.has_value(), c.lat != 0) << c.number;
+    if (placed) {
+      EXPECT_NEAR(placed->lat, c.lat, 1e-9) << c.number;
+      EXPECT_EQ(placed->number, std::to_string(c.number));
+      EXPECT_EQ(placed->osmId, 0);
+    }
+  }
+  EXPECT_EQ(nearestNumber(street, 9)->number, "5a");  // a tie goes to the lower
+  EXPECT_EQ(nearestNumber(street, 11)->number, "14");
+  EXPECT_EQ(nearestNumber({}, 11), nullptr);
+}
+
+TEST(CandidateRanking, OneStretchLinksThroughItsHouses) {
+  // Houses 1 km apart in a row are one stretch; a gap of 2 km splits them.
+  std::vector<IndexCandidate> row = {numbered("1", 47.00), numbered("3", 47.009),
+                                     numbered("5", 47.018)};
+  EXPECT_TRUE(oneStretch(row, 1500));
+  EXPECT_FALSE(together(row, 1500));
+  row.push_back(numbered("7", 47.036));
+  EXPECT_FALSE(oneStretch(row, 1500));
+}
+
 }  // namespace
 }  // namespace pelsund
