@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <set>
 #include <sstream>
@@ -338,6 +339,57 @@ TEST_F(OsmIndexProgram, FollowsALinkAndRemovesWhatKilledBuildsLeft) {
   EXPECT_EQ(countRows(dir_ / "real/addresses.db", "SELECT count(*) FROM extracts"), 1);
   EXPECT_FALSE(fs::exists(gone));
   EXPECT_TRUE(fs::exists(dir_ / running));
+}
+
+TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {
+  // GeoJSON lines, compressed: a new address, a line that is no feature, and a number the
+  // extract has, but 110 m away, so another house.
+  const std::string features =
+      R"({"type":"Feature","properties":{"number":"7","street":"Dachweg","postcode":"9490",)"
+      R"("city":"Adorf"},"geometry":{"type":"Point","coordinates":[9.004,47.0052]}})"
+      "\nnot a feature\n"
+      R"({"type":"Feature","properties":{"number":3,"street":"Hauptstraße","postcode":"9490"},)"
+      R"("geometry":{"type":"Point","coordinates":[9.002,47.003]}})"
+      "\n";
+  const std::string compressed = (dir_ / "register.geojsonl.gz").string();
+  gzFile out = gzopen(compressed.c_str(), "wb");
+  gzwrite(out, features.data(), static_cast<unsigned>(features.size()));
+  gzclose(out);
+  const std::vector<std::string> arguments{
+      "index", "--output", index(), fixtures + "/register.csv", villages, compressed};
+  const Outcome outcome = run(arguments);
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(
+      outcome.errors,
+      "pelsund: index: register.csv:4: coordinates out of range; row skipped\n"
+      "pelsund: index: register.csv:5: no house number or street; row skipped\n"
+      "pelsund: index: register.csv:7: an unclosed quote; row skipped\n"
+      "pelsund: index: register.geojsonl.gz:2: no GeoJSON feature with a point; row skipped\n");
+  for (const char* line :
+       {"pelsund: register register.csv: 2 addresses added, 1 already in the "
+        "index, 3 rows skipped. Its licence and attribution are yours to state.",
+        "pelsund: register register.geojsonl.gz: 2 addresses added, 0 already"}) {
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
+  }
+  const std::int64_t rows = countRows(index(), "SELECT count(*) FROM addresses");
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"Feldweg 12, 9490 Adorf", "200,8,47.003500,9.004000\r\n"},
+      {"Bachweg 4, Adorf", "200,8,47.004500,9.003000\r\n"},
+      {"Dachweg 7, Adorf", "200,8,47.005200,9.004000\r\n"},
+      {"Hauptstraße 1, 9490 Adorf", "200,8,47.001000,9.001000\r\n"},  // the extract's, once
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+  const Outcome shown = run({"lookup", "Feldweg", "12,", "Adorf"}, environment());
+  EXPECT_NE(shown.output.find("data:     address register, line 3\n"), std::string::npos)
+      << shown.output;
+  // Built again, the registers replace their own rows and still leave out the same ones.
+  ASSERT_EQ(run(arguments).exitStatus, 0);
+  EXPECT_EQ(countRows(index(), "SELECT count(*) FROM addresses"), rows);
 }
 
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {

@@ -37,8 +37,12 @@ constexpr const char* attribution =
 class ProgressLine {
  public:
   ProgressLine() : shown_(isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {}
-  ~ProgressLine() {
+  ~ProgressLine() { clear(); }
+
+  /// Removes the line, so that a diagnostic can take its place.
+  void clear() {
     if (written_) std::cerr << "\r\033[K" << std::flush;
+    written_ = false;
   }
 
   void show(const std::string& extract, int pass, const char* phase, std::uint64_t objects) {
@@ -58,6 +62,24 @@ class ProgressLine {
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point last_;
 };
+
+// Skipped rows beyond these are counted, not shown: a damaged file must not flood the terminal.
+constexpr int shownSkippedRows = 100;
+
+// `text` with its control bytes as \xNN, so that a file name cannot move the cursor.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 void usageError(const std::string& problem) {
   std::cerr << "pelsund: index: " << problem << "\n"
@@ -98,12 +120,23 @@ int runIndex(const std::vector<std::string>& arguments) {
   std::signal(SIGTERM, noteInterrupt);
   try {
     ProgressLine progress;
-    summary = buildIndex(output, extracts, files,
-                         [&progress](const std::string& extract, int pass, const char* phase,
-                                     std::uint64_t objects) {
-                           if (interrupted) throw Interrupted();
-                           progress.show(extract, pass, phase, objects);
-                         });
+    int shown = 0;
+    summary = buildIndex(
+        output, extracts, files,
+        [&progress](const std::string& extract, int pass, const char* phase,
+                    std::uint64_t objects) {
+          if (interrupted) throw Interrupted();
+          progress.show(extract, pass, phase, objects);
+        },
+        [&](const std::string& file, std::uint64_t line, const std::string& reason) {
+          if (shown++ >= shownSkippedRows) return;
+          progress.clear();
+          std::cerr << "pelsund: index: " << printable(file) << ':' << line << ": " << reason
+                    << "; row skipped\n";
+          if (shown == shownSkippedRows) {
+            std::cerr << "pelsund: index: further skipped rows are counted, not shown\n";
+          }
+        });
   } catch (const Interrupted& error) {
     std::cerr << "pelsund: index: " << error.what() << '\n';
     return exitInterrupted;
@@ -120,6 +153,11 @@ int runIndex(const std::vector<std::string>& arguments) {
             << " streets, " << c.places << " places, " << c.postcodes << " postcodes, " << c.areas
             << " areas, " << c.pois << " named objects in " << seconds << " s. " << attribution
             << '\n';
+  for (const RegisterSummary& read : summary.registers) {
+    std::cout << "pelsund: register " << printable(read.name) << ": " << read.counts.addresses
+              << " addresses added, " << read.counts.known << " already in the index, "
+              << read.skipped << " rows skipped. Its licence and attribution are yours to state.\n";
+  }
   return 0;
 }
 

@@ -34,7 +34,9 @@ void showFinding(const Finding& finding) {
   std::cout << '\n';
   showField("source:   ", finding.source);
   const Match& match = finding.match;
-  if (!match.osmType.empty()) {
+  if (match.osmType == "register") {
+    std::cout << "data:     address register, line " << match.osmId << '\n';
+  } else if (!match.osmType.empty()) {
     std::cout << "osm:      " << match.osmType << ' ' << match.osmId << '\n';
   }
   showField("street:   ", match.street);

@@ -22,7 +22,7 @@ bool readNumber(std::string_view text, auto& value) {
 }  // namespace
 
 std::string_view osmTypeName(char type) {
-  return type == 'n' ? "node" : type == 'w' ? "way" : "relation";
+  return type == 'n' ? "node" : type == 'w' ? "way" : type == 'a' ? "register" : "relation";
 }
 
 void appendDegrees(std::string& text, double degrees) {

@@ -11,7 +11,7 @@ namespace pelsund {
 struct NumberEntry {
   std::string_view numberKey;
   std::string_view houseNumber;  // as tagged
-  char osmType = 'n';            // 'n', 'w' or 'r'
+  char osmType = 'n';            // 'n', 'w' or 'r'; 'a' for an address register
   std::int64_t osmId = 0;
   double lat = 0;
   double lon = 0;
@@ -45,7 +45,8 @@ void appendInterpolation(std::string& list, const InterpolationEntry& entry);
 void forEachInterpolation(std::string_view list, long number,
                           const std::function<void(const InterpolationEntry&)>& each);
 
-/// The word for an OSM type letter: "node", "way" or "relation".
+/// The word for an OSM type letter: "node", "way" or "relation"; "register" for 'a', a row of an
+/// address register.
 std::string_view osmTypeName(char type);
 
 /// Appends a position in degrees to seven decimals ("47.1381650"), as the index stores them.

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "data_error.h"
 #include "disk/private_files.h"
 #include "index/index_schema.h"
+#include "index/register_reader.h"
 #include "sqlite/sqlite.h"
 
 namespace pelsund {
@@ -85,7 +87,7 @@ void add(ExtractCounts& total, const ExtractCounts& counts) {
 
 BuildSummary buildInto(const std::string& temporary, const std::string& output,
                        const std::vector<std::string>& extracts, FileSeam& seam,
-                       const BuildProgress& progress) {
+                       const BuildProgress& progress, const SkippedRow& skipped) {
   const auto started = std::chrono::steady_clock::now();
   const char* vfs = seamVfsName(seam);
   BuildSummary summary;
@@ -100,14 +102,32 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   // Before the transaction: a database cannot be attached inside one.
   if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);
   db.execute("BEGIN");
-  for (const std::string& path : extracts) {
+  // The registers last, so that they add only what the OpenStreetMap data lacks.
+  std::vector<std::string> ordered(extracts);
+  std::stable_partition(ordered.begin(), ordered.end(),
+                        [](const std::string& path) { return !isRegisterFile(path); });
+  for (const std::string& path : ordered) {
     const std::int64_t extract = addExtract(db, path);
     IndexWriter writer(db, extract);
     const std::string name = extractName(path);
-    readExtract(path, writer, [&](int pass, const char* phase, std::uint64_t objects) {
+    const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
-    });
-    add(summary.counts, writer.write());
+    };
+    if (isRegisterFile(path)) {
+      RegisterSummary read{name, {}, 0};
+      read.skipped =
+          readRegister(path, writer, shown, [&](std::uint64_t line, const std::string& why) {
+            if (skipped) skipped(name, line, why);
+          });
+      // The rows it is compared with are found by their street, postcode and town.
+      createSearchIndexes(db);
+      writer.leaveOutKnown();
+      read.counts = writer.write();
+      summary.registers.push_back(std::move(read));
+    } else {
+      readExtract(path, writer, shown);
+      add(summary.counts, writer.write());
+    }
     createSearchIndexes(db);
   }
   db.execute("COMMIT");
@@ -158,7 +178,7 @@ void removeAbandoned(const std::string& index) {
 }  // namespace
 
 BuildSummary buildIndex(const std::string& requested, const std::vector<std::string>& extracts,
-                        FileSeam& seam, const BuildProgress& progress) {
+                        FileSeam& seam, const BuildProgress& progress, const SkippedRow& skipped) {
   const std::string output = indexFileAt(requested);
   const fs::path directory = fs::absolute(output).parent_path();
   std::error_code error;
@@ -171,7 +191,7 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
     if (!createPrivateFile(temporary)) {
       throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
     }
-    const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress);
+    const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress, skipped);
     // Written without syncs, it reaches the disk only here.
     replaceFile(temporary, output, seam);
     return summary;

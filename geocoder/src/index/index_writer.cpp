@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 #include "address/char_folding.h"
 #include "address/keys.h"
 #include "index/address_numbers.h"
+#include "index/geo.h"
 
 namespace pelsund {
 namespace {
@@ -25,6 +27,39 @@ std::string lineText(const std::vector<Position>& line) {
 }
 
 std::string reversed(std::string_view key) { return std::string(key.rbegin(), key.rend()); }
+
+// The numbers other extracts hold for a street and postcode, each by its key and position.
+class KnownNumbers {
+ public:
+  KnownNumbers(Database& db, std::int64_t extract)
+      : select_(db,
+                "SELECT numbers FROM addresses WHERE street_key = ? AND postcode = ? AND "
+                "extract != ?") {
+    select_.bind(3, extract);
+  }
+
+  /// Reads those of `streetKey` and `postcode` for the questions that follow.
+  void read(std::string_view streetKey, std::string_view postcode) {
+    known_.clear();
+    select_.bind(1, streetKey).bind(2, postcode);
+    while (select_.step()) {
+      forEachNumber(select_.text(0), "", [&](const NumberEntry& entry) {
+        known_.push_back({std::string(entry.numberKey), {entry.lat, entry.lon}});
+      });
+    }
+  }
+  /// Whether the number keyed `key` is known within 50 m of `at`.
+  bool holds(std::string_view key, Position at) const {
+    return std::any_of(known_.begin(), known_.end(), [&](const auto& known) {
+      return known.first == key &&
+             distanceMetres(known.second.lat, known.second.lon, at.lat, at.lon) <= 50;
+    });
+  }
+
+ private:
+  Statement select_;
+  std::vector<std::pair<std::string, Position>> known_;
+};
 
 }  // namespace
 
@@ -288,6 +323,8 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
   Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Postcodes postcodes;
   std::string numbers;
+  std::optional<KnownNumbers> known;
+  if (leaveOutKnown_) known.emplace(db_, extract_);
   for (std::size_t g = 0; g < groups.keys.size(); ++g) {
     // Named one by one: a lambda may not capture a structured binding in clang 14.
     const Group& shared = groups.keys[g];
@@ -295,9 +332,16 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
                         townKeys = shared[4], country = shared[5];
     numbers.clear();
     PostcodeSums group;
+    if (known) known->read(pool_.text(key), pool_.text(postcode));
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
       const Address& a = addresses_[row];
-      for (const std::uint32_t number : numberKeys(a.houseNumber)) {
+      const std::vector<std::uint32_t>& keys = numberKeys(a.houseNumber);
+      if (known && !keys.empty() && known->holds(pool_.text(keys.front()), a.at)) {
+        ++counts_.known;
+        --counts_.addresses;
+        continue;
+      }
+      for (const std::uint32_t number : keys) {
         appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType, a.osmId,
                                a.at.lat, a.at.lon});
         group.lat += a.at.lat;

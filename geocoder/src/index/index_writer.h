@@ -17,8 +17,8 @@ namespace pelsund {
 
 /// An addressed object as tagged. The texts need only last for the call that takes the row.
 struct AddressRow {
-  char osmType = 'n';  // 'n', 'w' or 'r'
-  std::int64_t osmId = 0;
+  char osmType = 'n';      // 'n', 'w' or 'r'; 'a' for a row of an address register
+  std::int64_t osmId = 0;  // a register row's line
   // addr:street, else the associatedStreet relation's, else addr:place; where empty, the
   // nearest street's (see `NearestStreet`)
   std::string_view street;
@@ -91,6 +91,7 @@ struct ExtractCounts {
   std::int64_t postcodes = 0;
   std::int64_t areas = 0;
   std::int64_t pois = 0;
+  std::int64_t known = 0;  // addresses left out as the index held them already
 };
 
 /// Collects the objects of one extract in memory and writes them into an index at the end,
@@ -116,6 +117,11 @@ class IndexWriter {
   /// addresses carry and records the street keys for near matches. Returns what the extract
   /// gave.
   ExtractCounts write();
+
+  /// Leaves out, at `write`, each address that another extract in the index holds already:
+  /// the same street, postcode and number within 50 m. A register then adds only what the
+  /// OpenStreetMap data lacks.
+  void leaveOutKnown() { leaveOutKnown_ = true; }
 
  private:
   struct Address {
@@ -200,6 +206,7 @@ class IndexWriter {
   std::vector<TownArea> areas_;
   AreaIndex areaIndex_;
   ExtractCounts counts_;
+  bool leaveOutKnown_ = false;
 };
 
 }  // namespace pelsund

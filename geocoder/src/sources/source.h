@@ -13,7 +13,8 @@ namespace pelsund {
 /// What an answer was matched against, so that a person can see why an address was placed
 /// where it was. Fields that a source does not know stay empty.
 struct Match {
-  /// "node", "way" or "relation" for an OpenStreetMap object, with its id.
+  /// "node", "way" or "relation" for an OpenStreetMap object, with its id; "register" for a
+  /// row of an address register, with its line.
   std::string osmType;
   std::int64_t osmId = 0;
   std::string street;
