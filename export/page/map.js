@@ -73,7 +73,8 @@
     return L.circleMarker([latitude, longitude], {
       radius: 7, weight: 1.5, color: '#ffffff', fillColor: c.colour, fillOpacity: 1,
       renderer: pointRenderer,
-    }).bindPopup(popupFor(feature));
+    // A popup is built when it opens: 100,000 built at once would hold up the page.
+    }).bindPopup(function () { return popupFor(feature); });
   });
   const outside = placed.filter(function (f) { return f.outside === true; });
 
@@ -268,5 +269,6 @@
     bounds.getEast()].map(function (v) { return v.toFixed(5); }).join(','));
   body.setAttribute('data-unplaced', String(list.children.length));
   body.setAttribute('data-resources', String(performance.getEntriesByType('resource').length));
+  body.setAttribute('data-took', String(Math.round(performance.now())));
   body.setAttribute('data-ready', 'yes');
 })();

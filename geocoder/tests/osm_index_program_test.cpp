@@ -435,6 +435,22 @@ TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
   EXPECT_NE(missing.errors.find("missing.db"), std::string::npos) << missing.errors;
 }
 
+TEST_F(OsmIndexProgram, APositionOffTheEarthInAnEditedIndexIsAFailure) {
+  build({villages});
+  sqlite3* db = nullptr;
+  sqlite3_open(index().c_str(), &db);
+  sqlite3_exec(db, "UPDATE streets SET lat = 147; UPDATE places SET lon = -1e300", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(db);
+  // A street, and a town.
+  for (const char* address : {"Feldweg 12, Adorf", "Cachweg 1, Adorf"}) {
+    const Outcome lookup = run({address, "/q"}, environment());
+    EXPECT_EQ(lookup.answer, "500,0,0,0\r\n") << address;
+    EXPECT_NE(lookup.errors.find("holds a position off the earth"), std::string::npos)
+        << lookup.errors;
+  }
+}
+
 TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
   build({liechtenstein});
   EXPECT_EQ(run({"St\x84"

@@ -70,6 +70,16 @@ void addFitsTown(Database& db) {
   if (code != SQLITE_OK) db.fail(code);
 }
 
+void checkPosition(const std::string& path, const Answer& answer) {
+  // A file edited or damaged since it was built must not answer off the earth.
+  if (!(std::abs(answer.latitude) <= 90) || !(std::abs(answer.longitude) <= 180)) {
+    char position[64];
+    std::snprintf(position, sizeof position, "%g, %g", answer.latitude, answer.longitude);
+    throw DataError(path + " holds a position off the earth (" + position +
+                    "); rebuild it with \"pelsund index\"");
+  }
+}
+
 Finding findingOf(const IndexCandidate& c, int accuracy, double lat, double lon) {
   Finding finding;
   finding.answer = foundAt(lat, lon, accuracy);
@@ -511,7 +521,10 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
   }
   try {
     std::optional<Finding> found = Search(*db_, query).run();
-    if (found) found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+    if (found) {
+      checkPosition(path_, found->answer);
+      found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+    }
     return found;
   } catch (const DataError& error) {
     throw DataError(std::string("index ") + error.what());
