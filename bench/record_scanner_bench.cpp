@@ -68,8 +68,8 @@ void scanLine(benchmark::State& state) {
   const AnswerFile answer{runFile::answer, runFile::answerName};
   RecordGeocoder geocoder(settings.column, answer, counts, lists, files, console, processes,
                           interrupts, pool);
-  RecordScanner scanner(RecordKeys(settings.column, settings.name), runFile::copy, lines.front(),
-                        files, geocoder, pool);
+  RecordScanner scanner(RecordKeys(settings.column, settings.name), RecordScanner::Copy::toCopyFile,
+                        lines.front(), files, geocoder, pool);
 
   std::size_t next = 1;
   for (auto _ : state) {

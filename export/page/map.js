@@ -73,7 +73,8 @@
     return L.circleMarker([latitude, longitude], {
       radius: 7, weight: 1.5, color: '#ffffff', fillColor: c.colour, fillOpacity: 1,
       renderer: pointRenderer,
-    }).bindPopup(popupFor(feature));
+    // A popup is built when it opens: 100,000 built at once would hold up the page.
+    }).bindPopup(function () { return popupFor(feature); });
   });
   const outside = placed.filter(function (f) { return f.outside === true; });
 

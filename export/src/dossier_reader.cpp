@@ -158,9 +158,9 @@ class RecordBuilder {
     return inUtf8(dossierText, transcoding_.dossier);
   }
 
-  /// A dossier's text as a diagnostic quotes it.
+  /// A dossier's text as a diagnostic quotes it: on one line, and no control sequence.
   std::string shown(std::string_view dossierText) const {
-    return "\"" + inUtf8(dossierText, transcoding_.dossier) + "\"";
+    return "\"" + escapeControlBytes(inUtf8(dossierText, transcoding_.dossier)) + "\"";
   }
 
   const std::string& path_;

@@ -98,6 +98,16 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
   }
 }
 
+TEST(ExportErrors, ANoteQuotesControlBytesEscaped) {
+  TempDir dir;
+  dir.writeFile("tarvek.out", dossierWithPosition("4\x1b[2J8\t1", "11.3"));
+  const auto result = runExport(dir, {});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "tarvek-export: tarvek.out:2: record skipped: GeoBreite \"4\\x1b[2J8\\t1\" is not a "
+            "number\n");
+}
+
 TEST(ExportErrors, AnOutputThatIsTheDossierItselfIsRefusedTouchingNothing) {
   namespace fs = std::filesystem;
   const std::vector<std::pair<const char*, std::function<void(const TempDir&)>>> aliases = {

@@ -172,6 +172,13 @@ TEST_F(OsmIndexProgram, PlacesTheFormsOfAddressBooks) {
       {"Städtle 36, Vaduz, 9491", "200,8,47.139000,9.522000\r\n"},
       {"\"Städtle 36\", \"Vaduz\", \"9491\"", "200,8,47.139000,9.522000\r\n"},
       {"Städtle 36, 9491", "200,8,47.240000,9.530000\r\n"},
+      // Typos: a mistyped umlaut is one, a long name takes two, but only where one street fits.
+      {"Mihleweg 3, 9490 Vaduz", "200,8,47.144000,9.528000\r\n"},
+      {"Mueleweg 3, Vaduz", "200,8,47.144000,9.528000\r\n"},
+      {"Schanerstrase 12, Vaduz", "200,8,47.145000,9.529000\r\n"},
+      {"Schaanerstrase 12", "602,0,0,0\r\n"},  // no town to narrow the search
+      {"Meierhofstrase 4, Triesen", "200,8,47.108000,9.528000\r\n"},  // one edit before two
+      {"Mierhofstrasse 4, Triesen", "200,4,47.107000,9.527000\r\n"},  // one from either
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());
@@ -426,6 +433,22 @@ TEST_F(OsmIndexProgram, RefusesAnIndexOfAnotherKindAtBuildAndLookup) {
   const Outcome missing = run({"Hauptstrasse 1, Nirgendwo", "/q"}, {"PELSUND_INDEX=missing.db"});
   EXPECT_EQ(missing.answer, "500,0,0,0\r\n");
   EXPECT_NE(missing.errors.find("missing.db"), std::string::npos) << missing.errors;
+}
+
+TEST_F(OsmIndexProgram, APositionOffTheEarthInAnEditedIndexIsAFailure) {
+  build({villages});
+  sqlite3* db = nullptr;
+  sqlite3_open(index().c_str(), &db);
+  sqlite3_exec(db, "UPDATE streets SET lat = 147; UPDATE places SET lon = -1e300", nullptr, nullptr,
+               nullptr);
+  sqlite3_close(db);
+  // A street, and a town.
+  for (const char* address : {"Feldweg 12, Adorf", "Cachweg 1, Adorf"}) {
+    const Outcome lookup = run({address, "/q"}, environment());
+    EXPECT_EQ(lookup.answer, "500,0,0,0\r\n") << address;
+    EXPECT_NE(lookup.errors.find("holds a position off the earth"), std::string::npos)
+        << lookup.errors;
+  }
 }
 
 TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {

@@ -5,10 +5,10 @@
 
 namespace tarvek {
 
-RecordScanner::RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
+RecordScanner::RecordScanner(const RecordKeys& keys, Copy copy, std::string_view separatorLine,
                              FileTable& files, RecordSettler& settler, StringPool& pool)
     : separatorLine_(separatorLine),
-      copyFile_(copyFile),
+      copies_(copy == Copy::toCopyFile),
       files_(files),
       settler_(settler),
       keys_(keys),
@@ -24,7 +24,7 @@ void RecordScanner::scanLine(std::string_view line, bool atEnd) {
 }
 
 void RecordScanner::copyAndCapture(std::string_view trimmed) {
-  if (copyFile_ != noCopy) files_.writeLine(copyFile_, trimmed);
+  if (copies_) files_.writeLine(copyFile, trimmed);
   // Every key is tested on every line, so one line may set two values; the last line wins.
   const KeyedLine line(trimmed);
   if (longitude_.carriedBy(line)) fields_.storedLongitude.assign(longitude_.valueOf(line));
@@ -55,7 +55,7 @@ void RecordScanner::noteKeys(std::string_view trimmed) {
 
 void RecordScanner::endRecord() {
   if (!fields_.address.empty()) settler_.geocodeRecord(fields_);
-  if (copyFile_ != noCopy) files_.writeLine(copyFile_, separatorLine_);
+  if (copies_) files_.writeLine(copyFile, separatorLine_);
   fields_.clear();
   ++recordsEnded_;
 }

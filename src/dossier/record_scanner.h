@@ -24,14 +24,16 @@ class RecordSettler {
 /// record's fields and ends records at the separator line and at the end of the input.
 class RecordScanner {
  public:
-  /// Written as the copy file's number: the lines are scanned, and copied nowhere.
-  static constexpr int noCopy = 0;
+  /// The file number the lines are copied to. Fixed: a number held in the scanner costs its
+  /// lookup in the file table on every line.
+  static constexpr int copyFile = 2;
+  /// Whether the lines are copied to the open file `copyFile`, or only scanned.
+  enum class Copy { toCopyFile, none };
 
-  /// Tests lines against `keys` and copies them to the open file `copyFile` (or, with
-  /// `noCopy`, nowhere). `separatorLine` is the dossier's first line as read; it must outlive
-  /// the scanner.
-  RecordScanner(const RecordKeys& keys, int copyFile, std::string_view separatorLine,
-                FileTable& files, RecordSettler& settler, StringPool& pool);
+  /// Tests lines against `keys` and copies them as `copy` says. `separatorLine` is the dossier's
+  /// first line as read; it must outlive the scanner.
+  RecordScanner(const RecordKeys& keys, Copy copy, std::string_view separatorLine, FileTable& files,
+                RecordSettler& settler, StringPool& pool);
 
   /// Handles one line as read and whether the input was at its end right after the read: copies
   /// and captures it when it belongs to the record and ends the record when it ends one, as
@@ -53,7 +55,7 @@ class RecordScanner {
   void endRecord();
 
   std::string_view separatorLine_;
-  int copyFile_;
+  bool copies_;
   FileTable& files_;
   RecordSettler& settler_;
   RecordKeys keys_;

@@ -58,7 +58,7 @@ int listFrom(const RunSettings& settings, RunServices& services) {
   PooledText separatorLine(services.pool);
   readSeparatorLine(files, runFile::dossier, separatorLine);
   AddressLister lister(services.console);
-  RecordScanner scanner(RecordKeys(settings.column, settings.name), RecordScanner::noCopy,
+  RecordScanner scanner(RecordKeys(settings.column, settings.name), RecordScanner::Copy::none,
                         separatorLine, files, lister, services.pool);
   // A run appends a line end before it reads, so it always reads a line after the separator;
   // a last line without a line end ends the same record without it.

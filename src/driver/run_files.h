@@ -1,12 +1,14 @@
 #pragma once
 
+#include "dossier/record_scanner.h"
+
 namespace tarvek {
 
 /// The run's files: fixed names in the current directory, and the file numbers they are
 /// opened under.
 namespace runFile {
 inline constexpr int dossier = 1;
-inline constexpr int copy = 2;
+inline constexpr int copy = RecordScanner::copyFile;
 inline constexpr int blList = 6;
 inline constexpr int answer = 7;
 inline constexpr int poiList = 8;

@@ -127,8 +127,8 @@ int runSequence(const RunSettings& settings, RunServices& services) {
   const AnswerFile answer{runFile::answer, runFile::answerName};
   RecordGeocoder geocoder(settings.column, answer, counters, lists, files, console,
                           services.launcher, services.interrupts, services.pool);
-  RecordScanner scanner(RecordKeys(settings.column, settings.name), runFile::copy, separatorLine,
-                        files, geocoder, services.pool);
+  RecordScanner scanner(RecordKeys(settings.column, settings.name), RecordScanner::Copy::toCopyFile,
+                        separatorLine, files, geocoder, services.pool);
   scanDossier(files, runFile::dossier, scanner, services.pool, services.progress);
   services.progress.inputDone();
   if (wasRemoved(files, runFile::copy)) {

@@ -1,5 +1,6 @@
 #include "address/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <sstream>
@@ -112,15 +113,34 @@ std::string postcodeKey(std::string_view value) {
   return key;
 }
 
-bool oneLetterApart(std::string_view a, std::string_view b) {
-  if (a.size() < b.size()) std::swap(a, b);
-  if (a.size() - b.size() > 1 || a == b) return false;
-  std::size_t front = 0;
-  while (front < b.size() && a[front] == b[front]) ++front;
-  if (a.size() != b.size()) return a.substr(front + 1) == b.substr(front);
-  if (a.substr(front + 1) == b.substr(front + 1)) return true;
-  return front + 1 < a.size() && a[front] == b[front + 1] && a[front + 1] == b[front] &&
-         a.substr(front + 2) == b.substr(front + 2);
+std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most) {
+  const std::size_t past = most + 1;
+  // An umlaut written as two letters may lose both at once: two letters count as one edit.
+  const std::size_t longer = std::max(a.size(), b.size()), shorter = std::min(a.size(), b.size());
+  if (longer - shorter > 2 * most) return past;
+  const auto umlautEndsAt = [](std::string_view s, std::size_t end) {
+    return end >= 2 && s[end - 1] == 'e' &&
+           (s[end - 2] == 'a' || s[end - 2] == 'o' || s[end - 2] == 'u');
+  };
+  const std::size_t width = b.size() + 1;
+  std::vector<std::size_t> d((a.size() + 1) * width);
+  const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
+  for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t best = std::min(
+          {at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        best = std::min(best, at(i - 2, j - 2) + 1);
+      }
+      // "ü" mistyped: "ue" for one other letter, or for none.
+      if (umlautEndsAt(a, i)) best = std::min({best, at(i - 2, j - 1) + 1, at(i - 2, j) + 1});
+      if (umlautEndsAt(b, j)) best = std::min({best, at(i - 1, j - 2) + 1, at(i, j - 2) + 1});
+      at(i, j) = best;
+    }
+  }
+  return std::min(at(a.size(), b.size()), past);
 }
 
 }  // namespace pelsund

@@ -33,8 +33,9 @@ long houseNumberBase(std::string_view key);
 /// and "FL-9496" give "9496").
 std::string postcodeKey(std::string_view value);
 
-/// True when `a` and `b` differ by one letter: one replaced, added, dropped, or two
-/// neighbours swapped.
-bool oneLetterApart(std::string_view a, std::string_view b);
+/// How many edits turn `a` into `b`, or `most` + 1 when more do: a letter replaced, added or
+/// dropped, or two neighbours swapped. An umlaut written as two letters ("ue") counts as one
+/// letter, so that "mihleweg" is one edit from "muehleweg", as "Mihleweg" from "Mühleweg".
+std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most);
 
 }  // namespace pelsund

@@ -22,7 +22,10 @@
 #include "commands/command_table.h"
 #include "commands/environment.h"
 #include "data_error.h"
+#include "online/answer_store.h"
+#include "online/request_stop.h"
 #include "online/server_source.h"
+#include "online/shared_by_path.h"
 #include "settings/setting_value.h"
 
 namespace pelsund {
@@ -33,11 +36,9 @@ constexpr int defaultJobs = 4;
 constexpr int maxJobs = 256;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
 
-volatile std::sig_atomic_t interrupted = 0;
-
-// Only notes the signal: the workers take no further address, and the answers so far are
-// written to the cache as the run ends.
-extern "C" void stopPrefetch(int) { interrupted = 1; }
+// Only notes the signal: the workers take no further address, no request waiting for its turn
+// is sent, and the answers so far are written to the cache as the run ends.
+extern "C" void stopPrefetch(int) { stopRequests(); }
 
 struct Options {
   int jobs = defaultJobs;
@@ -120,8 +121,10 @@ void work(const std::vector<SourceDescription>& sources, const std::vector<std::
   std::ostringstream diagnostics;
   try {
     SourceChain chain(sources);
-    for (std::size_t i; !interrupted && (i = progress.next++) < addresses.size();) {
+    for (std::size_t i; !requestsStopped() && (i = progress.next++) < addresses.size();) {
       const Finding finding = chain.locate(addresses[i], diagnostics);
+      // A lookup cut short by the stop is neither done nor failed.
+      if (requestsStopped() && finding.answer.status == Status::failure) break;
       if (finding.answer.status == Status::found) ++progress.found;
       if (finding.answer.status == Status::failure) ++progress.failed;
       ++progress.done;
@@ -174,6 +177,14 @@ int runPrefetch(const std::vector<std::string>& arguments) {
     return 0;
   }
 
+  // Held open for the whole run, so that what failed to reach the file is known at its end.
+  std::shared_ptr<AnswerStore> store;
+  try {
+    if (!chain.cachePath.empty()) store = sharedByPath<AnswerStore>(chain.cachePath);
+  } catch (const DataError& error) {
+    std::cerr << "pelsund: " << error.what() << '\n';
+    return 1;
+  }
   Progress progress;
   progress.bar = isatty(STDERR_FILENO) != 0;
   std::signal(SIGINT, stopPrefetch);
@@ -196,16 +207,26 @@ int runPrefetch(const std::vector<std::string>& arguments) {
     if (progress.bar) std::cerr << '\n';
   }
   for (std::thread& worker : workers) worker.join();
-  if (interrupted) {
+  AnswerLosses lost;
+  if (store) {
+    store->flush();
+    lost = store->losses();
+  }
+  if (requestsStopped()) {
     std::cerr << "pelsund: prefetch: interrupted after " << progress.done << " of "
               << addresses.size() << " addresses; their answers are kept\n";
     return exitInterrupted;
   }
 
-  const std::size_t failed = std::min(progress.failed.load(), addresses.size());
-  std::cout << addresses.size() << " addresses: " << progress.found << " found, "
-            << addresses.size() - progress.found - failed << " not found, " << failed
-            << " failed\n";
+  // An answer that did not reach the file is a failure of its address.
+  const std::size_t found =
+      progress.found - std::min<std::size_t>(progress.found, static_cast<std::size_t>(lost.found));
+  const std::size_t failed =
+      std::min(progress.failed.load() + static_cast<std::size_t>(lost.found + lost.notFound),
+               addresses.size());
+  const std::size_t notFound = addresses.size() - std::min(addresses.size(), found + failed);
+  std::cout << addresses.size() << " addresses: " << found << " found, " << notFound
+            << " not found, " << failed << " failed\n";
   return failed == 0 ? 0 : 1;
 }
 

@@ -43,13 +43,36 @@ std::unique_ptr<Database> AnswerStore::open() {
 
 AnswerStore::AnswerStore(const std::string& path) : path_(path) { readers_.push_back(open()); }
 
-AnswerStore::~AnswerStore() {
+AnswerStore::~AnswerStore() { writeOrCount(stored_); }
+
+void AnswerStore::writeOrCount(StoredAnswers& batch) {
+  AnswerLosses lost;
+  for (const auto& [key, s] : batch)
+    ++(s.answer.status == Status::found ? lost.found : lost.notFound);
   try {
-    writeStored(stored_);
+    writeStored(batch);
   } catch (const DataError& error) {
     // Lost answers are only asked again; the lookups that gave them are done.
-    std::cerr << "pelsund: " << error.what() << '\n';
+    std::cerr << "pelsund: " << error.what() << "; " << lost.found + lost.notFound
+              << " answers were not kept\n";
+    const std::lock_guard lock(lossMutex_);
+    losses_.found += lost.found;
+    losses_.notFound += lost.notFound;
   }
+}
+
+void AnswerStore::flush() {
+  StoredAnswers batch;
+  {
+    const std::lock_guard lock(storedMutex_);
+    batch.swap(stored_);
+  }
+  writeOrCount(batch);
+}
+
+AnswerLosses AnswerStore::losses() const {
+  const std::lock_guard lock(lossMutex_);
+  return losses_;
 }
 
 std::unique_ptr<Database> AnswerStore::takeReader() {
@@ -131,7 +154,7 @@ void AnswerStore::store(const std::string& source, const std::string& address, c
     batch.swap(stored_);
   }
   // Written while the other threads go on finding and storing.
-  writeStored(batch);
+  writeOrCount(batch);
 }
 
 void AnswerStore::takeAndWriteStored() {

@@ -25,6 +25,13 @@ struct CacheStats {
   long long expired = 0;
 };
 
+/// The answers that were stored but never reached the file, because their batch could not be
+/// written (a full disk).
+struct AnswerLosses {
+  long long found = 0;
+  long long notFound = 0;
+};
+
 /// A mutex that spins a little before it sleeps: the threads of a prefetch hold the cache for
 /// a few microseconds at a time, less than waking a sleeping thread takes.
 class SpinningMutex {
@@ -64,9 +71,16 @@ class AnswerStore {
   /// over, so that they are asked again. This store finds it at once (but for the moment its
   /// batch is being written); it reaches the file with the others stored in the same second
   /// or in a batch of `storeBatch`, at the latest when the store is closed, so that a prefetch
-  /// does not pay a write for each answer.
+  /// does not pay a write for each answer. A batch that cannot be written is lost as a whole:
+  /// one line on standard error says so, and `losses` counts its answers.
   void store(const std::string& source, const std::string& address, const Answer& answer,
              WallClock::time_point now);
+
+  /// Writes the answers stored so far, as `store` writes a batch.
+  void flush();
+
+  /// The answers lost so far.
+  AnswerLosses losses() const;
 
   /// How many stored answers are written together at most.
   static constexpr std::size_t storeBatch = 100;
@@ -102,6 +116,8 @@ class AnswerStore {
   void writeStored(StoredAnswers& batch);
   /// Writes the answers stored so far.
   void takeAndWriteStored();
+  /// Writes `batch` as `writeStored` does; a failure is counted and told, not thrown.
+  void writeOrCount(StoredAnswers& batch);
 
   std::string path_;
   // Each lock guards little, so that the threads of a prefetch seldom wait for each other:
@@ -114,6 +130,8 @@ class AnswerStore {
   std::vector<std::unique_ptr<Database>> readers_;
   std::mutex writeMutex_;
   std::unique_ptr<Database> writer_;
+  mutable std::mutex lossMutex_;
+  AnswerLosses losses_;
 };
 
 }  // namespace pelsund

@@ -7,6 +7,7 @@
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
+#include "online/request_stop.h"
 #include "online/server_url.h"
 #include "online/service_reply.h"
 #include "online/shared_by_path.h"
@@ -138,7 +139,14 @@ Answer ServerSource::ask(const AddressQuery& query) {
   }
   if (!turns_) turns_ = sharedByPath<RateLimiter>(cache_.path);
   const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
-    std::this_thread::sleep_until(turns_->reserveRequest(key_, interval_, WallClock::now()));
+    if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
+    const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
+    // Waited for in short steps, so that a stop gives the turn up at once.
+    while (WallClock::now() < turn) {
+      if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
+      std::this_thread::sleep_for(
+          std::min<WallClock::duration>(turn - WallClock::now(), std::chrono::milliseconds(20)));
+    }
   });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";

@@ -30,8 +30,10 @@ constexpr double neighbourMetres = 200;
 // The houses and ways of one street stand closer together than this, by the one point that
 // stands for each way; two streets of one name in one town farther apart.
 constexpr double stretchMetres = 1500;
-// Street names shorter than this are too short to take a near match for the intended one.
+// Street names shorter than this are too short to take a near match for the intended one;
+// from the longer length on, two edits are taken.
 constexpr std::size_t shortestNearMatch = 5;
+constexpr std::size_t shortestTwoEditMatch = 10;
 
 constexpr int exactAccuracy = 8;
 constexpr int interpolatedAccuracy = 7;
@@ -66,6 +68,16 @@ void addFitsTown(Database& db) {
       sqlite3_create_function_v2(db.handle(), "fits_town", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                  nullptr, fitsTown, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) db.fail(code);
+}
+
+void checkPosition(const std::string& path, const Answer& answer) {
+  // A file edited or damaged since it was built must not answer off the earth.
+  if (!(std::abs(answer.latitude) <= 90) || !(std::abs(answer.longitude) <= 180)) {
+    char position[64];
+    std::snprintf(position, sizeof position, "%g, %g", answer.latitude, answer.longitude);
+    throw DataError(path + " holds a position off the earth (" + position +
+                    "); rebuild it with \"pelsund index\"");
+  }
 }
 
 Finding findingOf(const IndexCandidate& c, int accuracy, double lat, double lon) {
@@ -223,17 +235,29 @@ class Search {
     return known;
   }
 
-  // The key of the one street of the reading's town or postcode that is one letter away from
-  // its street; empty when none or several are.
+  // The key of the one street of the reading's town or postcode that is one edit away from
+  // its street, else, for a long name, two; empty when none or several are.
   std::string nearStreet(const StreetReading& reading) {
     const std::string& key = reading.street;
     if (key.size() < shortestNearMatch || (query_.postcode.empty() && reading.towns.empty())) {
       return "";
     }
-    // One changed letter leaves the first or the last half of the name as it was.
-    const std::size_t half = (key.size() - 1) / 2;
-    const std::string prefix = key.substr(0, half);
-    std::string suffix = key.substr(key.size() - half);
+    // One edit leaves the first or the last half of the name as it was, so those find every
+    // street one edit away. Two leave a third alone: the first or the last finds most.
+    std::optional<std::string> fitting = nearStreet(reading, 1, (key.size() - 1) / 2);
+    if (!fitting && key.size() >= shortestTwoEditMatch) {
+      fitting = nearStreet(reading, 2, key.size() / 3);
+    }
+    return fitting.value_or("");
+  }
+
+  // The key of the one fitting street `edits` away from the reading's street, among those that
+  // share its first or last `probe` letters; empty when several fit, none when none does.
+  std::optional<std::string> nearStreet(const StreetReading& reading, std::size_t edits,
+                                        std::size_t probe) {
+    const std::string& key = reading.street;
+    const std::string prefix = key.substr(0, probe);
+    std::string suffix = key.substr(key.size() - probe);
     std::reverse(suffix.begin(), suffix.end());
     std::vector<std::string> near;
     const auto collect = [&](const char* sql, const std::string& from) {
@@ -241,7 +265,7 @@ class Search {
       select.bind(1, std::string_view(from)).bind(2, std::string_view(pastPrefix(from)));
       while (select.step()) {
         const std::string other = select.text(0);
-        if (oneLetterApart(key, other) &&
+        if (editsApart(key, other, edits) == edits &&
             std::find(near.begin(), near.end(), other) == near.end()) {
           near.push_back(other);
         }
@@ -249,13 +273,13 @@ class Search {
     };
     collect("SELECT key FROM street_keys WHERE key >= ? AND key < ?", prefix);
     collect("SELECT key FROM street_keys WHERE reversed >= ? AND reversed < ?", suffix);
-    std::string fitting;
+    std::optional<std::string> fitting;
     for (const std::string& other : near) {
       std::vector<IndexCandidate> rows = streets(other, reading.towns);
       const std::vector<IndexCandidate> more = addresses(other, "", reading.towns);
       rows.insert(rows.end(), more.begin(), more.end());
       if (bestFitting(rows, query_, reading.towns).empty()) continue;
-      if (!fitting.empty()) return "";  // two streets fit: neither is certain
+      if (fitting) return "";  // two streets fit: neither is certain
       fitting = other;
     }
     return fitting;
@@ -497,7 +521,10 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
   }
   try {
     std::optional<Finding> found = Search(*db_, query).run();
-    if (found) found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+    if (found) {
+      checkPosition(path_, found->answer);
+      found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+    }
     return found;
   } catch (const DataError& error) {
     throw DataError(std::string("index ") + error.what());

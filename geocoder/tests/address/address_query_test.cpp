@@ -90,24 +90,23 @@ TEST(Keys, StreetKeysMeetInTheLongSpelling) {
   EXPECT_EQ(streetKey("Nord"), "nord");
 }
 
-TEST(Keys, OneLetterApartCountsOneEdit) {
+TEST(Keys, EditsCountAMistypedUmlautAsOne) {
   const struct {
     const char* a;
     const char* b;
-    bool apart;
+    std::size_t edits;  // at most 2; 3 for more
   } cases[] = {
-      {"hauptstrasse", "haupstrasse", true},
-      {"hauptstrasse", "hauptstrasze", true},
-      {"hauptstrasse", "huaptstrasse", true},
-      {"hauptstrasse", "hauptstrassee", true},
-      {"hauptstrasse", "hauptstrasse", false},
-      {"hauptstrasse", "hapstrasse", false},
-      {"bachweg", "dachweg", true},
-      {"bachweg", "dachwerg", false},
+      {"hauptstrasse", "hauptstrasse", 0}, {"hauptstrasse", "haupstrasse", 1},
+      {"hauptstrasse", "huaptstrasse", 1}, {"hauptstrasse", "hauptstrassee", 1},
+      {"hauptstrasse", "hapstrasse", 2},   {"hauptstrasse", "hpatsrtasse", 3},
+      {"muehleweg", "mihleweg", 1},  // "Mihleweg" for "Mühleweg"
+      {"muehleweg", "mhleweg", 1},         {"muehleweg", "muhleweg", 1},
+      {"staedtle", "stoedtle", 1},         {"muehleweg", "mihlewek", 2},
+      {"bachweg", "dachwerg", 2},          {"bachweg", "schlossweg", 3},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(oneLetterApart(c.a, c.b), c.apart) << c.a << " " << c.b;
-    EXPECT_EQ(oneLetterApart(c.b, c.a), c.apart) << c.b << " " << c.a;
+    EXPECT_EQ(editsApart(c.a, c.b, 2), c.edits) << c.a << " " << c.b;
+    EXPECT_EQ(editsApart(c.b, c.a, 2), c.edits) << c.b << " " << c.a;
   }
   EXPECT_EQ(houseNumberKeys("12 A;14"), (std::vector<std::string>{"12a", "14"}));
   EXPECT_EQ(postcodeKey("LI-9496"), "9496");

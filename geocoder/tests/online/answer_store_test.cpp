@@ -113,6 +113,27 @@ TEST_F(AnswerStoreTest, ADamagedRowIsAFailure) {
   }
 }
 
+// A batch that cannot be written is lost as a whole, and counted: the file holds the rest.
+TEST_F(AnswerStoreTest, CountsTheAnswersOfABatchThatFailed) {
+  { AnswerStore(path()).store("s", "created", foundAt(1, 2, 6), now_); }
+  Database(path(), SQLITE_OPEN_READWRITE)
+      .execute(
+          "CREATE TRIGGER full BEFORE INSERT ON answers WHEN NEW.address = 'refused' BEGIN "
+          "SELECT RAISE(ABORT, 'database or disk is full'); END");
+  AnswerStore store(path());
+  store.store("s", "refused", answerWithout(Status::unknown), now_);
+  for (std::size_t i = 1; i < AnswerStore::storeBatch; ++i) {
+    store.store("s", "lost " + std::to_string(i), foundAt(1, 2, 6), now_);
+  }
+  store.store("s", "kept", foundAt(1, 2, 6), now_);
+  store.flush();
+  EXPECT_EQ(store.losses().found, static_cast<long long>(AnswerStore::storeBatch) - 1);
+  EXPECT_EQ(store.losses().notFound, 1);
+  const CacheStats stats = store.stats(expiry_, now_);
+  EXPECT_EQ(stats.found, 2);
+  EXPECT_EQ(stats.notFound, 0);
+}
+
 TEST_F(AnswerStoreTest, AnUnusableFileIsADataError) {
   fs::create_directories(dir_ / "answers.db");
   EXPECT_THROW(AnswerStore((dir_ / "answers.db").string()), DataError);

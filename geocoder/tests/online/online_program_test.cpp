@@ -2,6 +2,7 @@
 // caches, how fast it may ask, and how it fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -448,6 +449,70 @@ TEST_F(OnlineProgram, PrefetchFillsTheCacheManyAtATimeSoThatATarvekRunAsksNothin
   EXPECT_EQ(server.requests().size(), count);
 
   EXPECT_EQ(run({"prefetch", "-j", "0"}).exitStatus, 2);
+}
+
+// A signal stops the waits for turns at once: with 8 workers and a turn every 2 s, waiting them
+// out took 16 s and sent a request for each.
+TEST_F(OnlineProgram, AStoppedPrefetchSendsNothingMoreAndEndsAtOnce) {
+  StandInServer server(berlinHouses);
+  configureServer(server.url(), "rate = 0.5\n");
+  std::string addresses;
+  for (int i = 0; i < 20; ++i) addresses += "Hauptstr. " + std::to_string(i) + ", Berlin\n";
+  writeFile("addresses.txt", addresses);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    fs::remove(dir_ / "home" / ".cache" / "pelsund" / "answers.db");
+    const std::size_t before = server.requests().size();
+    const pid_t prefetch = start(PELSUND_BINARY, {"prefetch", "-j", "8"}, "prefetch", {},
+                                 (dir_ / "addresses.txt").string());
+    for (int wait = 0; wait < 500 && server.requests().size() == before; ++wait) {
+      std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(100ms);  // the other workers wait for their turns
+    const auto signalled = Clock::now();
+    kill(prefetch, signal);
+    const Outcome stopped = finish(prefetch, "prefetch");
+    EXPECT_LT(Clock::now() - signalled, 1500ms) << signal;
+    EXPECT_EQ(stopped.exitStatus, 130) << stopped.errors;
+    for (const ArrivedRequest& request : server.requests()) EXPECT_LT(request.at, signalled);
+  }
+}
+
+// An answer that never reached the file is not reported as kept: each batch that cannot be
+// written (here refused by a trigger, as a full disk refuses it) is a failure of its answers.
+TEST_F(OnlineProgram, APrefetchCountsOnlyTheAnswersThatReachedTheFile) {
+  StandInServer server(berlinHouses);
+  configureServer(server.url());
+  writeFile("one.txt", "Hauptstr. 1, Berlin\n");
+  ASSERT_EQ(run({"prefetch"}, {}, (dir_ / "one.txt").string()).exitStatus, 0);
+  const fs::path cache = dir_ / "home" / ".cache" / "pelsund" / "answers.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(cache.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER full BEFORE INSERT ON answers WHEN NEW.address LIKE "
+                         "'%nirgendwo%' BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::string addresses;
+  for (int i = 0; i < 250; ++i) addresses += "Hauptstr. " + std::to_string(i + 2) + ", Berlin\n";
+  addresses += "Nirgendwo 1\n";
+  writeFile("addresses.txt", addresses);
+
+  const Outcome prefetch = run({"prefetch", "-j", "4"}, {}, (dir_ / "addresses.txt").string());
+  EXPECT_EQ(prefetch.exitStatus, 1);
+  EXPECT_NE(prefetch.errors.find("database or disk is full; "), std::string::npos)
+      << prefetch.errors;
+  EXPECT_NE(prefetch.errors.find("answers were not kept"), std::string::npos) << prefetch.errors;
+  // What the summary calls found is what the file holds, the first call's answer besides.
+  const std::string summary = prefetch.output;
+  const std::size_t found = std::stoul(summary.substr(summary.find(": ") + 2));
+  EXPECT_LT(found, 250u) << summary;
+  EXPECT_NE(run({"cache", "stats"}).output.find("  " + std::to_string(found + 1) + " found, 0 not"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find(", 0 not found, " + std::to_string(251 - found) + " failed"),
+            std::string::npos)
+      << summary;
 }
 
 }  // namespace

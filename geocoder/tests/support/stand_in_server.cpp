@@ -171,7 +171,7 @@ StandInReply hostileReply(Hostility hostility) {
       return reply;
     }
     case Hostility::hugeBody:
-      return {200, std::string(64 << 20, ' ') + "[]"};
+      return {200, std::string(8 << 20, ' ') + "[]"};
     case Hostility::hugeRetryAfter:
       return {503, "", {}, 0, "9223372036854775807"};
     case Hostility::garbageRetryAfter:

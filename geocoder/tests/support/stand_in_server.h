@@ -30,7 +30,7 @@ struct StandInReply {
 enum class Hostility {
   /// 200 and a body that never ends.
   endlessBody,
-  /// 200 and 64 MB of blanks, the length announced.
+  /// 200 and 8 MB of blanks, twice the limit, the length announced.
   hugeBody,
   /// 503 and a Retry-After of the largest 64-bit number of seconds.
   hugeRetryAfter,
