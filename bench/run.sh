@@ -170,3 +170,6 @@ echo "Micro-benchmarks"
 
 echo
 if [ "$smoke" = yes ]; then "$geocoder_bench" "$build" --smoke; else "$geocoder_bench" "$build"; fi
+
+echo
+if [ "$smoke" = yes ]; then bench/map_page.sh "$build" --smoke; else bench/map_page.sh "$build"; fi

@@ -269,5 +269,6 @@
     bounds.getEast()].map(function (v) { return v.toFixed(5); }).join(','));
   body.setAttribute('data-unplaced', String(list.children.length));
   body.setAttribute('data-resources', String(performance.getEntriesByType('resource').length));
+  body.setAttribute('data-took', String(Math.round(performance.now())));
   body.setAttribute('data-ready', 'yes');
 })();

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "commands/environment.h"
+#include "commands/printable.h"
 #include "data_error.h"
 #include "index/index_build.h"
 #include "index/index_location.h"
@@ -65,21 +66,6 @@ class ProgressLine {
 
 // Skipped rows beyond these are counted, not shown: a damaged file must not flood the terminal.
 constexpr int shownSkippedRows = 100;
-
-// `text` with its control bytes as \xNN, so that a file name cannot move the cursor.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 void usageError(const std::string& problem) {
   std::cerr << "pelsund: index: " << problem << "\n"

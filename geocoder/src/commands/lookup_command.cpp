@@ -5,6 +5,7 @@
 #include "chain/configured_chain.h"
 #include "chain/source_chain.h"
 #include "commands/environment.h"
+#include "commands/printable.h"
 #include "data_error.h"
 
 namespace pelsund {
@@ -22,7 +23,7 @@ const char* accuracyMeaning(int accuracy) {
 }
 
 void showField(const char* label, const std::string& value) {
-  if (!value.empty()) std::cout << label << value << '\n';
+  if (!value.empty()) std::cout << label << printable(value) << '\n';
 }
 
 void showFinding(const Finding& finding) {

@@ -162,7 +162,8 @@ TownData loadGeonamesTowns(const TownSources& sources) {
     City* city = api.city(i);
     if (city == nullptr) continue;
     Town town;
-    addName(town.names, text(api.name(city)));
+    town.shown = text(api.name(city));
+    addName(town.names, town.shown);
     addName(town.names, translated(germanNames, cityId(api, city)));
     town.countryCode = text(api.countryCode(city));
     town.latitude = api.latitude(city);

@@ -10,6 +10,8 @@ namespace pelsund {
 
 /// A town of the world gazetteer. Names are held in normalised form (`normaliseAddress`).
 struct Town {
+  /// Its name as the gazetteer writes it, to show.
+  std::string shown;
   /// Every name the town is known by: its own first, its German one, and the short form of
   /// either without a qualifier such as "im Breisgau" or "(Oder)".
   std::vector<std::string> names;

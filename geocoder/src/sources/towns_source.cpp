@@ -5,7 +5,8 @@
 namespace pelsund {
 namespace {
 
-constexpr int townTablesVersion = 1;
+// Version 2: towns keep the name they are shown by.
+constexpr int townTablesVersion = 2;
 
 }  // namespace
 
@@ -28,7 +29,7 @@ std::optional<Finding> TownsSource::lookup(const AddressQuery& query, std::ostre
   if (!town) return std::nullopt;
   Finding finding;
   finding.answer = foundAt(town->latitude, town->longitude, townAccuracy);
-  finding.match.town = town->names.front();
+  finding.match.town = town->shown;
   finding.match.note = "country " + town->countryCode;
   return finding;
 }

@@ -12,7 +12,10 @@ TownIndex sampleTowns() {
   TownData data;
   const auto town = [&](std::vector<std::string> names, const char* country, double number,
                         std::uint32_t population) {
-    data.towns.push_back(Town{std::move(names), country, number, 0, population});
+    // Shown as the gazetteer writes it: "Vienna" for "vienna".
+    std::string shown = names.front();
+    shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
+    data.towns.push_back(Town{shown, std::move(names), country, number, 0, population});
   };
   town({"halle"}, "BE", 1, 34479);
   town({"halle"}, "DE", 2, 21448);
@@ -72,6 +75,7 @@ TEST(TownIndex, PicksTheTownInTheDecidedCountryThenByPostcodeThenByPopulation) {
     const auto found = towns.resolve(parseAddressQuery(c.address));
     EXPECT_EQ(found ? found->latitude : 0, c.town) << c.address;
   }
+  EXPECT_EQ(towns.resolve(parseAddressQuery("Stephansplatz 1, A-1010 Wien"))->shown, "Vienna");
 }
 
 }  // namespace
