@@ -382,13 +382,19 @@ class Search {
       }
     }
     std::vector<IndexCandidate> ways = bestFitting(streets(key, towns), query_, towns);
-    const std::vector<IndexCandidate> known = bestFitting(addresses(key, "", towns), query_, towns);
-    const std::vector<IndexCandidate>& rows = ways.empty() ? known : ways;
-    if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
-    const IndexCandidate middle = central(rows);
-    ways.insert(ways.end(), known.begin(), known.end());
-    if (!oneStretch(ways, stretchMetres)) return std::nullopt;
-    Finding finding = findingOf(middle, streetAccuracy);
+    if (!ways.empty() && !together(ways, sameStreetMetres)) return std::nullopt;
+    std::optional<IndexCandidate> middle;
+    if (!ways.empty()) middle = central(ways);
+    // Ways in one stretch are one street; else its houses may link them, or tell two apart.
+    if (!middle || !oneStretch(ways, stretchMetres)) {
+      const std::vector<IndexCandidate> known =
+          bestFitting(addresses(key, "", towns), query_, towns);
+      if (!middle && (known.empty() || !together(known, sameStreetMetres))) return std::nullopt;
+      if (!middle) middle = central(known);
+      ways.insert(ways.end(), known.begin(), known.end());
+      if (!oneStretch(ways, stretchMetres)) return std::nullopt;
+    }
+    Finding finding = findingOf(*middle, streetAccuracy);
     finding.match.houseNumber.clear();
     return finding;
   }
