@@ -158,46 +158,56 @@
     });
   });
 
-  // A name is shown once per stretch of about a kilometre of its street, and only from the zoom
-  // at which it fits; places by their size.
-  function label(text, at, className) {
-    return L.tooltip({
-      permanent: true, direction: 'center', className: className, interactive: false, pane: 'names',
-    })
-        .setLatLng(at).setContent(element('span', text));
-  }
-  const labelLayers = [];
-  function labelLayer(minimumZoom) {
-    const layer = {group: L.layerGroup(), minimumZoom: minimumZoom};
-    labelLayers.push(layer);
-    return layer.group;
-  }
-  const streetNames = labelLayer(15);
+  // The names: places by their size, then streets, the larger first, each street once per
+  // stretch of about a kilometre. Only those that fit at the zoom shown are drawn, and none over
+  // one drawn before it.
+  const placeZooms = {city: 0, town: 0, village: 11, suburb: 13, hamlet: 13};
+  const candidates = [];
+  ['city', 'town', 'village', 'suburb', 'hamlet'].forEach(function (kind) {
+    basemap.places.forEach(function (place) {
+      if (place.k !== kind) return;
+      candidates.push({text: place.n, at: L.latLng(latLngs(place.c)[0]),
+        className: 'place-name place-' + kind, minimumZoom: placeZooms[kind]});
+    });
+  });
   const named = {};
-  basemap.lines.forEach(function (line) {
-    if (!line.n || lineOrder.indexOf(line.k) < 2) return;
-    const path = latLngs(line.c);
-    const middle = path[Math.floor(path.length / 2)];
-    const cell = line.n + '|' + Math.round(middle[0] * 100) + '|' + Math.round(middle[1] * 100);
-    if (named[cell]) return;
-    named[cell] = true;
-    label(line.n, middle, 'street-name').addTo(streetNames);
+  ['trunk', 'major', 'minor'].forEach(function (kind) {
+    basemap.lines.forEach(function (line) {
+      if (line.k !== kind || !line.n) return;
+      const path = latLngs(line.c);
+      const middle = path[Math.floor(path.length / 2)];
+      const cell = line.n + '|' + Math.round(middle[0] * 100) + '|' + Math.round(middle[1] * 100);
+      if (named[cell]) return;
+      named[cell] = true;
+      candidates.push({text: line.n, at: L.latLng(middle), className: 'street-name', minimumZoom: 15});
+    });
   });
-  const placeLayers = {
-    city: labelLayer(0), town: labelLayer(0), village: labelLayer(11), suburb: labelLayer(13),
-    hamlet: labelLayer(13),
-  };
-  basemap.places.forEach(function (place) {
-    const layer = placeLayers[place.k];
-    if (layer) label(place.n, latLngs(place.c)[0], 'place-name place-' + place.k).addTo(layer);
-  });
-  function showLabels() {
-    labelLayers.forEach(function (layer) {
-      if (map.getZoom() >= layer.minimumZoom) layer.group.addTo(map); else layer.group.remove();
+  const names = L.layerGroup().addTo(map);
+  function showNames() {
+    names.clearLayers();
+    const zoom = map.getZoom();
+    const near = map.getBounds().pad(0.5);
+    const taken = [];
+    candidates.forEach(function (c) {
+      if (zoom < c.minimumZoom || !near.contains(c.at)) return;
+      const p = map.project(c.at, zoom);
+      // About the size of the text: 7 pixels a character, 16 high, and a little room around.
+      const halfWidth = c.text.length * 3.5 + 6;
+      const halfHeight = 10;
+      const overlaps = taken.some(function (t) {
+        return Math.abs(t.x - p.x) < t.halfWidth + halfWidth &&
+            Math.abs(t.y - p.y) < t.halfHeight + halfHeight;
+      });
+      if (overlaps) return;
+      taken.push({x: p.x, y: p.y, halfWidth: halfWidth, halfHeight: halfHeight});
+      L.tooltip({
+        permanent: true, direction: 'center', className: c.className, interactive: false,
+        pane: 'names',
+      }).setLatLng(c.at).setContent(element('span', c.text)).addTo(names);
     });
   }
-  map.on('zoomend', showLabels);
-  showLabels();
+  map.on('moveend', showNames);
+  showNames();
 
   const markers = L.layerGroup(points).addTo(map);
 

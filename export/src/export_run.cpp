@@ -46,6 +46,11 @@ void runExport(const ExportOptions& options, std::ostream& diagnostics) {
     throw ExportError(options.output + ": the output is the dossier " + options.dossier +
                       " itself; nothing written (name another file with -o)");
   }
+  if (!options.output.empty() && !options.basemap.empty() &&
+      std::filesystem::equivalent(options.basemap, options.output, unknown)) {
+    throw ExportError(options.output + ": the output is the basemap " + options.basemap +
+                      " itself; nothing written (name another file with -o)");
+  }
   const RecordKeys keys(lowerAscii(options.column), lowerAscii(options.name));
   const Transcoding transcoding{dossierEncoding(options.dossier, options.inputEncoding),
                                 options.encoding};

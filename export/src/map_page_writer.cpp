@@ -46,8 +46,9 @@ class MapPageWriter : public RecordWriter {
       : survey_(survey), title_(title), view_(mainView(survey.positions())), out_(out) {
     basemap_ = R"({"lines":[],"areas":[],"places":[]})";
     if (!basemap.empty() && view_.main) {
-      // Beyond the view by half of it on each side, so that a step out still shows streets.
-      const GeoBox area = view_.main->grown(0.5, 0.02);
+      // Beyond the view by half of it on each side, so that a step out still shows streets;
+      // at least what a window shows at the zoom of a single point.
+      const GeoBox area = view_.main->grown(0.5, 0.08);
       basemap_ = scriptSafeText(basemapJson(readBasemap(basemap, area), area, basemapBudget));
     }
   }

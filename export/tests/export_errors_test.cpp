@@ -108,7 +108,7 @@ TEST(ExportErrors, ANoteQuotesControlBytesEscaped) {
             "number\n");
 }
 
-TEST(ExportErrors, AnOutputThatIsTheDossierItselfIsRefusedTouchingNothing) {
+TEST(ExportErrors, AnOutputThatIsAnInputItselfIsRefusedTouchingNothing) {
   namespace fs = std::filesystem;
   const std::vector<std::pair<const char*, std::function<void(const TempDir&)>>> aliases = {
       {"tarvek.out", [](const TempDir&) {}},
@@ -134,6 +134,17 @@ TEST(ExportErrors, AnOutputThatIsTheDossierItselfIsRefusedTouchingNothing) {
     EXPECT_EQ(dir.readFile("tarvek.out"), smallDossier);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), files);
   }
+  // The extract read for the map's background is an input too.
+  TempDir dir;
+  dir.writeFile("tarvek.out", smallDossier);
+  dir.writeFile("li.osm.pbf", "the extract");
+  const auto result =
+      runExport(dir, {"--format", "html", "--basemap", "li.osm.pbf", "-o", "li.osm.pbf"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tarvek-export: li.osm.pbf: the output is the basemap li.osm.pbf itself; nothing "
+            "written (name another file with -o)\n");
+  EXPECT_EQ(dir.readFile("li.osm.pbf"), "the extract");
 }
 
 TEST(ExportErrors, AnOutputThatCannotBeWrittenEndsWithStatusOne) {

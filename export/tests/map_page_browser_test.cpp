@@ -166,6 +166,7 @@ TEST(MapPageBrowser, DrawsTheStreetsOfTheExtractAroundTheMainGroupOffline) {
   // The Alabama point is listed, and the view holds the six in Liechtenstein and no more.
   EXPECT_EQ(attribute(body, "data-outside"), "1");
   EXPECT_NE(dump.out.find("Outside the view (1)"), std::string::npos);
+  EXPECT_NE(dump.out.find(">Show all 7 points</button>"), std::string::npos);
   double south = 0, west = 0, north = 0, east = 0;
   ASSERT_EQ(std::sscanf(attribute(body, "data-view").c_str(), "%lf,%lf,%lf,%lf", &south, &west,
                         &north, &east),

@@ -11,4 +11,11 @@ class DataError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// A failure told once already, for many lookups: it ends a lookup as a `DataError` does, but
+/// without a line of its own.
+class ToldFailure : public DataError {
+ public:
+  using DataError::DataError;
+};
+
 }  // namespace pelsund

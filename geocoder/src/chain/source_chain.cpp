@@ -23,6 +23,9 @@ Finding SourceChain::locate(std::string_view address, std::ostream& diagnostics)
     std::optional<Finding> finding;
     try {
       finding = link.source->lookup(query, diagnostics);
+    } catch (const ToldFailure&) {
+      failed = true;
+      continue;
     } catch (const DataError& error) {
       diagnostics << "pelsund: " << error.what() << '\n';
       failed = true;

@@ -337,6 +337,7 @@ class Collector : public osmium::handler::Handler {
     if (!node.location().valid() || node.tags().empty()) return;
     const KnownTags tags(node.tags());
     if (tags.houseNumber != nullptr && interpolationEnds_.contains(id)) {
+      if (tags.street == nullptr) writer_.expectStreetless();
       const long number = houseNumberBase(tags.houseNumber);
       if (number >= 0) {
         ends_.emplace(id,
@@ -534,6 +535,11 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
         counter.count(1);
         const KnownTags tags(way.tags());
         if (!wanted(way, tags, memberWays)) continue;
+        // Nodes come before ways in the third pass, so only addressed ways need the street
+        // lines kept from its start; interpolations are known by their ends' nodes.
+        if (tags.isAddress() && tags.street == nullptr && tags.addrPlace == nullptr) {
+          writer.expectStreetless();
+        }
         for (const osmium::NodeRef& node : way.nodes()) neededNodes.add(node.positive_ref());
         if (tags.isInterpolation() && !way.nodes().empty()) {
           interpolationEnds.add(way.nodes().front().positive_ref());

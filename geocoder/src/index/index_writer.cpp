@@ -131,7 +131,7 @@ void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
                          const std::vector<Position>& line) {
   const std::uint32_t key = keyOfStreet(name);
   if (key == TextPool::empty) return;
-  streetLines_.add(pool_.id(name, recentStreet_), line);
+  if (streetless_) streetLines_.add(pool_.id(name, recentStreet_), line);
   streets_.push_back(
       {osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, TextPool::empty, at});
   ++counts_.streets;

@@ -103,7 +103,11 @@ class IndexWriter {
   /// An addressed object; one entry for each house number the value lists.
   void address(const AddressRow& row);
   void interpolation(const InterpolationRow& row);
-  /// A named street way along `line`, shown at `at`, a point on it.
+  /// That objects without a street will come: keeps the lines of the streets given after it.
+  /// Without objects without a street, streets are kept by one point only.
+  void expectStreetless() { streetless_ = true; }
+  /// A named street way along `line`, shown at `at`, a point on it. Its line is kept where an
+  /// object without a street was given or expected before.
   void street(std::int64_t osmId, std::string_view name, Position at,
               const std::vector<Position>& line);
   void place(const PlaceRow& row);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "online/answer_cache.h"
@@ -12,8 +13,9 @@ namespace pelsund {
 
 class Database;
 
-/// The time of each source's next request, in the answer cache, so that every pelsund process
-/// keeps to a server's rate together. Several threads may share one limiter.
+/// The time of each source's next request, and the sources that are down, in the answer cache,
+/// so that every pelsund process keeps to a server's rate and leaves a failing one alone
+/// together. Several threads may share one limiter.
 class RateLimiter {
  public:
   /// Uses the cache at `path` (see `openAnswerCache`), opened on the first reservation.
@@ -33,6 +35,21 @@ class RateLimiter {
   /// How far ahead one reservation in the file reaches at most.
   static constexpr std::chrono::milliseconds turnBlockSpan{10};
 
+  /// Marks `source` down for every process for `downTime` from `now`: it failed through all
+  /// its retries, and asking it again at once would only cost each call as long again.
+  void markDown(const std::string& source, WallClock::time_point now);
+
+  /// When `source` is down at `now`: until when, and whether this is the first question since
+  /// it was marked (which tells the user, once for all processes).
+  struct Down {
+    WallClock::time_point until;
+    bool first = false;
+  };
+  std::optional<Down> down(const std::string& source, WallClock::time_point now);
+
+  /// How long a source that failed is left alone.
+  static constexpr std::chrono::seconds downTime{60};
+
  private:
   /// Turns of one source reserved in the file and not handed out yet.
   struct TurnBlock {
@@ -43,6 +60,8 @@ class RateLimiter {
 
   /// Reserves `spanUs` of turns of `source` in the file; returns the first one.
   long long reserveTurns(const std::string& source, long long spanUs, long long nowUs);
+  /// The connection to the file, opened on its first use.
+  Database& db();
 
   std::string path_;
   std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "online/server_source.h"
 
 #include <cmath>
+#include <ctime>
 #include <thread>
 
 #include "address/char_folding.h"
@@ -38,6 +39,16 @@ std::chrono::milliseconds secondsSetting(const std::map<std::string, std::string
   if (text == nullptr) return fallback;
   const double seconds = decimalSetting(key, *text, leastSeconds, mostSeconds);
   return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+}
+
+// "14:05:09", in local time.
+std::string clockTime(WallClock::time_point at) {
+  const std::time_t seconds = WallClock::to_time_t(at);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
 }
 
 std::string withoutTrailingSlashes(std::string url) {
@@ -138,6 +149,12 @@ Answer ServerSource::ask(const AddressQuery& query) {
         std::chrono::duration<double>(1 / allowedRate(server_)));
   }
   if (!turns_) turns_ = sharedByPath<RateLimiter>(cache_.path);
+  if (const auto down = turns_->down(key_, WallClock::now())) {
+    const std::string reason = name_ + ": not asked: it failed through all its retries a " +
+                               "moment ago, and is asked again from " + clockTime(down->until);
+    if (down->first) throw DataError(reason + " (said once)");
+    throw ToldFailure(reason);
+  }
   const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
     if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
     const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
@@ -150,7 +167,13 @@ Answer ServerSource::ask(const AddressQuery& query) {
   });
   const std::string attempts =
       reply.attempts == 1 ? "" : " (" + std::to_string(reply.attempts) + " attempts)";
-  if (!reply.failure.empty()) throw DataError(name_ + ": " + reply.failure + attempts);
+  if (!reply.failure.empty()) {
+    // No answer, or the server's own failure: the next calls leave it alone for a while.
+    if (reply.status == 0 || reply.status == 429 || reply.status >= 500) {
+      turns_->markDown(key_, WallClock::now());
+    }
+    throw DataError(name_ + ": " + reply.failure + attempts);
+  }
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
     return chooseAnswer(candidates, query.countryCode);

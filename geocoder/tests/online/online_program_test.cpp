@@ -189,17 +189,36 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
   EXPECT_EQ(first.userAgent, "pelsund/" PELSUND_VERSION " (me@example.org)");
   EXPECT_EQ(first.parameter("email"), "me@example.org");
 
-  // A failure or nonsense is said on standard error, answered 500 and asked again next time.
-  for (const auto& [mode, reason] :
-       {std::pair{1, "HTTP status 500"}, std::pair{2, "the answer is not JSON"},
-        std::pair{1, "HTTP status 500"}}) {
-    failing = mode;
+  // Nonsense is said on standard error, answered 500 and asked again next time; a server that
+  // fails through all its retries is left alone for a minute, which is said once.
+  const struct {
+    int mode;
+    const char* reason;  // "" when nothing is said
+    bool asked;
+  } failures[] = {
+      {2, "the answer is not JSON", true},
+      {2, "the answer is not JSON", true},
+      {1, "HTTP status 500", true},
+      {0, "not asked: it failed through all its retries a moment ago", false},
+      {0, "", false},
+  };
+  for (const auto& c : failures) {
+    failing = c.mode;
     const std::size_t before = server.requests().size();
     const Outcome failed = run({"Hauptstr. 9, Berlin", "/q"});
     EXPECT_EQ(failed.answer, "500,0,0,0\r\n");
-    EXPECT_NE(failed.errors.find(reason), std::string::npos) << failed.errors;
-    EXPECT_GT(server.requests().size(), before);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(failed.errors, "");
+    }
+    EXPECT_NE(failed.errors.find(c.reason), std::string::npos) << failed.errors;
+    EXPECT_EQ(server.requests().size() > before, c.asked) << c.reason;
   }
+  // A minute later.
+  sqlite3* db = nullptr;
+  sqlite3_open((dir_ / "home" / ".cache" / "pelsund" / "answers.db").c_str(), &db);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE sources_down SET until_us = 0", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
 
   EXPECT_NE(run({"cache", "stats"}).output.find("1 found, 3 not found, 0 of them expired"),
             std::string::npos);
@@ -269,6 +288,10 @@ TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
   };
   for (const auto& c : cases) {
     writeFile("pelsund.conf", c.config);
+    // Showing the configuration fails the same way.
+    const Outcome shown = run({"config"});
+    EXPECT_EQ(shown.exitStatus, 1) << c.config;
+    EXPECT_NE(shown.errors.find(c.reason), std::string::npos) << shown.errors;
     for (int call = 0; call < 2; ++call) {
       const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
       EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << c.config;
@@ -513,6 +536,33 @@ TEST_F(OnlineProgram, APrefetchCountsOnlyTheAnswersThatReachedTheFile) {
   EXPECT_NE(summary.find(", 0 not found, " + std::to_string(251 - found) + " failed"),
             std::string::npos)
       << summary;
+}
+
+// A server that fails through all its retries is left alone by the next lookups of a prefetch,
+// which says so once: 40 addresses cost one failing call each before.
+TEST_F(OnlineProgram, APrefetchSkipsAServerThatIsDownAndSaysSoOnce) {
+  StandInServer server([](const ArrivedRequest&) { return StandInReply{503, "busy"}; });
+  configureServer(server.url(), "rate = 1000\ntimeout = 1\n");
+  std::string addresses;
+  for (int i = 0; i < 40; ++i) addresses += "Hauptstr. " + std::to_string(i) + ", Berlin\n";
+  writeFile("addresses.txt", addresses);
+  const Outcome prefetch = run({"prefetch", "-j", "2"}, {}, (dir_ / "addresses.txt").string());
+  EXPECT_EQ(prefetch.exitStatus, 1);
+  EXPECT_NE(prefetch.output.find("40 addresses: 0 found, 0 not found, 40 failed"),
+            std::string::npos)
+      << prefetch.output;
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = prefetch.errors.find(text); at != std::string::npos;
+         at = prefetch.errors.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("(said once)"), 1u) << prefetch.errors;
+  EXPECT_LE(count("HTTP status 503"), 2u) << prefetch.errors;
+  EXPECT_LE(server.requests().size(), 4u);
+  EXPECT_LT(prefetch.took, 5s);
 }
 
 }  // namespace
