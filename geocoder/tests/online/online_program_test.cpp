@@ -288,6 +288,10 @@ TEST_F(OnlineProgram, AMisconfiguredSourceFailsEveryCallAtOnceWithOneLine) {
   };
   for (const auto& c : cases) {
     writeFile("pelsund.conf", c.config);
+    // Showing the configuration fails the same way.
+    const Outcome shown = run({"config"});
+    EXPECT_EQ(shown.exitStatus, 1) << c.config;
+    EXPECT_NE(shown.errors.find(c.reason), std::string::npos) << shown.errors;
     for (int call = 0; call < 2; ++call) {
       const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
       EXPECT_EQ(outcome.answer, "500,0,0,0\r\n") << c.config;
