@@ -179,6 +179,8 @@ TEST_F(OsmIndexProgram, PlacesTheFormsOfAddressBooks) {
       {"Schaanerstrase 12", "602,0,0,0\r\n"},  // no town to narrow the search
       {"Meierhofstrase 4, Triesen", "200,8,47.108000,9.528000\r\n"},  // one edit before two
       {"Mierhofstrasse 4, Triesen", "200,4,47.107000,9.527000\r\n"},  // one from either
+      {"Landstrasse 375, Trisen", "200,8,47.100000,9.530000\r\n"},
+      {"Städtle 36, Vadus", "200,8,47.139000,9.522000\r\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = run({c.address, "/q"}, environment());

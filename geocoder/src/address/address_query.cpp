@@ -251,9 +251,9 @@ void addTown(std::vector<std::string>& towns, const std::string& phrase) {
 
 // Which words name the street, which the town, and where the house number and postcode are.
 struct Layout {
-  Part street;               // the street's words
-  bool numberFirst = false;  // the house number stood before the street
-  std::size_t streetPart;    // the part that holds the street, or the number of parts
+  Part street;                 // the street's words
+  bool numberFirst = false;    // the house number stood before the street
+  std::size_t streetPart = 0;  // the part that holds the street, or the number of parts
   std::vector<std::string> towns;
 };
 

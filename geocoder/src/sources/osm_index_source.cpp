@@ -30,8 +30,8 @@ constexpr double neighbourMetres = 200;
 // The houses and ways of one street stand closer together than this, by the one point that
 // stands for each way; two streets of one name in one town farther apart.
 constexpr double stretchMetres = 1500;
-// Street names shorter than this are too short to take a near match for the intended one;
-// from the longer length on, two edits are taken.
+// Street and town names shorter than this are too short to take a near match for the
+// intended one; from the longer length on, two edits are taken.
 constexpr std::size_t shortestNearMatch = 5;
 constexpr std::size_t shortestTwoEditMatch = 10;
 
@@ -120,6 +120,9 @@ class Search {
     }
     if (reading != nullptr) {
       if (auto found = streetOrNamed(key, reading->towns)) return found;
+      if (const std::optional<std::string> town = nearTown(key, reading->towns)) {
+        if (auto found = streetOrNamed(key, {*town})) return found;
+      }
       return atPostcodeOrTown();
     }
     // A named object by its exact name, before a street by a near match.
@@ -285,6 +288,35 @@ class Search {
     return fitting;
   }
 
+  // The one town of the street keyed `key` that is one edit from a town the query names, or
+  // two for a long name, when the query names none of its towns and no postcode:
+  // "Landstrasse 375, Trisen".
+  std::optional<std::string> nearTown(const std::string& key,
+                                      const std::vector<std::string>& towns) {
+    if (towns.empty() || !query_.postcode.empty()) return std::nullopt;
+    std::vector<IndexCandidate> rows = streets(key, {});
+    const std::vector<IndexCandidate> addressed = addresses(key, "", {});
+    rows.insert(rows.end(), addressed.begin(), addressed.end());
+    std::optional<std::string> near;
+    for (const IndexCandidate& row : rows) {
+      if (townMatches(row.townKeys, towns)) return std::nullopt;
+      const std::string_view keys = row.townKeys;
+      for (std::size_t start = 1; start < keys.size();) {
+        const std::size_t end = std::min(keys.find('|', start), keys.size());
+        const std::string_view town = keys.substr(start, end - start);
+        start = end + 1;
+        const bool close = std::any_of(towns.begin(), towns.end(), [&](const std::string& asked) {
+          const std::size_t most = asked.size() < shortestTwoEditMatch ? 1 : 2;
+          return asked.size() >= shortestNearMatch && editsApart(asked, town, most) <= most;
+        });
+        if (!close || near == town) continue;
+        if (near) return std::nullopt;  // two towns fit: neither is certain
+        near = std::string(town);
+      }
+    }
+    return near;
+  }
+
   std::optional<Finding> atPostcodeOrTown() {
     if (auto found = atPostcode()) return found;
     return atTown();
@@ -350,13 +382,19 @@ class Search {
       }
     }
     std::vector<IndexCandidate> ways = bestFitting(streets(key, towns), query_, towns);
-    const std::vector<IndexCandidate> known = bestFitting(addresses(key, "", towns), query_, towns);
-    const std::vector<IndexCandidate>& rows = ways.empty() ? known : ways;
-    if (rows.empty() || !together(rows, sameStreetMetres)) return std::nullopt;
-    const IndexCandidate middle = central(rows);
-    ways.insert(ways.end(), known.begin(), known.end());
-    if (!oneStretch(ways, stretchMetres)) return std::nullopt;
-    Finding finding = findingOf(middle, streetAccuracy);
+    if (!ways.empty() && !together(ways, sameStreetMetres)) return std::nullopt;
+    std::optional<IndexCandidate> middle;
+    if (!ways.empty()) middle = central(ways);
+    // Ways in one stretch are one street; else its houses may link them, or tell two apart.
+    if (!middle || !oneStretch(ways, stretchMetres)) {
+      const std::vector<IndexCandidate> known =
+          bestFitting(addresses(key, "", towns), query_, towns);
+      if (!middle && (known.empty() || !together(known, sameStreetMetres))) return std::nullopt;
+      if (!middle) middle = central(known);
+      ways.insert(ways.end(), known.begin(), known.end());
+      if (!oneStretch(ways, stretchMetres)) return std::nullopt;
+    }
+    Finding finding = findingOf(*middle, streetAccuracy);
     finding.match.houseNumber.clear();
     return finding;
   }
