@@ -172,4 +172,4 @@ echo
 if [ "$smoke" = yes ]; then "$geocoder_bench" "$build" --smoke; else "$geocoder_bench" "$build"; fi
 
 echo
-if [ "$smoke" = yes ]; then bench/map_page.sh "$build" --smoke; else bench/map_page.sh "$build"; fi
+if [ "$smoke" = yes ]; then "$repo/bench/map_page.sh" "$build" --smoke; else "$repo/bench/map_page.sh" "$build"; fi
