@@ -32,56 +32,63 @@ std::uint32_t bandOf(std::int32_t lat, std::int32_t south, std::int32_t north,
 }  // namespace
 
 std::uint32_t AreaIndex::add(const std::vector<std::vector<Position>>& rings) {
-  const std::size_t firstEdge = edges_.size();
+  // Each ring's corners, then its first again; an edge is named by the corner it starts at.
+  std::vector<std::uint32_t> edges;
   for (const std::vector<Position>& ring : rings) {
-    std::vector<Point> kept;
+    const std::size_t first = points_.size();
     for (const Position& p : ring) {
       const Point point{units(p.lat), units(p.lon)};
-      if (!kept.empty() && std::abs(std::int64_t{point.lat} - kept.back().lat) < closestCorners &&
-          std::abs(std::int64_t{point.lon} - kept.back().lon) < closestCorners) {
+      if (points_.size() > first &&
+          std::abs(std::int64_t{point.lat} - points_.back().lat) < closestCorners &&
+          std::abs(std::int64_t{point.lon} - points_.back().lon) < closestCorners) {
         continue;
       }
-      kept.push_back(point);
+      points_.push_back(point);
     }
-    if (kept.size() < 3) continue;
     // Closed whether or not the last corner repeats the first.
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      edges_.push_back({kept[i], kept[(i + 1) % kept.size()]});
+    if (points_.size() - first >= 2 && points_.back().lat == points_[first].lat &&
+        points_.back().lon == points_[first].lon) {
+      points_.pop_back();
+    }
+    if (points_.size() - first < 3) {
+      points_.resize(first);
+      continue;
+    }
+    points_.push_back(points_[first]);
+    for (std::size_t i = first; i + 1 < points_.size(); ++i) {
+      edges.push_back(static_cast<std::uint32_t>(i));
     }
   }
   Area area{{0, 0}, {-1, -1}, 0, bandStarts_.size()};
-  const std::size_t count = edges_.size() - firstEdge;
-  if (count > 0) {
-    area.south_west = area.north_east = edges_[firstEdge].from;
-    for (std::size_t i = firstEdge; i < edges_.size(); ++i) {
-      area.south_west.lat = std::min(area.south_west.lat, edges_[i].from.lat);
-      area.south_west.lon = std::min(area.south_west.lon, edges_[i].from.lon);
-      area.north_east.lat = std::max(area.north_east.lat, edges_[i].from.lat);
-      area.north_east.lon = std::max(area.north_east.lon, edges_[i].from.lon);
+  if (!edges.empty()) {
+    area.south_west = area.north_east = points_[edges.front()];
+    for (const std::uint32_t i : edges) {
+      area.south_west.lat = std::min(area.south_west.lat, points_[i].lat);
+      area.south_west.lon = std::min(area.south_west.lon, points_[i].lon);
+      area.north_east.lat = std::max(area.north_east.lat, points_[i].lat);
+      area.north_east.lon = std::max(area.north_east.lon, points_[i].lon);
     }
-    area.bands =
-        static_cast<std::uint32_t>(std::clamp<std::size_t>(count / edgesPerBand, 1, maximumBands));
+    area.bands = static_cast<std::uint32_t>(
+        std::clamp<std::size_t>(edges.size() / edgesPerBand, 1, maximumBands));
   }
   // Counting sort of the edges into the bands they span.
-  const auto span = [&](const Edge& edge) {
-    const auto [low, high] = std::minmax(edge.from.lat, edge.to.lat);
+  const auto span = [&](std::uint32_t edge) {
+    const auto [low, high] = std::minmax(points_[edge].lat, points_[edge + 1].lat);
     return std::make_pair(bandOf(low, area.south_west.lat, area.north_east.lat, area.bands),
                           bandOf(high, area.south_west.lat, area.north_east.lat, area.bands));
   };
   std::vector<std::size_t> starts(area.bands + 1, 0);
-  for (std::size_t i = firstEdge; i < edges_.size(); ++i) {
-    const auto [first, last] = span(edges_[i]);
+  for (const std::uint32_t edge : edges) {
+    const auto [first, last] = span(edge);
     for (std::uint32_t b = first; b <= last; ++b) ++starts[b + 1];
   }
   for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
   const std::size_t base = bandEdges_.size();
   bandEdges_.resize(base + starts.back());
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (std::size_t i = firstEdge; i < edges_.size(); ++i) {
-    const auto [first, last] = span(edges_[i]);
-    for (std::uint32_t b = first; b <= last; ++b) {
-      bandEdges_[base + next[b]++] = static_cast<std::uint32_t>(i);
-    }
+  for (const std::uint32_t edge : edges) {
+    const auto [first, last] = span(edge);
+    for (std::uint32_t b = first; b <= last; ++b) bandEdges_[base + next[b]++] = edge;
   }
   for (const std::size_t start : starts) bandStarts_.push_back(base + start);
   areas_.push_back(area);
@@ -98,12 +105,12 @@ bool AreaIndex::holds(const Area& area, Point at) const {
   // A ray from the point to the east crosses the rings an odd number of times when inside.
   bool inside = false;
   for (std::size_t i = bandStarts_[band]; i < bandStarts_[band + 1]; ++i) {
-    const Edge& edge = edges_[bandEdges_[i]];
-    if ((edge.from.lat > at.lat) == (edge.to.lat > at.lat)) continue;
-    const double crossing =
-        edge.from.lon + static_cast<double>(std::int64_t{at.lat} - edge.from.lat) *
-                            static_cast<double>(std::int64_t{edge.to.lon} - edge.from.lon) /
-                            static_cast<double>(std::int64_t{edge.to.lat} - edge.from.lat);
+    const Point& from = points_[bandEdges_[i]];
+    const Point& to = points_[bandEdges_[i] + 1];
+    if ((from.lat > at.lat) == (to.lat > at.lat)) continue;
+    const double crossing = from.lon + static_cast<double>(std::int64_t{at.lat} - from.lat) *
+                                           static_cast<double>(std::int64_t{to.lon} - from.lon) /
+                                           static_cast<double>(std::int64_t{to.lat} - from.lat);
     if (at.lon < crossing) inside = !inside;
   }
   return inside;

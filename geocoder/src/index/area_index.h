@@ -33,9 +33,6 @@ class AreaIndex {
   struct Point {
     std::int32_t lat, lon;
   };
-  struct Edge {
-    Point from, to;
-  };
   struct Area {
     Point south_west, north_east;
     std::uint32_t bands;    // of latitude between south and north
@@ -46,9 +43,10 @@ class AreaIndex {
   std::int64_t columnOf(std::int32_t lon) const;
 
   std::vector<Area> areas_;
-  std::vector<Edge> edges_;
+  // The rings' corners, each ring closed by its first corner again.
+  std::vector<Point> points_;
   std::vector<std::size_t> bandStarts_;   // each band's first entry in bandEdges_, and an end
-  std::vector<std::uint32_t> bandEdges_;  // into edges_
+  std::vector<std::uint32_t> bandEdges_;  // the corners in points_ that edges start at
   // The grid over all areas' bounding boxes: each cell lists the areas whose box meets it.
   double cellDegrees_ = 1;
   double south_ = 0, west_ = 0;  // in cells
