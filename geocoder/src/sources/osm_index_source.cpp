@@ -172,7 +172,16 @@ class Search {
         "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
         "addresses WHERE street_key = ?1";
     if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
-    if (towns.empty()) return rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
+    if (!query_.postcode.empty()) {
+      // Rows of the postcode are found by the index; rows of the town only by reading the
+      // street's rows of every town. A row of both outranks all others, so it spares that.
+      std::vector<IndexCandidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
+      if (towns.empty() || std::any_of(rows.begin(), rows.end(), [&](const IndexCandidate& c) {
+            return townMatches(c.townKeys, towns);
+          })) {
+        return rows;
+      }
+    }
     return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
                   key, townList(towns), read);
   }
