@@ -34,7 +34,7 @@ bool createPrivateFile(const std::string& path) {
   const int descriptor =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor >= 0) return close(descriptor) == 0;
-  return errno == EEXIST;
+  return errno == EEXIST && chmod(path.c_str(), 0600) == 0;
 }
 
 }  // namespace pelsund

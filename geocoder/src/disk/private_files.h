@@ -17,9 +17,10 @@ FileKind fileKind(const std::string& path);
 /// alone (0700); those already there stay as they are. Sets `error` when one cannot be made.
 void createPrivateDirectories(const std::filesystem::path& directory, std::error_code& error);
 
-/// Creates the empty file `path` readable by its owner alone (0600) unless something is there
-/// already, so that SQLite, which gives a database's journal files the mode of the database,
-/// keeps them private too. False, with errno, when it can do neither.
+/// Creates the empty file `path` readable by its owner alone (0600), or makes the one there so
+/// (one made before folders and files were kept private), so that SQLite, which gives a
+/// database's journal files the mode of the database, keeps them private too. False, with
+/// errno, when it can do neither.
 bool createPrivateFile(const std::string& path);
 
 }  // namespace pelsund

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "cache/derived_database.h"
 #include "data_error.h"
@@ -32,6 +33,11 @@ std::vector<SourceFile> buildNothing(Database& db) {
 TEST(PrivateFilesTest, CacheDirectoriesAndFilesAreTheUsersAlone) {
   testing::ScratchDirectory scratch{"private"};
   const mode_t before = umask(022);
+  // One made readable to all by an earlier version.
+  fs::create_directories(scratch.path() / "old");
+  std::ofstream(scratch.path() / "old" / "answers.db");
+  fs::permissions(scratch.path() / "old" / "answers.db", fs::perms(0644));
+  { AnswerStore((scratch.path() / "old" / "answers.db").string()); }
   {
     AnswerStore store((scratch.path() / "cache" / "pelsund" / "answers.db").string());
     store.store("s", "a", foundAt(1, 2, 6), WallClock::now());
@@ -42,7 +48,7 @@ TEST(PrivateFilesTest, CacheDirectoriesAndFilesAreTheUsersAlone) {
   for (const char* directory : {"cache", "cache/pelsund", "towns"}) {
     EXPECT_EQ(modeOf(scratch.path() / directory), 0700u) << directory;
   }
-  for (const char* file : {"cache/pelsund/answers.db", "towns/towns.db"}) {
+  for (const char* file : {"cache/pelsund/answers.db", "towns/towns.db", "old/answers.db"}) {
     EXPECT_EQ(modeOf(scratch.path() / file), 0600u) << file;
   }
   for (const auto& entry : fs::directory_iterator(scratch.path() / "cache" / "pelsund")) {

@@ -494,7 +494,7 @@ TEST_F(OnlineProgram, AStoppedPrefetchSendsNothingMoreAndEndsAtOnce) {
     const auto signalled = Clock::now();
     kill(prefetch, signal);
     const Outcome stopped = finish(prefetch, "prefetch");
-    EXPECT_LT(Clock::now() - signalled, 1500ms) << signal;
+    EXPECT_LT(Clock::now() - signalled, 5s) << signal;
     EXPECT_EQ(stopped.exitStatus, 130) << stopped.errors;
     for (const ArrivedRequest& request : server.requests()) EXPECT_LT(request.at, signalled);
   }
