@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -149,7 +150,9 @@ struct RegisterRow {
 
 // Why `row` is no address; none when it is one.
 const char* problemOf(const RegisterRow& row) {
-  if (!row.lon || !row.lat) return "no coordinates";
+  if (!row.lon || !row.lat || !std::isfinite(*row.lon) || !std::isfinite(*row.lat)) {
+    return "no coordinates";
+  }
   if (std::abs(*row.lat) > 90 || std::abs(*row.lon) > 180) return "coordinates out of range";
   if (*row.lat == 0 && *row.lon == 0) return "coordinates 0,0";
   if (row.number.empty() || row.street.empty()) return "no house number or street";
@@ -159,42 +162,47 @@ const char* problemOf(const RegisterRow& row) {
   return nullptr;
 }
 
-// The columns a CSV file's first line names.
-struct Columns {
-  int lon = -1, lat = -1, number = -1, street = -1, postcode = -1, city = -1, district = -1;
+// The columns of `RegisterLines::columns_`, in its order.
+enum Column {
+  lonColumn,
+  latColumn,
+  numberColumn,
+  streetColumn,
+  postcodeColumn,
+  cityColumn,
+  districtColumn
+};
+constexpr const char* columnNames[] = {"LON",      "LAT",  "NUMBER",  "STREET",
+                                       "POSTCODE", "CITY", "DISTRICT"};
 
-  explicit Columns(const std::vector<std::string>& names) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      std::string name = names[i];
-      // A byte-order mark before the first name.
-      if (i == 0 && name.rfind("\xEF\xBB\xBF", 0) == 0) name.erase(0, 3);
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const int at = static_cast<int>(i);
-      for (auto [known, column] : {std::pair{"LON", &lon},
-                                   {"LAT", &lat},
-                                   {"NUMBER", &number},
-                                   {"STREET", &street},
-                                   {"POSTCODE", &postcode},
-                                   {"CITY", &city},
-                                   {"DISTRICT", &district}}) {
-        if (name == known) *column = at;
-      }
+// Where a CSV file's first line names each column; -1 where it does not.
+std::array<int, 7> columnsNamed(const std::vector<std::string>& names) {
+  std::array<int, 7> columns;
+  columns.fill(-1);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string name = names[i];
+    // A byte-order mark before the first name.
+    if (i == 0 && name.rfind("\xEF\xBB\xBF", 0) == 0) name.erase(0, 3);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+      if (name == columnNames[column] && columns[column] < 0) columns[column] = static_cast<int>(i);
     }
   }
-  bool complete() const { return lon >= 0 && lat >= 0 && number >= 0 && street >= 0; }
+  return columns;
+}
 
-  RegisterRow read(const std::vector<std::string>& fields) const {
-    const auto at = [&](int column) {
-      return column >= 0 && static_cast<std::size_t>(column) < fields.size()
-                 ? fields[static_cast<std::size_t>(column)]
-                 : std::string();
-    };
-    RegisterRow row{degrees(at(lon)), degrees(at(lat)), at(number),
-                    at(street),       at(postcode),     at(city)};
-    if (row.city.empty()) row.city = at(district);
-    return row;
-  }
-};
+RegisterRow csvRow(const std::array<int, 7>& columns, const std::vector<std::string>& fields) {
+  const auto at = [&](Column column) {
+    const int index = columns[column];
+    return index >= 0 && static_cast<std::size_t>(index) < fields.size()
+               ? fields[static_cast<std::size_t>(index)]
+               : std::string();
+  };
+  RegisterRow row{degrees(at(lonColumn)), degrees(at(latColumn)), at(numberColumn),
+                  at(streetColumn),       at(postcodeColumn),     at(cityColumn)};
+  if (row.city.empty()) row.city = at(districtColumn);
+  return row;
+}
 
 // One GeoJSON feature; none when the line is no feature with a point.
 std::optional<RegisterRow> featureRow(std::string_view line) {
@@ -235,59 +243,72 @@ bool isRegisterFile(const std::string& path) {
   return endsWith(name, ".csv") || endsWith(name, ".geojson") || endsWith(name, ".geojsonl");
 }
 
+std::optional<RegisterAddress> RegisterLines::read(std::string_view line, const char*& problem) {
+  problem = nullptr;
+  if (line.empty()) return std::nullopt;
+  std::optional<RegisterRow> row;
+  if (csv_) {
+    const auto fields = csvFields(line);
+    if (!named_) {
+      if (fields) columns_ = columnsNamed(*fields);
+      if (!fields || columns_[lonColumn] < 0 || columns_[latColumn] < 0 ||
+          columns_[numberColumn] < 0 || columns_[streetColumn] < 0) {
+        throw DataError("the first line names no LON, LAT, NUMBER and STREET columns");
+      }
+      named_ = true;
+      return std::nullopt;
+    }
+    if (fields) row = csvRow(columns_, *fields);
+  } else {
+    row = featureRow(line);
+  }
+  if (!row) {
+    problem = csv_ ? "an unclosed quote" : "no GeoJSON feature with a point";
+    return std::nullopt;
+  }
+  problem = problemOf(*row);
+  if (problem != nullptr) return std::nullopt;
+  return RegisterAddress{{*row->lat, *row->lon},
+                         std::move(row->number),
+                         std::move(row->street),
+                         std::move(row->postcode),
+                         std::move(row->city)};
+}
+
 std::int64_t readRegister(const std::string& path, IndexWriter& writer,
                           const ReadProgress& progress, const RowProblem& problem) {
   try {
     LineReader lines(path);
     const bool csv = isCsv(path);
-    std::optional<Columns> columns;
+    RegisterLines reader(csv);
     std::int64_t skipped = 0;
     bool tooLong = false;
+    bool named = false;
     progress(1, "rows", 0);
     while (const auto line = lines.next(tooLong)) {
       if (lines.line() % progressEvery == 0) progress(1, "rows", lines.line());
-      const auto skip = [&](const char* reason) {
+      const char* reason = tooLong ? "a line too long" : nullptr;
+      std::optional<RegisterAddress> read;
+      if (!tooLong) {
+        named = named || !line->empty();
+        read = reader.read(*line, reason);
+      }
+      if (reason != nullptr) {
         ++skipped;
         problem(lines.line(), reason);
-      };
-      if (tooLong) {
-        skip("a line too long");
-        continue;
       }
-      if (line->empty()) continue;
-      std::optional<RegisterRow> row;
-      if (csv) {
-        const auto fields = csvFields(*line);
-        if (!columns) {
-          if (fields) columns.emplace(*fields);
-          if (!columns || !columns->complete()) {
-            throw DataError("the first line names no LON, LAT, NUMBER and STREET columns");
-          }
-          continue;
-        }
-        if (fields) row = columns->read(*fields);
-      } else {
-        row = featureRow(*line);
-      }
-      if (!row) {
-        skip(csv ? "an unclosed quote" : "no GeoJSON feature with a point");
-        continue;
-      }
-      if (const char* reason = problemOf(*row)) {
-        skip(reason);
-        continue;
-      }
+      if (!read) continue;
       AddressRow address;
       address.osmType = 'a';
       address.osmId = static_cast<std::int64_t>(lines.line());
-      address.street = row->street;
-      address.houseNumber = row->number;
-      address.postcode = row->postcode;
-      address.town = row->city;
-      address.at = {*row->lat, *row->lon};
+      address.street = read->street;
+      address.houseNumber = read->number;
+      address.postcode = read->postcode;
+      address.town = read->town;
+      address.at = read->at;
       writer.address(address);
     }
-    if (csv && !columns) throw DataError("the file is empty");
+    if (csv && !named) throw DataError("the file is empty");
     return skipped;
   } catch (const DataError& error) {
     const std::string reason = error.what();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "index/extract_reader.h"
 #include "index/index_writer.h"
@@ -15,6 +18,33 @@ using RowProblem = std::function<void(std::uint64_t line, const std::string& rea
 /// Whether `path` is named as an address register in the OpenAddresses forms: ".csv" or
 /// ".geojson"/".geojsonl" (GeoJSON, one feature a line), each also with ".gz".
 bool isRegisterFile(const std::string& path);
+
+/// An address as a register's line gives it, checked: a position on the earth, a house number
+/// and a street, texts of UTF-8 without control bytes and at most 200 bytes.
+struct RegisterAddress {
+  Position at;
+  std::string number;
+  std::string street;
+  std::string postcode;
+  std::string town;  // CITY, else DISTRICT
+};
+
+/// Reads the lines of one register in their order; of a CSV file, the first names the columns.
+class RegisterLines {
+ public:
+  explicit RegisterLines(bool csv) : csv_(csv) {}
+
+  /// The address on `line` (without its line end). None for the column names and for an
+  /// empty line, with `problem` null; none for a row that gives no address, with the reason in
+  /// `problem`. Throws `DataError` when a CSV file's first line names no LON, LAT, NUMBER and
+  /// STREET columns.
+  std::optional<RegisterAddress> read(std::string_view line, const char*& problem);
+
+ private:
+  bool csv_;
+  bool named_ = false;
+  std::array<int, 7> columns_{};  // where LON, LAT, NUMBER, STREET, POSTCODE, CITY, DISTRICT are
+};
 
 /// Reads the address register at `path` into `writer`, each address as an entry of type 'a'
 /// whose id is its line. A CSV file names its columns in its first line (LON, LAT, NUMBER
