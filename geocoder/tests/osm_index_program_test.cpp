@@ -463,6 +463,9 @@ TEST_F(OsmIndexProgram, FindsRealAddressesOfTheBundledExtract) {
             "200,8,47.138165,9.522733\r\n");
   EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
             "200,8,47.166053,9.509374\r\n");
+  // A pharmacy by its name; it carries no postcode, so its town decides.
+  EXPECT_EQ(run({"Apotheke am Postplatz, 9494 Schaan", "/q"}, environment()).answer,
+            "200,8,47.167867,9.508429\r\n");
 
   // Every indexed address, asked for as "Street Number, Postcode Town", comes back at its place.
   sqlite3* db = nullptr;
