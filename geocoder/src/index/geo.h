@@ -1,6 +1,12 @@
 #pragma once
 
+#include <numbers>
+
 namespace pelsund {
+
+/// Metres along a meridian a degree of latitude spans, on a sphere of the earth's mean radius;
+/// a degree of longitude spans this times the cosine of the latitude.
+inline constexpr double metresPerDegree = 6371000 * std::numbers::pi / 180;
 
 /// The distance in metres between two positions in decimal degrees, on a sphere; close
 /// enough for the few kilometres that matching compares.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "index/geo.h"
+
 namespace pelsund {
 namespace {
 
@@ -16,7 +18,6 @@ constexpr double closeEnough = 10;
 constexpr double cellDegrees = 0.002;
 // A piece's ends lie within a cell of the one it is filed under; this fine, they fit 16 bits.
 constexpr double offsetDegrees = cellDegrees / 8192;
-constexpr double metresPerDegree = 6371000 * std::numbers::pi / 180;
 
 std::int64_t cellOf(double degrees) {
   return static_cast<std::int64_t>(std::floor(degrees / cellDegrees));

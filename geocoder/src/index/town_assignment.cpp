@@ -36,7 +36,6 @@ constexpr std::size_t objectsPerSlice = std::size_t{1} << 18;
 
 // Cells of the lending addresses, in degrees: about two kilometres north to south.
 constexpr double lenderCellDegrees = 0.02;
-constexpr double metresPerDegree = 6371000 * std::numbers::pi / 180;
 
 std::int32_t cellOf(double degrees, double cellDegrees) {
   return static_cast<std::int32_t>(std::floor(degrees / cellDegrees));
