@@ -59,7 +59,8 @@ calls() { "$tools/call_timer" "$calls" "$@"; }
 
 # The floor of a call: a dynamically linked C program that does nothing.
 floor_program=/bin/true
-# The build's memory budget by default: a quarter of the memory, at most 2 GiB.
+# The build's memory budget, the default one (a quarter of the memory, at most 2 GiB), given
+# explicitly so that the target below is the budget the build was held to.
 budget_kib=$(awk '/^MemTotal:/ { b = int($2 / 4); if (b > 2097152) b = 2097152; print b }' /proc/meminfo)
 rss_limit_kib=$((budget_kib + 262144))
 cores=$(nproc)
@@ -71,8 +72,8 @@ short_count() { awk -v n="$1" 'BEGIN { if (n >= 1e6) printf "%gM", n / 1e6; else
 # build_index: runs pelsund index on extract.osm.pbf into index.db, its peak RSS in rss.txt.
 build_index() {
   rm -f index.db
-  /usr/bin/time -f %M -o rss.txt "$@" "$pelsund" index --output index.db \
-    extract.osm.pbf >build.log 2>&1 || { cat build.log >&2; exit 1; }
+  /usr/bin/time -f %M -o rss.txt "$@" "$pelsund" index --memory "${budget_kib}K" \
+    --output index.db extract.osm.pbf >build.log 2>&1 || { cat build.log >&2; exit 1; }
 }
 
 # The table of sizes, in markdown; each size's row goes out as soon as it is measured.
@@ -114,8 +115,8 @@ index_size() {
     "$cores" "$(ms "$t_build")" "$build_ratio"
   if [ -n "$t_two" ]; then printf '  index build, 2 cores             %10s ms\n' "$(ms "$t_two")"; fi
   printf '  index size                       %10s bytes an address (at most 60)\n' "$per_address"
-  printf '  build peak RSS                   %10s KiB (at most %s: the budget and 256 MiB)\n' \
-    "$rss" "$rss_limit_kib"
+  printf '  build peak RSS                   %10s KiB (at most %s: --memory %sK and 256 MiB)\n' \
+    "$rss" "$rss_limit_kib" "$budget_kib"
   target "$addresses: index build, x the read floor" "$build_ratio" 2
   target "$addresses: index size, bytes an address" "$per_address" 60
   target "$addresses: build peak RSS, KiB" "$rss" "$rss_limit_kib"
