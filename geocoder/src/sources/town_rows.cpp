@@ -29,8 +29,7 @@ std::vector<std::int64_t> TownRows::streets(const std::string& key,
               towns);
 }
 
-std::vector<std::int64_t> TownRows::rows(const char* sql, const char* table,
-                                         const std::string& key,
+std::vector<std::int64_t> TownRows::rows(const char* sql, const char* table, const std::string& key,
                                          const std::vector<std::string>& towns) {
   std::vector<std::int64_t> found;
   const std::optional<std::int64_t> street = streetId(key);

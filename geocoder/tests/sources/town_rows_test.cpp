@@ -31,7 +31,7 @@ void writeStreetOfManyTowns(Database& db) {
     const char* town;
     double lat;
   } read[] = {
-      {"Hauptstraße", "9490", "Adorf", 47.00},     {"Hauptstraße", "9491", "Adorf", 47.01},
+      {"Hauptstraße", "9490", "Adorf", 47.00},      {"Hauptstraße", "9491", "Adorf", 47.01},
       {"Hauptstraße", "9492", "Adorf West", 47.10}, {"Hauptstraße", "9493", "Adorfen", 47.20},
       {"Hauptstraße", "9494", "Neu Adorf", 47.30},  {"Hauptstraße", "9490", "Bedorf", 47.40},
       {"Amselweg", "9490", "Adorf", 47.00},
@@ -119,7 +119,8 @@ TEST(TownRows, RefusesSeekRowsOutOfRange) {
       const std::string context = std::string(c.table) + " " + value;
       std::filesystem::copy_file(built, path, std::filesystem::copy_options::overwrite_existing);
       Database(path, SQLITE_OPEN_READWRITE)
-          .execute(std::string("UPDATE OR REPLACE ") + c.table + " SET " + c.column + " = " + value);
+          .execute(std::string("UPDATE OR REPLACE ") + c.table + " SET " + c.column + " = " +
+                   value);
       OsmIndexSource source(path, true);
       std::ostringstream diagnostics;
       try {
