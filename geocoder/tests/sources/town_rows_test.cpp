@@ -24,7 +24,7 @@ namespace {
 // town, and a street of its own in one of them.
 void writeStreetOfManyTowns(Database& db) {
   createIndexSchema(db);
-  IndexWriter writer(db, 1);
+  IndexWriter writer(db, 1, {std::size_t{64} << 20, db.path()});
   const struct {
     const char* street;
     const char* postcode;
