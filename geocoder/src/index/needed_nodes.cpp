@@ -21,9 +21,9 @@ NeededNodes::NeededNodes(const BuildLimits& limits)
       // The collected ids take half the share, so that their locations fit beside them.
       bufferIds_(std::max(limits.nodeShare() / bytesPerNode, leastIds)),
       // Beside a chunk, the buffers of the way locations read and written.
-      chunkIds_(std::max(
-          (limits.nodeShare() - std::min(limits.nodeShare(), 2 * ioBytes_)) / bytesPerNode,
-          leastIds)) {}
+      chunkIds_(
+          std::max((limits.nodeShare() - std::min(limits.nodeShare(), 2 * ioBytes_)) / bytesPerNode,
+                   leastIds)) {}
 
 void NeededNodes::add(std::uint64_t id) {
   const std::vector<std::uint64_t>& ids = ids_.ids();
@@ -38,7 +38,9 @@ void NeededNodes::add(std::uint64_t id) {
 }
 
 void NeededNodes::spillRun() {
-  if (!runs_) runs_ = std::make_unique<SpillFile>(limits_.spillPrefix + ".node-runs", *limits_.seam, ioBytes_);
+  if (!runs_)
+    runs_ =
+        std::make_unique<SpillFile>(limits_.spillPrefix + ".node-runs", *limits_.seam, ioBytes_);
   const std::vector<std::uint64_t>& ids = ids_.ids();
   runs_->append(ids.data(), ids.size() * sizeof ids[0]);
   runEnds_.push_back(runs_->size());

@@ -49,10 +49,10 @@ class NeededNodes {
   void merge();
 
   BuildLimits limits_;
-  std::size_t ioBytes_;     // each file buffer
-  std::size_t bufferIds_;   // ids collected before they are compacted
-  std::size_t chunkIds_;    // ids a chunk holds, with their locations
-  SortedIds ids_;           // those collected, then those of the chunk
+  std::size_t ioBytes_;                      // each file buffer
+  std::size_t bufferIds_;                    // ids collected before they are compacted
+  std::size_t chunkIds_;                     // ids a chunk holds, with their locations
+  SortedIds ids_;                            // those collected, then those of the chunk
   std::vector<osmium::Location> locations_;  // by the place of the id in `ids_`
   std::unique_ptr<SpillFile> runs_;          // sorted runs, one after the other
   std::vector<std::uint64_t> runEnds_;       // the byte where each run ends

@@ -50,7 +50,10 @@ template <typename T>
 class SpillReader {
  public:
   SpillReader(SpillFile& file, std::uint64_t begin, std::uint64_t end, std::size_t bufferBytes)
-      : file_(file), next_(begin), end_(end), buffer_(std::max<std::size_t>(1, bufferBytes / sizeof(T))) {}
+      : file_(file),
+        next_(begin),
+        end_(end),
+        buffer_(std::max<std::size_t>(1, bufferBytes / sizeof(T))) {}
 
   /// The next value into `value`; false after the last.
   bool next(T& value) {

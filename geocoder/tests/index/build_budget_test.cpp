@@ -43,8 +43,8 @@ std::vector<std::string> rowsOf(const std::string& index) {
       &tables, nullptr);
   std::vector<std::string> dump;
   for (const std::string& table : tables) {
-    const std::string sql = table == "extracts" ? "SELECT id, name FROM extracts"
-                                                : "SELECT * FROM " + table;
+    const std::string sql =
+        table == "extracts" ? "SELECT id, name FROM extracts" : "SELECT * FROM " + table;
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr);
     std::vector<std::string> rows;
@@ -60,8 +60,8 @@ std::vector<std::string> rowsOf(const std::string& index) {
           row += "f:" + std::string(bits, sizeof bits);
         } else {
           const auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, column));
-          row += bytes ? std::string(bytes, static_cast<std::size_t>(
-                                                sqlite3_column_bytes(select, column)))
+          row += bytes ? std::string(bytes,
+                                     static_cast<std::size_t>(sqlite3_column_bytes(select, column)))
                        : std::string("null");
         }
       }
