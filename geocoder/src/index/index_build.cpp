@@ -199,7 +199,7 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
     if (!createPrivateFile(temporary)) {
       throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
     }
-    const BuildLimits limits{memory, temporary};
+    const BuildLimits limits{memory, temporary, &seam};
     const BuildSummary summary =
         buildInto(temporary, output, extracts, seam, limits, progress, skipped);
     // Written without syncs, it reaches the disk only here.
