@@ -9,6 +9,7 @@
 #include "address/keys.h"
 #include "index/address_numbers.h"
 #include "index/geo.h"
+#include "index/town_seeks.h"
 
 namespace pelsund {
 namespace {
@@ -476,13 +477,14 @@ void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
   }
   std::sort(keys.begin(), keys.end(),
             [&](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
-  Statement insert(db_, "INSERT OR IGNORE INTO street_keys VALUES (?, ?)");
+  Statement insert(db_, "INSERT OR IGNORE INTO street_keys(key, reversed) VALUES (?, ?)");
   for (const std::uint32_t key : keys) {
     insert.bind(1, pool_.text(key)).bind(2, std::string_view(reversed(pool_.text(key)))).run();
   }
 }
 
 ExtractCounts IndexWriter::write() {
+  TownSeeks seeks(db_);
   assignStreets();
   assignTowns();
   const std::vector<std::uint32_t> ranks = streetKeyRanks();
@@ -490,6 +492,7 @@ ExtractCounts IndexWriter::write() {
   writeStreets(ranks);
   writePois();
   writeStreetKeys(ranks);
+  seeks.add();
   return counts_;
 }
 
