@@ -338,16 +338,41 @@ TEST_F(OsmIndexProgram, FollowsALinkAndRemovesWhatKilledBuildsLeft) {
   fs::create_directory(dir_ / "real");
   fs::create_symlink("real/addresses.db", dir_ / "link.db");
   // A pid above any the kernel hands out is gone; this test's own is alive.
-  const fs::path gone = dir_ / "real/addresses.db.building-999999999";
+  const std::string gone = "real/addresses.db.building-999999999";
   const std::string running = "real/addresses.db.building-" + std::to_string(getpid());
-  writeFile("real/addresses.db.building-999999999", "left by a killed build");
-  writeFile(running, "a build still running");
+  for (const char* suffix : {"", ".nodes"}) {
+    writeFile(gone + suffix, "left by a killed build");
+    writeFile(running + suffix, "a build still running");
+  }
+  writeFile("real/addresses.db.building-12x", "no build's");
   const Outcome outcome = run({"index", "--output", (dir_ / "link.db").string(), villages});
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.db"));
   EXPECT_EQ(countRows(dir_ / "real/addresses.db", "SELECT count(*) FROM extracts"), 1);
-  EXPECT_FALSE(fs::exists(gone));
-  EXPECT_TRUE(fs::exists(dir_ / running));
+  for (const char* suffix : {"", ".nodes"}) {
+    EXPECT_FALSE(fs::exists(dir_ / (gone + suffix))) << suffix;
+    EXPECT_TRUE(fs::exists(dir_ / (running + suffix))) << suffix;
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "real/addresses.db.building-12x"));
+}
+
+TEST_F(OsmIndexProgram, TakesAMemoryBudgetAndRefusesABadOne) {
+  for (const char* size : {"64M", "--memory=2G", "1500000000"}) {
+    const std::string word = size;
+    const Outcome outcome = word.rfind("--", 0) == 0
+                                ? run({"index", "--output", index(), word, villages})
+                                : run({"index", "--output", index(), "--memory", word, villages});
+    EXPECT_EQ(outcome.exitStatus, 0) << size << ": " << outcome.errors;
+  }
+  for (const char* size :
+       {"63M", "2T", "12X", "", "-1G", "1.5G", "0x10M", "9999999999999999999G", "1\x1b[2J"}) {
+    const Outcome outcome = run({"index", "--output", index(), "--memory", size, villages});
+    EXPECT_EQ(outcome.exitStatus, 2) << size;
+    EXPECT_EQ(outcome.errors.rfind("pelsund: index: --memory must be a size", 0), 0u)
+        << outcome.errors;
+    EXPECT_EQ(outcome.errors.find('\x1b'), std::string::npos) << outcome.errors;
+  }
+  EXPECT_EQ(run({"index", "--output", index(), villages, "--memory"}).exitStatus, 2);
 }
 
 TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {

@@ -59,6 +59,7 @@ TEST(Completion, EachCommandOffersWhatItsCommandLineTakesAtTheCursor) {
            {{"ca"}, "cache\n"},
            {{"cache", ""}, "clear\nforget\nstats\n"},
            {{"index", "--o"}, "--output\n"},
+           {{"index", "--"}, "--memory\n--output\n"},
            {{"index", ""}, "li.osm.pbf\n"},
            {{"prefetch", "-"}, "-j\n"},
        }},

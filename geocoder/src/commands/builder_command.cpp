@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "commands/environment.h"
 #include "commands/printable.h"
 #include "data_error.h"
 #include "index/index_build.h"
 #include "index/index_location.h"
+#include "settings/setting_value.h"
 
 namespace pelsund {
 namespace {
@@ -68,14 +71,30 @@ class ProgressLine {
 constexpr int shownSkippedRows = 100;
 
 void usageError(const std::string& problem) {
-  std::cerr << "pelsund: index: " << problem << "\n"
-            << "Usage: pelsund index [--output FILE] EXTRACT...\n";
+  std::cerr << "pelsund: index: " << printable(problem) << "\n"
+            << "Usage: pelsund index [--output FILE] [--memory SIZE] EXTRACT...\n";
+}
+
+// Below this the chunks of node locations get so small that the extract is read over and over.
+constexpr unsigned long long leastMemory = 64ULL << 20;
+constexpr unsigned long long mostMemory = 1ULL << 40;
+constexpr unsigned long long defaultMostMemory = 2ULL << 30;
+
+// A quarter of the physical memory, at most 2 GiB, so that the build leaves room for the rest.
+std::size_t defaultMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return leastMemory;
+  const unsigned long long quarter =
+      static_cast<unsigned long long>(pages) / 4 * static_cast<unsigned long long>(pageSize);
+  return std::clamp(quarter, leastMemory, defaultMostMemory);
 }
 
 }  // namespace
 
 int runIndex(const std::vector<std::string>& arguments) {
   std::string output;
+  std::optional<std::string> memoryText;
   std::vector<std::string> extracts;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--output" || arguments[i] == "-o") {
@@ -86,8 +105,25 @@ int runIndex(const std::vector<std::string>& arguments) {
       output = arguments[++i];
     } else if (arguments[i].rfind("--output=", 0) == 0) {
       output = arguments[i].substr(std::string_view("--output=").size());
+    } else if (arguments[i] == "--memory") {
+      if (i + 1 == arguments.size()) {
+        usageError("--memory needs a size");
+        return exitUsage;
+      }
+      memoryText = arguments[++i];
+    } else if (arguments[i].rfind("--memory=", 0) == 0) {
+      memoryText = arguments[i].substr(std::string_view("--memory=").size());
     } else {
       extracts.push_back(arguments[i]);
+    }
+  }
+  std::size_t memory = defaultMemory();
+  if (memoryText) {
+    try {
+      memory = sizeSetting("--memory", *memoryText, leastMemory, mostMemory);
+    } catch (const SettingError& error) {
+      usageError(error.what());
+      return exitUsage;
     }
   }
   if (extracts.empty()) {
@@ -108,7 +144,7 @@ int runIndex(const std::vector<std::string>& arguments) {
     ProgressLine progress;
     int shown = 0;
     summary = buildIndex(
-        output, extracts, files,
+        output, extracts, files, memory,
         [&progress](const std::string& extract, int pass, const char* phase,
                     std::uint64_t objects) {
           if (interrupted) throw Interrupted();

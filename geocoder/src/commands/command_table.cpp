@@ -25,7 +25,7 @@ int runIndexCommand(const std::vector<std::string>& arguments) {
 
 constexpr Command table[] = {
     {"lookup", "ADDRESS", runLookup},
-    {"index", "[--output FILE] EXTRACT...", runIndexCommand},
+    {"index", "[--output FILE] [--memory SIZE] EXTRACT...", runIndexCommand},
     {"config", "", runConfigCommand},
     {"cache", "stats|clear|forget ADDRESS", runCache},
     {"prefetch", "[-j N] [FILE]", runPrefetch},
@@ -37,7 +37,9 @@ constexpr const char* description =
     "Statuses: 200 found, 601 empty address, 602 address unknown, 500 failure.\n"
     "\"lookup\" shows the answer, the source it came from and what it matched.\n"
     "\"index\" builds the address index from OpenStreetMap extracts (.osm.pbf, .osm, .osm.bz2,\n"
-    ".osm.gz); data (c) OpenStreetMap contributors, ODbL 1.0.\n"
+    ".osm.gz); data (c) OpenStreetMap contributors, ODbL 1.0. --memory bounds what the build\n"
+    "holds (512M, 2G; at least 64M; default a quarter of RAM, at most 2G); the rest goes to\n"
+    "temporary files beside the index.\n"
     "Data: PELSUND_GAZETTEER (default ./pelsund.tsv), PELSUND_INDEX (default\n"
     "$XDG_DATA_HOME/pelsund/addresses.db), PELSUND_TOWNS, PELSUND_TOWN_NAMES.\n"
     "The gazetteer file and the towns are indexed into $XDG_CACHE_HOME/pelsund.\n"

@@ -569,7 +569,8 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
 
 }  // namespace
 
-void readExtract(const std::string& path, IndexWriter& writer, const ReadProgress& progress) {
+void readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& /*limits*/,
+                 const ReadProgress& progress) {
   try {
     readAll(path, writer, progress);
   } catch (const DataError&) {

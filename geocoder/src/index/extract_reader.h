@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "index/build_limits.h"
 #include "index/index_writer.h"
 
 namespace pelsund {
@@ -13,8 +14,10 @@ using ReadProgress = std::function<void(int pass, const char* phase, std::uint64
 /// Reads the OpenStreetMap extract at `path` (.osm.pbf, .osm, .osm.bz2, .osm.gz) and writes
 /// what pelsund searches into `writer`. Three passes keep memory in proportion to what is
 /// kept: the first collects the multipolygons with addresses or postcodes, the second the
-/// nodes that wanted ways need, the third reads them all. Throws `DataError` when the file
-/// cannot be read or is not valid OSM data.
-void readExtract(const std::string& path, IndexWriter& writer, const ReadProgress& progress);
+/// nodes that wanted ways need, the third reads them all, holding the nodes' locations within
+/// `limits.nodeShare()`. Throws `DataError` when the file cannot be read or is not valid OSM
+/// data.
+void readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
+                 const ReadProgress& progress);
 
 }  // namespace pelsund

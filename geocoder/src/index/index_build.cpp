@@ -87,7 +87,8 @@ void add(ExtractCounts& total, const ExtractCounts& counts) {
 
 BuildSummary buildInto(const std::string& temporary, const std::string& output,
                        const std::vector<std::string>& extracts, FileSeam& seam,
-                       const BuildProgress& progress, const SkippedRow& skipped) {
+                       const BuildLimits& limits, const BuildProgress& progress,
+                       const SkippedRow& skipped) {
   const auto started = std::chrono::steady_clock::now();
   const char* vfs = seamVfsName(seam);
   BuildSummary summary;
@@ -108,7 +109,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
                         [](const std::string& path) { return !isRegisterFile(path); });
   for (const std::string& path : ordered) {
     const std::int64_t extract = addExtract(db, path);
-    IndexWriter writer(db, extract);
+    IndexWriter writer(db, extract, limits);
     const std::string name = extractName(path);
     const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
@@ -125,7 +126,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
       read.counts = writer.write();
       summary.registers.push_back(std::move(read));
     } else {
-      readExtract(path, writer, shown);
+      readExtract(path, writer, limits, shown);
       add(summary.counts, writer.write());
     }
     createSearchIndexes(db);
@@ -155,8 +156,9 @@ std::string indexFileAt(const std::string& output) {
   return target.string();
 }
 
-// Removes what builds of `index` killed before their end left behind: a temporary file whose
-// process is gone. One of a build still running is left alone.
+// Removes what builds of `index` killed before their end left behind: a temporary index or
+// spill file (OUTPUT.building-PID, OUTPUT.building-PID.SUFFIX) whose process is gone. Those of a
+// build still running are left alone.
 void removeAbandoned(const std::string& index) {
   const fs::path path(index);
   const std::string prefix = path.filename().string() + ".building-";
@@ -165,7 +167,8 @@ void removeAbandoned(const std::string& index) {
        fs::directory_iterator(fs::absolute(path).parent_path(), error)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
-    const std::string pid = name.substr(prefix.size());
+    const std::string rest = name.substr(prefix.size());
+    const std::string pid = rest.substr(0, rest.find('.'));
     if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
@@ -178,7 +181,8 @@ void removeAbandoned(const std::string& index) {
 }  // namespace
 
 BuildSummary buildIndex(const std::string& requested, const std::vector<std::string>& extracts,
-                        FileSeam& seam, const BuildProgress& progress, const SkippedRow& skipped) {
+                        FileSeam& seam, std::size_t memory, const BuildProgress& progress,
+                        const SkippedRow& skipped) {
   const std::string output = indexFileAt(requested);
   const fs::path directory = fs::absolute(output).parent_path();
   std::error_code error;
@@ -191,7 +195,9 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
     if (!createPrivateFile(temporary)) {
       throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
     }
-    const BuildSummary summary = buildInto(temporary, output, extracts, seam, progress, skipped);
+    const BuildLimits limits{memory, temporary};
+    const BuildSummary summary =
+        buildInto(temporary, output, extracts, seam, limits, progress, skipped);
     // Written without syncs, it reaches the disk only here.
     replaceFile(temporary, output, seam);
     return summary;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "index/build_limits.h"
 #include "index/extract_reader.h"
 #include "index/file_seam.h"
 #include "index/index_writer.h"
@@ -41,9 +42,11 @@ using SkippedRow =
 /// existing `output` that is no index of this version is refused, not replaced. Address
 /// registers among `extracts` (see `isRegisterFile`) are read after the OpenStreetMap
 /// extracts, each adding the addresses that the index does not hold yet; their skipped rows go
-/// to `skipped`.
+/// to `skipped`. What the build holds of each extract stays within `memory` bytes as
+/// `BuildLimits` shares them; the rest spills to temporary files beside the temporary index,
+/// removed at the end as it is.
 BuildSummary buildIndex(const std::string& output, const std::vector<std::string>& extracts,
-                        FileSeam& seam, const BuildProgress& progress,
+                        FileSeam& seam, std::size_t memory, const BuildProgress& progress,
                         const SkippedRow& skipped = {});
 
 }  // namespace pelsund

@@ -63,9 +63,10 @@ class KnownNumbers {
 
 }  // namespace
 
-IndexWriter::IndexWriter(Database& db, std::int64_t extract)
+IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits)
     : db_(db),
       extract_(extract),
+      limits_(limits),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
 
 std::uint32_t IndexWriter::keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,

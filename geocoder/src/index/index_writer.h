@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "index/build_limits.h"
 #include "index/nearest_street.h"
 #include "index/position.h"
 #include "index/text_pool.h"
@@ -98,7 +99,9 @@ struct ExtractCounts {
 /// when every object can be given its town and the rows can go in sorted by street key.
 class IndexWriter {
  public:
-  IndexWriter(Database& db, std::int64_t extract);
+  /// Writes into `db` the rows of the extract numbered `extract`, holding its objects within
+  /// `limits.objectShare()`.
+  IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits);
 
   /// An addressed object; one entry for each house number the value lists.
   void address(const AddressRow& row);
@@ -191,6 +194,7 @@ class IndexWriter {
 
   Database& db_;
   std::int64_t extract_;
+  BuildLimits limits_;
   Statement insertPlace_;
   TextPool pool_;
   std::vector<std::uint32_t> streetKeys_;    // by the pool number of a street name

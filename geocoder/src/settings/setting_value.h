@@ -31,4 +31,11 @@ long long wholeSetting(const std::string& key, std::string_view text, long long 
 /// anything else.
 double decimalSetting(const std::string& key, std::string_view text, double least, double most);
 
+/// The setting `key` with the value `text`, a number of bytes from `least` to `most`: a whole
+/// number, or one followed by K, M or G for KiB, MiB or GiB ("512M", "2G", "1500000000").
+/// Throws `SettingError` "KEY must be a size ... from LEAST to MOST, not "TEXT"" for anything
+/// else.
+unsigned long long sizeSetting(const std::string& key, std::string_view text,
+                               unsigned long long least, unsigned long long most);
+
 }  // namespace pelsund

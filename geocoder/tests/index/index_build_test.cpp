@@ -51,6 +51,7 @@ class IndexBuild : public ::testing::Test {
  protected:
   BuildSummary build(FileSeam& seam) {
     return buildIndex(index_, {std::string(PELSUND_FIXTURES) + "/two_villages.osm"}, seam,
+                      std::size_t{64} << 20,
                       [](const std::string&, int, const char*, std::uint64_t) {});
   }
 
