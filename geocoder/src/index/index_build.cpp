@@ -109,7 +109,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
                         [](const std::string& path) { return !isRegisterFile(path); });
   for (const std::string& path : ordered) {
     const std::int64_t extract = addExtract(db, path);
-    IndexWriter writer(db, extract, limits);
+    IndexWriter writer(db, extract, limits, seam);
     const std::string name = extractName(path);
     const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);

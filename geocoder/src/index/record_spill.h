@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +15,8 @@ namespace pelsund {
 
 /// Records of a fixed size, given back in the order `Less` puts them in: held in memory up to a
 /// budget, and beyond it written to a scratch file as sorted runs that are read back merged.
-/// Records that `Less` holds equal come back in the order they were added.
+/// `Less` must tell any two records apart (as by the order they were read): of two it holds
+/// equal, either may come first.
 template <typename T, typename Less>
 class RecordSpill {
   static_assert(std::is_trivially_copyable_v<T>, "records go to the file as their bytes");
@@ -28,14 +28,14 @@ class RecordSpill {
       : path_(std::move(path)),
         seam_(seam),
         less_(std::move(less)),
-        limit_(std::clamp<std::size_t>(memory / (sizeof(T) + sizeof(std::uint32_t)), 1,
-                                       std::numeric_limits<std::uint32_t>::max())) {}
+        limit_(std::max<std::size_t>(1, memory / sizeof(T))) {}
 
   /// Adds a record; call before the first `next`.
   void add(const T& record) {
-    if (held_ == limit_) writeRun();
-    if (held_ == chunks_.size() * perChunk) chunks_.push_back(std::make_unique<T[]>(perChunk));
-    at(held_++) = record;
+    // Reserved whole: pages are taken only as they are filled, and growing never copies.
+    if (records_.capacity() == 0) records_.reserve(limit_);
+    if (records_.size() == limit_) writeRun();
+    records_.push_back(record);
     ++added_;
   }
 
@@ -48,7 +48,7 @@ class RecordSpill {
   /// ends the adding.
   const T* next() {
     if (!merging_) startMerge();
-    if (runs_.empty()) return given_ < held_ ? &at(order_[given_++]) : nullptr;
+    if (runs_.empty()) return given_ < records_.size() ? &records_[given_++] : nullptr;
     if (current_) {
       Run& run = runs_[*current_];
       if (++run.at < run.buffer.size() || refill(run)) pushHeap(*current_);
@@ -63,10 +63,6 @@ class RecordSpill {
   }
 
  private:
-  // About 64 KiB a chunk, so that growing never copies what is held.
-  static constexpr std::size_t perChunk =
-      std::max<std::size_t>(1, std::size_t{65536} / sizeof(T));
-
   struct Run {
     std::uint64_t offset;  // of the first record not read yet
     std::uint64_t left;    // records not read yet
@@ -74,47 +70,22 @@ class RecordSpill {
     std::size_t at = 0;
   };
 
-  T& at(std::size_t i) { return chunks_[i / perChunk][i % perChunk]; }
-
-  // Orders what is held into `order_`.
-  void sortHeld() {
-    order_.resize(held_);
-    for (std::uint32_t i = 0; i < held_; ++i) order_[i] = i;
-    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      if (less_(at(a), at(b))) return true;
-      return !less_(at(b), at(a)) && a < b;
-    });
-  }
-
   void writeRun() {
     if (!file_) file_ = std::make_unique<SpillFile>(path_, seam_);
-    sortHeld();
-    std::vector<T> out;
-    out.reserve(std::min(held_, perChunk));
-    std::optional<std::uint64_t> start;
-    for (std::size_t i = 0; i < held_; ++i) {
-      out.push_back(at(order_[i]));
-      if (out.size() == out.capacity() || i + 1 == held_) {
-        const std::uint64_t offset = file_->append(out.data(), out.size() * sizeof(T));
-        if (!start) start = offset;
-        out.clear();
-      }
-    }
-    runs_.push_back({*start, held_, {}});
-    held_ = 0;
-    order_.clear();
+    std::sort(records_.begin(), records_.end(), less_);
+    runs_.push_back(
+        {file_->append(records_.data(), records_.size() * sizeof(T)), records_.size(), {}});
+    records_.clear();
   }
 
   void startMerge() {
     merging_ = true;
     if (runs_.empty()) {
-      sortHeld();
+      std::sort(records_.begin(), records_.end(), less_);
       return;
     }
-    if (held_ > 0) writeRun();
-    chunks_.clear();
-    chunks_.shrink_to_fit();
-    order_.shrink_to_fit();
+    if (!records_.empty()) writeRun();
+    records_ = {};
     // The memory that held the records now buffers the runs.
     buffered_ = std::max<std::size_t>(1, limit_ / runs_.size());
     for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -134,13 +105,10 @@ class RecordSpill {
     return true;
   }
 
-  // For a heap whose top is the run with the least next record, of equal ones the first run.
+  // For a heap whose top is the run with the least next record.
   auto after() const {
     return [this](std::size_t a, std::size_t b) {
-      const T& x = runs_[a].buffer[runs_[a].at];
-      const T& y = runs_[b].buffer[runs_[b].at];
-      if (less_(y, x)) return true;
-      return !less_(x, y) && a > b;
+      return less_(runs_[b].buffer[runs_[b].at], runs_[a].buffer[runs_[a].at]);
     };
   }
   void pushHeap(std::size_t run) {
@@ -151,10 +119,8 @@ class RecordSpill {
   std::string path_;
   FileSeam& seam_;
   Less less_;
-  std::size_t limit_;  // records held at once
-  std::vector<std::unique_ptr<T[]>> chunks_;
-  std::size_t held_ = 0;
-  std::vector<std::uint32_t> order_;  // of the records held, once sorted
+  std::size_t limit_;       // records held at once
+  std::vector<T> records_;  // held
   std::uint64_t added_ = 0;
   std::unique_ptr<SpillFile> file_;
   std::vector<Run> runs_;
