@@ -3,6 +3,7 @@
 // can be checked at sizes too large to write: towns on a grid over Germany's extent, each town
 // shrunk to fit its cell, ids spread over the ranges real extracts use.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -98,5 +99,34 @@ struct Layout {
 /// Five digits for the first 90,000 towns, each its own; 37 is prime to 90,000, so
 /// neighbouring towns get codes far apart, as real ones often are.
 inline std::string postcode(std::int64_t town) { return std::to_string(10000 + town * 37 % 90000); }
+
+/// The stems and endings of street names: 150 names, the same in every town.
+inline constexpr std::array stems = {
+    "Haupt",     "Bahnhof", "Schul",  "Garten",     "Kirch",   "Berg",    "Wald",     "Linden",
+    "Dorf",      "Mühlen",  "Birken", "Ring",       "Feld",    "Wiesen",  "Schiller", "Goethe",
+    "Friedhof",  "Tal",     "Eichen", "Rosen",      "Buchen",  "Sonnen",  "Markt",    "Brunnen",
+    "Kastanien", "Ahorn",   "Tannen", "Gartenfeld", "Lessing", "Mozart",  "Uhland",   "Jahn",
+    "Herder",    "Kant",    "Blumen", "Amsel",      "Finken",  "Lerchen", "Meisen",   "Drossel",
+    "Hügel",     "Weiher",  "Bach",   "Burg",       "Schloss", "Kloster", "Anger",    "Grüner",
+    "Hohe",      "Neue"};
+inline constexpr std::array endings = {"straße", "weg", "gasse", "allee", "ring", "platz"};
+
+/// The name of a town's `street`th street.
+inline std::string streetName(std::int64_t street) {
+  return std::string(stems[street % stems.size()]) + endings[street % endings.size()];
+}
+/// A name of its own for every town: its number in syllables, as "Bakelingen".
+inline std::string townName(std::int64_t town) {
+  constexpr std::array syllables = {"ba", "be", "bo", "da", "de", "do", "fa", "fe", "ga", "ge",
+                                    "ha", "he", "ka", "ke", "la", "le", "ma", "me", "na", "ne",
+                                    "ra", "re", "sa", "se", "ta", "te", "wa", "we"};
+  std::string name;
+  do {
+    name += syllables[static_cast<std::size_t>(town) % syllables.size()];
+    town /= static_cast<std::int64_t>(syllables.size());
+  } while (town > 0);
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name + "lingen";
+}
 
 }  // namespace bench

@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # Measures the geocoder pelsund: building an address index from a synthetic OpenStreetMap
-# extract against reading the extract alone, the index's size and the build's peak memory, and
-# single protocol calls (address level from the index, town level without any index, a large
-# gazetteer file) against the bare start of a program that only opens the index file.
+# extract against reading the extract alone, on all cores and on two, the index's size and the
+# build's peak memory, single protocol calls of each kind (exact, interpolated, neighbour,
+# street, postcode, town) against the bare start of a program that does nothing, and Tarvek
+# over a dossier of new records whose addresses the extract holds, against a loop that only
+# starts that program; then a town call without any index and a large gazetteer file.
 # bench/run.sh calls it with its build directory.
 #
 #   bench/geocoder.sh BUILD_DIR           about 1,000,000 addresses on 50,000 streets in 2,000 towns
 #   bench/geocoder.sh BUILD_DIR --smoke   a small extract, a few calls, no verdict
-#   bench/geocoder.sh BUILD_DIR --scale   1M, 4M and 16M addresses, and what they extrapolate to
+#   bench/geocoder.sh BUILD_DIR --scale [TOWNSxSTREETS...]
+#                                         1M, 4M, 16M and 20M addresses (Germany), or the sizes
+#                                         given (to resume a run), and what they extrapolate to
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-smoke=no
+smoke=no scale=no
 # Sizes as TOWNSxSTREETS_PER_TOWN, 20 addresses a street.
-sizes=(2000x25) calls=1000 rounds=3 gazetteer_lines=200000
+sizes=(2000x25) calls=1000 rounds=3 gazetteer_lines=200000 records=10000
 case "${2:-}" in
-  --smoke) smoke=yes sizes=(20x5) calls=20 rounds=1 gazetteer_lines=2000 ;;
-  # From a small German state (1M addresses) to as large as this machine's time allows.
-  --scale) sizes=(2000x25 8000x25 20000x40) rounds=1 ;;
+  --smoke) smoke=yes sizes=(20x5) calls=20 rounds=1 gazetteer_lines=2000 records=200 ;;
+  # From a German state (1M addresses) to Germany (20M).
+  --scale)
+    scale=yes sizes=(2000x25 8000x25 20000x40 20000x50) rounds=1
+    if [ $# -gt 2 ]; then sizes=("${@:3}"); fi
+    ;;
   "") ;;
-  *) echo "usage: bench/geocoder.sh BUILD_DIR [--smoke | --scale]" >&2; exit 2 ;;
+  *) echo "usage: bench/geocoder.sh BUILD_DIR [--smoke | --scale [TOWNSxSTREETS...]]" >&2; exit 2 ;;
 esac
 tools="$build/bench"
 pelsund="$build/geocoder/pelsund"
@@ -52,15 +59,33 @@ calls() { "$tools/call_timer" "$calls" "$@"; }
 
 # The floor of a call: a dynamically linked C program that does nothing.
 floor_program=/bin/true
-# The build's memory budget by default: a quarter of the memory, at most 2 GiB.
+# The build's memory budget, the default one (a quarter of the memory, at most 2 GiB), given
+# explicitly so that the target below is the budget the build was held to.
 budget_kib=$(awk '/^MemTotal:/ { b = int($2 / 4); if (b > 2097152) b = 2097152; print b }' /proc/meminfo)
+rss_limit_kib=$((budget_kib + 262144))
+cores=$(nproc)
 kinds=(exact interpolated neighbour street postcode town)
+human_ms() { awk -v ms="$1" 'BEGIN { if (ms >= 100000) printf "%.0f s", ms / 1000; else printf "%.1f s", ms / 1000 }'; }
+human_mib() { awk -v m="$1" 'BEGIN { if (m >= 1024) printf "%.2f GiB", m / 1024; else printf "%.0f MiB", m }'; }
+short_count() { awk -v n="$1" 'BEGIN { if (n >= 1e6) printf "%gM", n / 1e6; else if (n >= 1e3) printf "%gk", n / 1e3; else print n }'; }
+
+# build_index: runs pelsund index on extract.osm.pbf into index.db, its peak RSS in rss.txt.
+build_index() {
+  rm -f index.db
+  /usr/bin/time -f %M -o rss.txt "$@" "$pelsund" index --memory "${budget_kib}K" \
+    --output index.db extract.osm.pbf >build.log 2>&1 || { cat build.log >&2; exit 1; }
+}
+
+# The table of sizes, in markdown; each size's row goes out as soon as it is measured.
+table_header="| addresses | build, 2 cores | build, $cores cores | x \`osmium cat\` (<= 2) | peak RSS (<= $(human_mib $((rss_limit_kib / 1024)))) | bytes an address (<= 60) |"
+table_rule="|---|---|---|---|---|---|"
+for kind in "${kinds[@]}"; do table_header="$table_header $kind |" table_rule="$table_rule---|"; done
 
 # index_size TOWNS STREETS_PER_TOWN: builds the synthetic extract of that size, then prints
 # the build against the read floor, its memory and size, and each kind of call against the
-# floor; one row of figures goes to scale.txt.
+# floor; its row of the table goes to table.md, its figures to scale.txt.
 index_size() {
-  local towns=$1 streets=$2 addresses t_read="" t_build="" rss=0 row
+  local towns=$1 streets=$2 addresses t_read="" t_build="" t_two="" rss=0 start r
   rm -f extract.osm.pbf index.db
   addresses=$("$tools/make_extract" extract.osm.pbf queries.txt "$towns" "$streets")
   echo "Geocoder: a synthetic extract of $addresses addresses, $((towns * streets)) streets," \
@@ -72,22 +97,31 @@ index_size() {
   done
   printf '  read floor (osmium cat to OPL)   %10s ms\n' "$(ms "$t_read")"
   for ((r = 0; r < rounds; r++)); do
-    rm -f index.db
     start=$(now)
-    /usr/bin/time -f %M -o rss.txt "$pelsund" index --output index.db extract.osm.pbf >/dev/null 2>&1
+    build_index
     t_build=$(shorter "$t_build" $(($(now) - start)))
     if [ "$(cat rss.txt)" -gt "$rss" ]; then rss=$(cat rss.txt); fi
   done
-  local per_address build_ratio
+  if [ "$scale" = yes ]; then
+    start=$(now)
+    build_index taskset -c 0,1
+    t_two=$(($(now) - start))
+    if [ "$(cat rss.txt)" -gt "$rss" ]; then rss=$(cat rss.txt); fi
+  fi
+  local per_address build_ratio row
   per_address=$(awk -v s="$(stat -c %s index.db)" -v n="$addresses" 'BEGIN { printf "%.1f", s / n }')
   build_ratio=$(ratio "$t_build" "$t_read")
-  printf '  index build                      %10s ms  %s x the read floor (at most 2)\n' "$(ms "$t_build")" "$build_ratio"
+  printf '  index build, %2d cores            %10s ms  %s x the read floor (at most 2)\n' \
+    "$cores" "$(ms "$t_build")" "$build_ratio"
+  if [ -n "$t_two" ]; then printf '  index build, 2 cores             %10s ms\n' "$(ms "$t_two")"; fi
   printf '  index size                       %10s bytes an address (at most 60)\n' "$per_address"
-  printf '  build peak RSS                   %10s KiB (at most %s)\n' "$rss" $((budget_kib + 262144))
+  printf '  build peak RSS                   %10s KiB (at most %s: --memory %sK and 256 MiB)\n' \
+    "$rss" "$rss_limit_kib" "$budget_kib"
   target "$addresses: index build, x the read floor" "$build_ratio" 2
   target "$addresses: index size, bytes an address" "$per_address" 60
-  target "$addresses: build peak RSS, KiB" "$rss" $((budget_kib + 262144))
-  row="$addresses $(ms "$t_build") $((rss / 1024)) $per_address"
+  target "$addresses: build peak RSS, KiB" "$rss" "$rss_limit_kib"
+  row="| $(short_count "$addresses") (synthetic) | $(if [ -n "$t_two" ]; then human_ms "$(ms "$t_two")"; fi) |"
+  row="$row $(human_ms "$(ms "$t_build")") | $build_ratio | $(human_mib $((rss / 1024))) | $per_address |"
 
   export PELSUND_INDEX="$work/index.db"
   expect_answer 200,8, "$(awk -F '\t' '$1 == "exact" { print $2; exit }' queries.txt)"
@@ -101,25 +135,82 @@ index_size() {
       "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" "$(ratio "$p95" "$floor_p95")"
     target "$addresses: $kind call median, x the floor" "$(ratio "$median" "$floor_median")" 1.5
     target "$addresses: $kind call p95, x the floor" "$(ratio "$p95" "$floor_p95")" 2
-    row="$row $(ms "$median")/$(ms "$p95")"
+    row="$row $(ms "$median") / $(ms "$p95") |"
   done
   unset PELSUND_INDEX
-  echo "$row" >>scale.txt
+  echo "$addresses $(ms "$t_build") $(ms "${t_two:-0}") $((rss / 1024)) $(stat -c %s index.db)" >>scale.txt
+  echo "$row" >>table.md
+  if [ "$scale" = yes ]; then
+    echo "  row: $row"
+  fi
+}
+
+# end_to_end TOWNS STREETS_PER_TOWN: Tarvek over a dossier of new records whose addresses the
+# index of that size holds, with the real pelsund, against a loop that only starts the floor
+# program as often; and how many records got a position, and how many at house level.
+end_to_end() {
+  local towns=$1 streets=$2 t_tarvek t_loop start
+  mkdir -p tarvek-run
+  "$tools/make_dossier" extract "$records" tarvek-run/tarvek.ein "$towns" "$streets"
+  (
+    cd tarvek-run
+    export PELSUND_INDEX="$work/index.db" PATH="$build/geocoder:$PATH"
+    start=$(now)
+    "$build/tarvek" adresse name >console.txt
+    echo $(($(now) - start)) >time.txt
+  )
+  t_tarvek=$(cat tarvek-run/time.txt)
+  start=$(now)
+  "$tools/spawn_loop" "$floor_program" "$records"
+  t_loop=$(($(now) - start))
+  if ! tr -d '\r' <tarvek-run/console.txt | grep -qx " $records new entries\."; then
+    echo "bench: Tarvek's run over $records records did not end as expected:" >&2
+    tail -5 tarvek-run/console.txt >&2
+    exit 1
+  fi
+  local placed house rate loop_ratio
+  placed=$(wc -l <tarvek-run/tarvek.poi)
+  house=$(tr -d '\r' <tarvek-run/tarvek.out | grep -cx 'GeoGenauigkeit: 8' || true)
+  rate=$(awk -v n="$records" -v us="$t_tarvek" 'BEGIN { printf "%.0f", n * 1e6 / us }')
+  loop_ratio=$(ratio "$t_tarvek" "$t_loop")
+  echo "Tarvek end to end: $records new records, with addresses of the index of $(tail -1 scale.txt | cut -d ' ' -f 1) addresses"
+  printf '  tarvek with pelsund              %10s ms  %s records a second\n' "$(ms "$t_tarvek")" "$rate"
+  printf '  spawn loop of %-18s %10s ms  tarvek %s x the loop\n' "$floor_program" "$(ms "$t_loop")" \
+    "$loop_ratio"
+  printf '  positioned                       %10s of %s, %s at house level\n' "$placed" "$records" "$house"
+  local met=MISSED
+  if awk -v r="$rate" -v q="$loop_ratio" 'BEGIN { exit !(r >= 600 || q <= 2) }'; then met=met; fi
+  targets+=("  Tarvek end to end: $rate records a second, $loop_ratio x the spawn loop (at least 600, or at most 2): $met")
+  targets+=("  Tarvek end to end: $placed of $records records positioned (all): $(verdict "$((records - placed))" 0)")
+  rm -rf tarvek-run
 }
 
 for size in "${sizes[@]}"; do index_size ${size/x/ }; done
-if [ "${#sizes[@]}" -gt 1 ]; then
+last=${sizes[-1]}
+end_to_end ${last/x/ }
+if [ "$scale" = yes ]; then
   echo
-  echo "Scaling (synthetic extracts): addresses, build ms, peak RSS MiB, bytes an address, then"
-  echo "median/p95 ms of each call: ${kinds[*]}"
-  column -t scale.txt
-  # Germany has about 20M addresses, Europe about 150M: from the slope of the two largest.
-  awk 'NR > 1 { pa = a; pt = t; pr = r } { a = $1; t = $2; r = $3 }
-    END { if (NR < 2) exit; st = (t - pt) / (a - pa); sr = (r - pr) / (a - pa)
-      for (n = 20e6; n <= 150e6; n += 130e6)
-        printf "  extrapolated, %dM addresses: build %.0f s, peak RSS %.0f MiB\n", n / 1e6, (t + st * (n - a)) / 1000, r + sr * (n - a) }' scale.txt
+  echo "Scaling (synthetic extracts); calls are median / p95 in ms; build times on 2 cores and on $cores:"
+  echo
+  echo "$table_header"
+  echo "$table_rule"
+  cat table.md
+  # Germany has about 20M addresses, Europe about 150M: from the slope of the two largest sizes
+  # measured, and only beyond the largest.
+  awk -v kinds="${#kinds[@]}" 'NR > 1 { pa = a; pt = t; p2 = t2; pr = r; pb = b }
+    { a = $1; t = $2; t2 = $3; r = $4; b = $5 }
+    function secs(ms) { return ms >= 100000 ? sprintf("about %.0f min", ms / 60000) : sprintf("about %.0f s", ms / 1000) }
+    function mib(m) { return m >= 1024 ? sprintf("about %.1f GiB", m / 1024) : sprintf("about %.0f MiB", m) }
+    END { if (NR < 2 || a == pa) exit
+      for (n = 20e6; n <= 150e6; n += 130e6) {
+        if (n <= a) continue
+        f = (n - a) / (a - pa)
+        printf "| %dM, %s (extrapolated) | %s | %s | | %s | %.1f |", n / 1e6, n < 1e8 ? "Germany" : "Europe",
+          secs(t2 + f * (t2 - p2)), secs(t + f * (t - pt)), mib(r + f * (r - pr)), (b + f * (b - pb)) / n
+        for (k = 0; k < kinds; k++) printf " |"
+        print "" } }' scale.txt
 fi
-
+echo
 # Town level, with no index at all. The first call builds the towns' cache.
 printf '%s\n' "Hauptstr. 1, 10115 Berlin" "Marienplatz 1, 80331 M\xc3\xbcnchen" \
   "Domkloster 4, 50667 K\xc3\xb6ln" "Kaiser-Joseph-Str. 1, 79098 Freiburg" \

@@ -27,34 +27,9 @@ namespace {
 
 using namespace osmium::builder::attr;
 using bench::Layout;
+using bench::streetName;
+using bench::townName;
 using Tags = std::vector<std::pair<std::string, std::string>>;
-
-constexpr std::array stems = {
-    "Haupt",     "Bahnhof", "Schul",  "Garten",     "Kirch",   "Berg",    "Wald",     "Linden",
-    "Dorf",      "Mühlen",  "Birken", "Ring",       "Feld",    "Wiesen",  "Schiller", "Goethe",
-    "Friedhof",  "Tal",     "Eichen", "Rosen",      "Buchen",  "Sonnen",  "Markt",    "Brunnen",
-    "Kastanien", "Ahorn",   "Tannen", "Gartenfeld", "Lessing", "Mozart",  "Uhland",   "Jahn",
-    "Herder",    "Kant",    "Blumen", "Amsel",      "Finken",  "Lerchen", "Meisen",   "Drossel",
-    "Hügel",     "Weiher",  "Bach",   "Burg",       "Schloss", "Kloster", "Anger",    "Grüner",
-    "Hohe",      "Neue"};
-constexpr std::array endings = {"straße", "weg", "gasse", "allee", "ring", "platz"};
-
-std::string streetName(std::int64_t street) {
-  return std::string(stems[street % stems.size()]) + endings[street % endings.size()];
-}
-// A name of its own for every town: its number in syllables, as "Bakelingen".
-std::string townName(std::int64_t town) {
-  constexpr std::array syllables = {"ba", "be", "bo", "da", "de", "do", "fa", "fe", "ga", "ge",
-                                    "ha", "he", "ka", "ke", "la", "le", "ma", "me", "na", "ne",
-                                    "ra", "re", "sa", "se", "ta", "te", "wa", "we"};
-  std::string name;
-  do {
-    name += syllables[static_cast<std::size_t>(town) % syllables.size()];
-    town /= static_cast<std::int64_t>(syllables.size());
-  } while (town > 0);
-  name[0] = static_cast<char>(name[0] - 'a' + 'A');
-  return name + "lingen";
-}
 
 // Where a street's houses stand, in natural degrees east of the town's corner.
 double slot(int i) { return 0.0005 * (i + 1); }

@@ -5,12 +5,14 @@
 
 namespace pelsund {
 
+class FileSeam;
+
 /// What a build of one extract may hold in memory, and where it spills what does not fit.
 ///
 /// The budget is shared in halves: `nodeShare` for the locations of the nodes that wanted ways
 /// need, held through the third pass, and `objectShare` for the objects the `IndexWriter`
 /// collects until it writes them. Each part that outgrows its share spills to files named
-/// `spillPrefix` plus a suffix of its own (".nodes", ".objects", ...). What no share covers
+/// `spillPrefix` plus a suffix of its own (".node-ids", ".objects", ...). What no share covers
 /// (libosmium's buffers, SQLite's page cache, the areas being assembled) comes on top.
 struct BuildLimits {
   /// Bytes of memory the build's own data may take.
@@ -18,6 +20,9 @@ struct BuildLimits {
   /// The path that each spill file's name starts with: the build's temporary index file, so
   /// that the removal of what killed builds left takes them too.
   std::string spillPrefix;
+  /// What the spill files are written and read through (see `SpillFile`); needed only where
+  /// something spills.
+  FileSeam* seam = nullptr;
 
   /// The bytes for the node locations.
   std::size_t nodeShare() const { return memory / 2; }

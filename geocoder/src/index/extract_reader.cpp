@@ -21,7 +21,9 @@
 #include "address/keys.h"
 #include "data_error.h"
 #include "index/geo.h"
+#include "index/needed_nodes.h"
 #include "index/sorted_ids.h"
+#include "index/spill_file.h"
 
 namespace pelsund {
 namespace {
@@ -315,25 +317,95 @@ long interpolationStep(const char* kind) {
   return step > 0 ? step : 0;
 }
 
-// The third pass: keeps the locations of wanted nodes, gives them to wanted ways, and writes
-// addresses, places, streets and interpolations.
+// The locations of the wanted ways' nodes, read chunk by chunk of the needed nodes: between
+// readings, those found so far wait in a spill file in the order of the ways' nodes, read and
+// written anew by each reading; the last reading completes the ways. With one chunk, no file.
+class WayLocations {
+ public:
+  WayLocations(NeededNodes& nodes, const BuildLimits& limits) : nodes_(nodes), limits_(limits) {}
+
+  /// Starts the reading of a chunk, the first and the last of them or neither.
+  void start(bool first, bool last) {
+    first_ = first;
+    last_ = last;
+    if (!first) {
+      std::swap(found_, finding_);
+      found_->flush();
+      reader_.emplace(*found_, 0, found_->size(), ioBytes);
+    }
+    if (last) return;
+    if (finding_) {
+      finding_->clear();
+    } else {
+      const std::string name = limits_.spillPrefix + ".way-nodes-" + std::to_string(files_++);
+      finding_ = std::make_unique<SpillFile>(name, *limits_.seam, ioBytes);
+    }
+  }
+
+  /// Gives the nodes of wanted `way` the locations found so far.
+  void fill(osmium::Way& way) {
+    for (osmium::NodeRef& node : way.nodes()) {
+      osmium::Location at = nodes_.locationOf(node.positive_ref());
+      if (!first_) {
+        osmium::Location before;
+        if (!reader_->next(before)) throw DataError("the way locations' spill file ends early");
+        if (!at.valid()) at = before;
+      }
+      if (!last_) finding_->append(&at, sizeof at);
+      node.set_location(at);
+    }
+  }
+
+ private:
+  static constexpr std::size_t ioBytes = std::size_t{1} << 16;
+
+  NeededNodes& nodes_;
+  const BuildLimits& limits_;
+  bool first_ = true;
+  bool last_ = true;
+  int files_ = 0;
+  std::unique_ptr<SpillFile> found_;    // read by this reading
+  std::unique_ptr<SpillFile> finding_;  // written by it
+  std::optional<SpillReader<osmium::Location>> reader_;
+};
+
+// The readings of the third pass before the last: keep the chunk's locations and add them to
+// the wanted ways'.
+class ChunkReading : public osmium::handler::Handler {
+ public:
+  ChunkReading(NeededNodes& nodes, WayLocations& ways, const IdSet& memberWays)
+      : nodes_(nodes), ways_(ways), memberWays_(memberWays) {}
+  void node(const osmium::Node& node) { nodes_.note(node.positive_id(), node.location()); }
+  void way(osmium::Way& way) {
+    if (wanted(way, KnownTags(way.tags()), memberWays_)) ways_.fill(way);
+  }
+
+ private:
+  NeededNodes& nodes_;
+  WayLocations& ways_;
+  const IdSet& memberWays_;
+};
+
+// The third pass, or its last reading: keeps the locations of wanted nodes, gives them to
+// wanted ways, and writes addresses, places, streets and interpolations.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const IdSet& memberWays, const SortedIds& neededNodes,
-            const SortedIds& interpolationEnds, const AssociatedStreets& associated)
+  Collector(IndexWriter& writer, const IdSet& memberWays, NeededNodes& neededNodes,
+            WayLocations& wayLocations, const SortedIds& interpolationEnds,
+            const AssociatedStreets& associated)
       : writer_(writer),
         memberWays_(memberWays),
         associated_(associated),
         neededNodes_(neededNodes),
-        interpolationEnds_(interpolationEnds),
-        locations_(neededNodes.size()) {
+        wayLocations_(wayLocations),
+        interpolationEnds_(interpolationEnds) {
     // Room for every end at once rather than growing a hundred thousand times.
     ends_.reserve(interpolationEnds.size());
   }
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    if (const auto at = neededNodes_.find(id, nodeHint_)) locations_[*at] = node.location();
+    neededNodes_.note(id, node.location());
     if (!node.location().valid() || node.tags().empty()) return;
     const KnownTags tags(node.tags());
     if (tags.houseNumber != nullptr && interpolationEnds_.contains(id)) {
@@ -366,9 +438,7 @@ class Collector : public osmium::handler::Handler {
   void way(osmium::Way& way) {
     const KnownTags tags(way.tags());
     if (!wanted(way, tags, memberWays_)) return;
-    for (osmium::NodeRef& node : way.nodes()) {
-      node.set_location(locationOf(node.positive_ref()));
-    }
+    wayLocations_.fill(way);
     if (tags.isAddress() || tags.isPoi()) {
       const std::vector<Position> corners = lineOf(way.nodes());
       if (corners.empty()) return;
@@ -389,13 +459,6 @@ class Collector : public osmium::handler::Handler {
   }
 
  private:
-  // The location of node `id`, invalid where it is unknown. A way's nodes mostly follow each
-  // other in the file, so the search starts from the one found last.
-  osmium::Location locationOf(osmium::unsigned_object_id_type id) {
-    const auto at = neededNodes_.find(id, wayHint_);
-    return at ? locations_[*at] : osmium::Location{};
-  }
-
   void interpolation(const osmium::Way& way, const KnownTags& tags) {
     if (way.nodes().size() < 2) return;
     const auto first = ends_.find(way.nodes().front().positive_ref());
@@ -425,11 +488,9 @@ class Collector : public osmium::handler::Handler {
   IndexWriter& writer_;
   const IdSet& memberWays_;
   const AssociatedStreets& associated_;
-  const SortedIds& neededNodes_;
+  NeededNodes& neededNodes_;
+  WayLocations& wayLocations_;
   const SortedIds& interpolationEnds_;
-  std::vector<osmium::Location> locations_;  // by the place of the node's id in `neededNodes_`
-  std::size_t nodeHint_ = 0;
-  std::size_t wayHint_ = 0;
   std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
 };
 
@@ -501,7 +562,8 @@ class Counter {
   std::uint64_t objects_ = 0;
 };
 
-void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& progress) {
+void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
+             const ReadProgress& progress) {
   const osmium::io::File file(path);
   AreaManager areas{osmium::area::Assembler::config_type{}, areaFilter()};
   IdSet memberWays;
@@ -525,7 +587,7 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
   areas.prepare_for_lookup();
   memberWays.sort_unique();
 
-  SortedIds neededNodes;
+  NeededNodes neededNodes(limits);
   SortedIds interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
@@ -549,11 +611,31 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
     }
     reader.close();
   }
-  neededNodes.seal();
+  const std::size_t chunks = neededNodes.seal();
   interpolationEnds.seal();
 
-  Counter counter(progress, 3, "nodes and ways");
-  Collector collector(writer, memberWays, neededNodes, interpolationEnds, associated);
+  WayLocations wayLocations(neededNodes, limits);
+  for (std::size_t chunk = 0; chunk + 1 < chunks; ++chunk) {
+    if (chunk > 0) neededNodes.load(chunk);
+    wayLocations.start(chunk == 0, false);
+    const std::string phase =
+        "nodes and ways, part " + std::to_string(chunk + 1) + " of " + std::to_string(chunks);
+    Counter counter(progress, 3, phase.c_str());
+    ChunkReading reading(neededNodes, wayLocations, memberWays);
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
+      osmium::apply(buffer, reading);
+    }
+    reader.close();
+  }
+  if (chunks > 1) neededNodes.load(chunks - 1);
+  wayLocations.start(chunks == 1, true);
+  const std::string phase = chunks == 1 ? std::string("nodes and ways")
+                                        : "nodes and ways, part " + std::to_string(chunks) +
+                                              " of " + std::to_string(chunks);
+  Counter counter(progress, 3, phase.c_str());
+  Collector collector(writer, memberWays, neededNodes, wayLocations, interpolationEnds, associated);
   osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
@@ -569,10 +651,10 @@ void readAll(const std::string& path, IndexWriter& writer, const ReadProgress& p
 
 }  // namespace
 
-void readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& /*limits*/,
+void readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
                  const ReadProgress& progress) {
   try {
-    readAll(path, writer, progress);
+    readAll(path, writer, limits, progress);
   } catch (const DataError&) {
     throw;
   } catch (const std::exception& error) {

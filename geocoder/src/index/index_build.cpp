@@ -15,6 +15,7 @@
 #include "disk/private_files.h"
 #include "index/index_schema.h"
 #include "index/register_reader.h"
+#include "index/town_seeks.h"
 #include "sqlite/sqlite.h"
 
 namespace pelsund {
@@ -56,6 +57,7 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
   for (const std::string& path : extracts) {
     renewed += (renewed.empty() ? "" : ", ") + quoted(extractName(path));
   }
+  TownSeeks seeks(db);
   db.execute("ATTACH DATABASE " + quoted(old) + " AS old");
   db.execute("INSERT INTO extracts SELECT * FROM old.extracts WHERE name NOT IN (" + renewed + ")");
   for (const char* table : extractTables) {
@@ -67,6 +69,8 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
       "INSERT INTO street_keys SELECT * FROM old.street_keys WHERE key IN (SELECT street_key "
       "FROM addresses UNION SELECT street_key FROM streets)");
   db.execute("DETACH DATABASE old");
+  // The rows kept have new rowids, so their seek rows are made anew.
+  seeks.add();
 }
 
 std::int64_t addExtract(Database& db, const std::string& path) {
@@ -109,7 +113,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
                         [](const std::string& path) { return !isRegisterFile(path); });
   for (const std::string& path : ordered) {
     const std::int64_t extract = addExtract(db, path);
-    IndexWriter writer(db, extract, limits, seam);
+    IndexWriter writer(db, extract, limits);
     const std::string name = extractName(path);
     const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
@@ -195,7 +199,7 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
     if (!createPrivateFile(temporary)) {
       throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
     }
-    const BuildLimits limits{memory, temporary};
+    const BuildLimits limits{memory, temporary, &seam};
     const BuildSummary summary =
         buildInto(temporary, output, extracts, seam, limits, progress, skipped);
     // Written without syncs, it reaches the disk only here.

@@ -10,10 +10,12 @@ namespace {
 
 // Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
 // town_keys lists every town an object may be found by, each between bars: "|schaan|".
-// An address row holds the objects of one street that share postcode, town and country, their
-// house numbers and interpolation ways listed in `numbers` and `interpolations` (see
-// address_numbers.h): a row per street of a town, not per number, keeps the index small and
-// its build quick.
+// address_towns and street_towns hold, for each town key of an address or street row, the ids
+// of its street key and town key and the row's rowid, so that a lookup seeks the rows of the towns
+// asked for instead of reading the street's rows in every town; integer keys keep them small. An
+// address row holds the objects of one street that share postcode, town and country, their house
+// numbers and interpolation ways listed in `numbers` and `interpolations` (see address_numbers.h):
+// a row per street of a town, not per number, keeps the index small and its build quick.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, indexed_at TEXT NOT NULL);
@@ -23,7 +25,12 @@ CREATE TABLE addresses(extract INTEGER NOT NULL, street TEXT NOT NULL, street_ke
 CREATE TABLE streets(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL, street TEXT NOT NULL,
   street_key TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
   lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE TABLE street_keys(key TEXT PRIMARY KEY, reversed TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, reversed TEXT NOT NULL);
+CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);
+CREATE TABLE address_towns(street INTEGER NOT NULL, town INTEGER NOT NULL,
+  address INTEGER NOT NULL, PRIMARY KEY(street, town, address)) WITHOUT ROWID;
+CREATE TABLE street_towns(street INTEGER NOT NULL, town INTEGER NOT NULL, way INTEGER NOT NULL,
+  PRIMARY KEY(street, town, way)) WITHOUT ROWID;
 CREATE TABLE places(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
   name TEXT NOT NULL, name_de TEXT NOT NULL, key TEXT NOT NULL, key_de TEXT NOT NULL,
   place TEXT NOT NULL, rank INTEGER NOT NULL, population INTEGER NOT NULL,
@@ -37,12 +44,12 @@ CREATE TABLE pois(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEG
 )";
 
 // Created once the rows are in: building an index over a table is cheaper than keeping it up
-// to date row by row. A street name common to many towns has a row in each: the postcode and
-// town keys in the street indexes let a lookup read only the rows of the postcode or town it
-// was asked for.
+// to date row by row. A street name common to many towns has a row in each: the postcode in
+// the street index and the town tables above let a lookup read only the rows of the postcode
+// or town it was asked for.
 constexpr const char* searchIndexes = R"(
-CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode, town_keys);
-CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key, town_keys);
+CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode);
+CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
 CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
 CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
 CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);

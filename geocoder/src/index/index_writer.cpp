@@ -10,6 +10,7 @@
 #include "data_error.h"
 #include "index/address_numbers.h"
 #include "index/geo.h"
+#include "index/town_seeks.h"
 
 namespace pelsund {
 namespace {
@@ -68,17 +69,18 @@ class KnownNumbers {
 
 }  // namespace
 
-IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits,
-                         FileSeam& seam)
+IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits)
     : db_(db),
       extract_(extract),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      addresses_(limits.objectShare() / 2, limits.spillPrefix + ".addresses", seam, {&ranks_}),
-      streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless", seam),
-      streets_(limits.objectShare() / 16, limits.spillPrefix + ".streets", seam, {&ranks_}),
-      pois_(limits.objectShare() / 16, limits.spillPrefix + ".pois", seam, {&ranks_}),
-      poisByName_(limits.objectShare() / 16, limits.spillPrefix + ".pois-by-name", seam, {&pool_}) {
-}
+      addresses_(limits.objectShare() / 2, limits.spillPrefix + ".addresses", limits.seam,
+                 {&ranks_}),
+      streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless",
+                           limits.seam),
+      streets_(limits.objectShare() / 16, limits.spillPrefix + ".streets", limits.seam, {&ranks_}),
+      pois_(limits.objectShare() / 16, limits.spillPrefix + ".pois", limits.seam, {&ranks_}),
+      poisByName_(limits.objectShare() / 16, limits.spillPrefix + ".pois-by-name", limits.seam,
+                  {&pool_}) {}
 
 void IndexWriter::KeyRanks::rank() const {
   // The empty key too: that of the points of interest without a street.
@@ -254,7 +256,7 @@ struct IndexWriter::Inserts {
   explicit Inserts(Database& db)
       : address(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        streetKey(db, "INSERT OR IGNORE INTO street_keys VALUES (?, ?)") {}
+        streetKey(db, "INSERT OR IGNORE INTO street_keys(key, reversed) VALUES (?, ?)") {}
   Statement address;
   Statement street;
   Statement streetKey;
@@ -563,11 +565,13 @@ void IndexWriter::writePostcodes(Postcodes postcodes) {
 }
 
 ExtractCounts IndexWriter::write() {
+  TownSeeks seeks(db_);
   assignStreets();
   Postcodes postcodes;
   writeByStreetKey(postcodes);
   writePostcodes(std::move(postcodes));
   writePois();
+  seeks.add();
   return counts_;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "index/build_limits.h"
-#include "index/file_seam.h"
 #include "index/nearest_street.h"
 #include "index/position.h"
 #include "index/record_spill.h"
@@ -104,9 +103,8 @@ struct ExtractCounts {
 class IndexWriter {
  public:
   /// Writes into `db` the rows of the extract numbered `extract`, holding its objects within
-  /// `limits.objectShare()` and spilling the rest to files named after `limits.spillPrefix`,
-  /// through `seam`.
-  IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits, FileSeam& seam);
+  /// `limits.objectShare()` and spilling the rest to files named after `limits.spillPrefix`.
+  IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits);
 
   /// An addressed object; one entry for each house number the value lists.
   void address(const AddressRow& row);

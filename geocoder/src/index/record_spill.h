@@ -22,9 +22,9 @@ class RecordSpill {
   static_assert(std::is_trivially_copyable_v<T>, "records go to the file as their bytes");
 
  public:
-  /// Holds about `memory` bytes at most; the runs go to a `SpillFile` at `path`, made when the
-  /// first one is written.
-  RecordSpill(std::size_t memory, std::string path, FileSeam& seam, Less less = {})
+  /// Holds about `memory` bytes at most; the runs go to a `SpillFile` at `path` through `seam`,
+  /// made when the first one is written.
+  RecordSpill(std::size_t memory, std::string path, FileSeam* seam, Less less = {})
       : path_(std::move(path)),
         seam_(seam),
         less_(std::move(less)),
@@ -63,6 +63,8 @@ class RecordSpill {
   }
 
  private:
+  static constexpr std::size_t writeBuffer = std::size_t{64} << 10;
+
   struct Run {
     std::uint64_t offset;  // of the first record not read yet
     std::uint64_t left;    // records not read yet
@@ -71,10 +73,11 @@ class RecordSpill {
   };
 
   void writeRun() {
-    if (!file_) file_ = std::make_unique<SpillFile>(path_, seam_);
+    if (!file_) file_ = std::make_unique<SpillFile>(path_, *seam_, writeBuffer);
     std::sort(records_.begin(), records_.end(), less_);
-    runs_.push_back(
-        {file_->append(records_.data(), records_.size() * sizeof(T)), records_.size(), {}});
+    runs_.push_back({file_->size(), records_.size(), {}});
+    file_->append(records_.data(), records_.size() * sizeof(T));
+    file_->flush();
     records_.clear();
   }
 
@@ -99,7 +102,7 @@ class RecordSpill {
     run.buffer.resize(count);
     run.at = 0;
     if (count == 0) return false;
-    file_->read(run.offset, run.buffer.data(), count * sizeof(T));
+    file_->readAt(run.offset, run.buffer.data(), count * sizeof(T));
     run.offset += count * sizeof(T);
     run.left -= count;
     return true;
@@ -117,7 +120,7 @@ class RecordSpill {
   }
 
   std::string path_;
-  FileSeam& seam_;
+  FileSeam* seam_;
   Less less_;
   std::size_t limit_;       // records held at once
   std::vector<T> records_;  // held

@@ -5,9 +5,14 @@
 namespace pelsund {
 
 void SortedIds::seal() {
+  compact();
+  ids_.shrink_to_fit();
+}
+
+std::size_t SortedIds::compact() {
   std::sort(ids_.begin(), ids_.end());
   ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-  ids_.shrink_to_fit();
+  return ids_.size();
 }
 
 std::optional<std::size_t> SortedIds::find(std::uint64_t id, std::size_t& hint) const {

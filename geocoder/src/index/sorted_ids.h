@@ -14,6 +14,15 @@ class SortedIds {
   void add(std::uint64_t id) { ids_.push_back(id); }
   /// Sorts the ids and drops the repeated ones; call once, after the last `add`.
   void seal();
+  /// Sorts the ids and drops the repeated ones, keeping the memory for more `add`s; returns
+  /// how many are left. `find` holds until the next `add`.
+  std::size_t compact();
+  /// Drops every id, keeping the memory.
+  void clear() { ids_.clear(); }
+  /// Makes room for `count` ids.
+  void reserve(std::size_t count) { ids_.reserve(count); }
+  /// The ids, sorted after `seal` or `compact`.
+  const std::vector<std::uint64_t>& ids() const { return ids_; }
 
   /// The place of `id` in the sorted list, none where it is not held. The place after `hint`
   /// is tried first: ids are mostly asked for in ascending order.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,52 +11,80 @@
 
 namespace pelsund {
 
-SpillFile::SpillFile(std::string path, FileSeam& seam) : path_(std::move(path)), seam_(seam) {
-  // O_EXCL with O_NOFOLLOW: only a new regular file, never one that a link points to.
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0) fail("create", errno);
-  if (::unlink(path_.c_str()) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    fail("remove", error);
+SpillFile::SpillFile(std::string path, FileSeam& seam, std::size_t bufferBytes)
+    : path_(std::move(path)), seam_(seam), buffer_(std::max<std::size_t>(bufferBytes, 1)) {
+  // One left by a killed build of the same pid would be ours to reuse; O_EXCL after its removal
+  // makes sure no link planted there is followed.
+  ::unlink(path_.c_str());
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) fail("create");
+  ::unlink(path_.c_str());
+}
+
+SpillFile::~SpillFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SpillFile::fail(const char* what) const {
+  throw DataError(std::string("cannot ") + what + " " + path_ + ": " + std::strerror(errno));
+}
+
+void SpillFile::append(const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  size_ += size;
+  while (size > 0) {
+    if (buffered_ == buffer_.size()) flush();
+    const std::size_t taken = std::min(size, buffer_.size() - buffered_);
+    std::memcpy(buffer_.data() + buffered_, bytes, taken);
+    buffered_ += taken;
+    bytes += taken;
+    size -= taken;
   }
 }
 
-SpillFile::~SpillFile() { ::close(fd_); }
-
-void SpillFile::fail(const char* what, int error) const {
-  throw DataError(std::string("cannot ") + what + " the scratch file " + path_ + ": " +
-                  std::strerror(error));
-}
-
-std::uint64_t SpillFile::append(const void* data, std::size_t size) {
-  const std::uint64_t start = size_;
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    if (!seam_.mayWrite(size)) fail("write", ENOSPC);
-    const ssize_t written = ::pwrite(fd_, bytes, size, static_cast<off_t>(size_));
+void SpillFile::flush() {
+  std::size_t done = 0;
+  while (done < buffered_) {
+    const std::size_t left = buffered_ - done;
+    if (!seam_.mayWrite(left)) {
+      errno = ENOSPC;
+      fail("write");
+    }
+    const ssize_t written = ::write(fd_, buffer_.data() + done, left);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) fail("write", written < 0 ? errno : ENOSPC);
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-    size_ += static_cast<std::uint64_t>(written);
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      fail("write");
+    }
+    done += static_cast<std::size_t>(written);
   }
-  return start;
+  buffered_ = 0;
 }
 
-void SpillFile::read(std::uint64_t offset, void* data, std::size_t size) {
-  auto* bytes = static_cast<char*>(data);
-  // What was appended is read back only; anything else is a fault of the caller's bookkeeping.
-  if (offset > size_ || size > size_ - offset) fail("read", EINVAL);
+void SpillFile::readAt(std::uint64_t offset, void* data, std::size_t size) {
+  char* bytes = static_cast<char*>(data);
   while (size > 0) {
-    if (!seam_.mayRead(size)) fail("read", EIO);
-    const ssize_t got = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) fail("read", got < 0 ? errno : EIO);
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<std::uint64_t>(got);
+    if (!seam_.mayRead(size)) {
+      errno = EIO;
+      fail("read");
+    }
+    const ssize_t read = ::pread(fd_, bytes, size, static_cast<off_t>(offset));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) {
+      // Only what this build wrote is read back: a short file is damage, not an end.
+      if (read == 0) errno = EIO;
+      fail("read");
+    }
+    bytes += read;
+    offset += static_cast<std::uint64_t>(read);
+    size -= static_cast<std::size_t>(read);
   }
+}
+
+void SpillFile::clear() {
+  buffered_ = 0;
+  size_ = 0;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) fail("empty");
 }
 
 }  // namespace pelsund

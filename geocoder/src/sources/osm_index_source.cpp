@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 #include "address/keys.h"
 #include "data_error.h"
@@ -15,6 +16,7 @@
 #include "index/geo.h"
 #include "index/index_schema.h"
 #include "sources/candidate_ranking.h"
+#include "sources/town_rows.h"
 
 namespace pelsund {
 namespace {
@@ -39,36 +41,6 @@ constexpr int exactAccuracy = 8;
 constexpr int interpolatedAccuracy = 7;
 constexpr int streetAccuracy = 6;
 constexpr int postcodeAccuracy = 5;
-
-// fits_town(town_keys, towns) in SQL: whether one of `towns`, listed as "|a|b|", names one
-// of the keys, as `townMatches` decides.
-void fitsTown(sqlite3_context* context, int, sqlite3_value** values) {
-  using Towns = std::vector<std::string>;
-  // The list is the same for every row of a statement: SQLite keeps it, read, for the next.
-  const auto* kept = static_cast<const Towns*>(sqlite3_get_auxdata(context, 1));
-  Towns read;
-  if (kept == nullptr) {
-    const auto* bytes = sqlite3_value_text(values[1]);
-    const std::string list = bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "";
-    for (std::size_t start = 1; start < list.size();) {
-      const std::size_t end = list.find('|', start);
-      read.push_back(list.substr(start, end - start));
-      start = end + 1;
-    }
-    sqlite3_set_auxdata(context, 1, new Towns(read),
-                        [](void* towns) { delete static_cast<Towns*>(towns); });
-  }
-  const auto* keys = sqlite3_value_text(values[0]);
-  sqlite3_result_int(context, keys != nullptr && townMatches(reinterpret_cast<const char*>(keys),
-                                                             kept != nullptr ? *kept : read));
-}
-
-void addFitsTown(Database& db) {
-  const int code =
-      sqlite3_create_function_v2(db.handle(), "fits_town", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                 nullptr, fitsTown, nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) db.fail(code);
-}
 
 void checkPosition(const std::string& path, const Answer& answer) {
   // A file edited or damaged since it was built must not answer off the earth.
@@ -105,7 +77,7 @@ std::string pastPrefix(std::string prefix) {
 
 class Search {
  public:
-  Search(Database& db, const AddressQuery& query) : db_(db), query_(query) {}
+  Search(Database& db, const AddressQuery& query) : db_(db), query_(query), townRows_(db) {}
 
   std::optional<Finding> run() {
     // A reading whose street is known as written outranks a near match of another.
@@ -157,95 +129,140 @@ class Search {
     return rows;
   }
 
-  // Makes candidates of one address row, read as "SELECT street, postcode, town, town_keys,
-  // country, numbers, interpolations".
-  using RowReader = std::function<void(const Statement&, std::vector<IndexCandidate>&)>;
+  // An address row as stored.
+  struct StoredAddress {
+    std::int64_t row;
+    std::string street, postcode, town, townKeys, country, numbers, interpolations;
+  };
+  // Makes candidates of one address row.
+  using RowReader = std::function<void(const StoredAddress&, std::vector<IndexCandidate>&)>;
 
   // The candidates `read` makes of the address rows of the street keyed `key` that may fit
   // the query, as `bestFitting` judges. When the query names a postcode or a town, only rows
-  // of that postcode or town can fit: the search index holds both, so the rows of the same
-  // street in other towns are passed over unread.
+  // of that postcode or town can fit: they are sought by the street index and the town table,
+  // so the rows of the same street in other towns are passed over unread.
   std::vector<IndexCandidate> fittingRows(const std::string& key,
                                           const std::vector<std::string>& towns,
                                           const RowReader& read) {
-    constexpr const char* columns =
-        "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
-        "addresses WHERE street_key = ?1";
-    if (query_.postcode.empty() && towns.empty()) return rowsOf(columns, "", 1, key, "", read);
+    std::vector<StoredAddress> stored;
+    const auto addRows = [&](Statement& select) {
+      select.bind(1, std::string_view(key));
+      StatementRun run(select);
+      while (run->step()) stored.push_back(storedAddress(select, 1, run->integer(0)));
+    };
+    if (query_.postcode.empty() && towns.empty()) {
+      addRows(
+          db_.cached("SELECT rowid, street, postcode, town, town_keys, country, numbers, "
+                     "interpolations FROM addresses WHERE street_key = ?"));
+      return candidatesOf(stored, read);
+    }
     if (!query_.postcode.empty()) {
-      // Rows of the postcode are found by the index; rows of the town only by reading the
-      // street's rows of every town. A row of both outranks all others, so it spares that.
-      std::vector<IndexCandidate> rows = rowsOf(columns, " AND postcode = ?2", 2, key, "", read);
+      // A row of both outranks all others, so it spares seeking the town's.
+      Statement& select = db_.cached(
+          "SELECT rowid, street, postcode, town, town_keys, country, numbers, interpolations "
+          "FROM addresses WHERE street_key = ? AND postcode = ?");
+      addRows(select.bind(2, std::string_view(query_.postcode)));
+      std::vector<IndexCandidate> rows = candidatesOf(stored, read);
       if (towns.empty() || std::any_of(rows.begin(), rows.end(), [&](const IndexCandidate& c) {
             return townMatches(c.townKeys, towns);
           })) {
         return rows;
       }
     }
-    return rowsOf(columns, " AND ((?2 != '' AND postcode = ?2) OR fits_town(town_keys, ?3))", 3,
-                  key, townList(towns), read);
+    Statement& byRow = db_.cached(
+        "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
+        "addresses WHERE rowid = ?");
+    for (const std::int64_t row : townRows_.addresses(key, towns)) {
+      if (std::any_of(stored.begin(), stored.end(),
+                      [&](const StoredAddress& a) { return a.row == row; })) {
+        continue;
+      }
+      byRow.bind(1, row);
+      StatementRun run(byRow);
+      if (!run->step()) damagedIndex(db_.path(), "address_towns");
+      stored.push_back(storedAddress(byRow, 0, row));
+    }
+    return candidatesOf(stored, read);
   }
 
-  // The candidates `read` makes of the rows that `select` and `where` give with the first
-  // `parameters` of: the street key, the query's postcode and the town list.
-  std::vector<IndexCandidate> rowsOf(const char* select, const char* where, int parameters,
-                                     const std::string& key, const std::string& townList,
-                                     const RowReader& read) {
-    Statement statement(db_, (std::string(select) + where).c_str());
-    statement.bind(1, std::string_view(key));
-    if (parameters >= 2) statement.bind(2, std::string_view(query_.postcode));
-    if (parameters >= 3) statement.bind(3, std::string_view(townList));
-    std::vector<IndexCandidate> rows;
-    while (statement.step()) read(statement, rows);
-    return rows;
+  // The row that `select` stands on, its columns from `first` on.
+  static StoredAddress storedAddress(const Statement& select, int first, std::int64_t row) {
+    return {row,
+            select.text(first),
+            select.text(first + 1),
+            select.text(first + 2),
+            select.text(first + 3),
+            select.text(first + 4),
+            select.text(first + 5),
+            select.text(first + 6)};
+  }
+
+  // The candidates `read` makes of `rows`, taken in the order of the street index: by postcode,
+  // town keys and rowid.
+  static std::vector<IndexCandidate> candidatesOf(std::vector<StoredAddress>& rows,
+                                                  const RowReader& read) {
+    std::sort(rows.begin(), rows.end(), [](const StoredAddress& a, const StoredAddress& b) {
+      return std::tie(a.postcode, a.townKeys, a.row) < std::tie(b.postcode, b.townKeys, b.row);
+    });
+    std::vector<IndexCandidate> candidates;
+    for (const StoredAddress& row : rows) read(row, candidates);
+    return candidates;
   }
 
   // The addresses of the street keyed `key` with the house number key `number` (every address
   // of the street when `number` is empty) that may fit the query.
   std::vector<IndexCandidate> addresses(const std::string& key, const std::string& number,
                                         const std::vector<std::string>& towns) {
-    return fittingRows(key, towns, [&](const Statement& row, std::vector<IndexCandidate>& rows) {
-      const std::string numbers = row.text(5);
-      forEachNumber(numbers, number, [&](const NumberEntry& entry) {
-        rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.text(0),
-                        std::string(entry.houseNumber), row.text(1), row.text(2), row.text(3),
-                        row.text(4), entry.lat, entry.lon});
-      });
-    });
+    return fittingRows(
+        key, towns, [&](const StoredAddress& row, std::vector<IndexCandidate>& rows) {
+          forEachNumber(row.numbers, number, [&](const NumberEntry& entry) {
+            rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.street,
+                            std::string(entry.houseNumber), row.postcode, row.town, row.townKeys,
+                            row.country, entry.lat, entry.lon});
+          });
+        });
   }
 
-  // `towns` as fits_town() takes them: "|a|b|".
-  static std::string townList(const std::vector<std::string>& towns) {
-    std::string list = "|";
-    for (const std::string& town : towns) list += town + '|';
-    return list;
-  }
-
-  // The streets keyed `key` that may fit the query. Streets have no postcode, so with a
-  // postcode and no town none can; with towns, only the streets of those towns are read, found
-  // by the search index.
+  // The streets keyed `key` that may fit the query, in the order of the street index: by town
+  // keys and rowid. Streets have no postcode, so with a postcode and no town none can; with
+  // towns, only the streets of those towns are read, sought by the town table.
   std::vector<IndexCandidate> streets(const std::string& key,
                                       const std::vector<std::string>& towns) {
     if (towns.empty() && !query_.postcode.empty()) return {};
+    std::vector<std::pair<std::int64_t, IndexCandidate>> rows;
+    const auto take = [&](const Statement& select) {
+      rows.emplace_back(
+          select.integer(0),
+          IndexCandidate{"way", select.integer(1), select.text(2), "", "", select.text(3),
+                         select.text(4), select.text(5), select.real(6), select.real(7)});
+    };
     if (towns.empty()) {
-      return candidates(
-          "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
-          "WHERE street_key = ?",
-          {key});
+      Statement& select = db_.cached(
+          "SELECT rowid, osm_id, street, town, town_keys, country, lat, lon FROM streets WHERE "
+          "street_key = ?");
+      select.bind(1, std::string_view(key));
+      StatementRun run(select);
+      while (run->step()) take(select);
+    } else {
+      Statement& byRow = db_.cached(
+          "SELECT rowid, osm_id, street, town, town_keys, country, lat, lon FROM streets WHERE "
+          "rowid = ?");
+      for (const std::int64_t row : townRows_.streets(key, towns)) {
+        byRow.bind(1, row);
+        StatementRun run(byRow);
+        if (!run->step()) damagedIndex(db_.path(), "street_towns");
+        take(byRow);
+      }
     }
-    return candidates(
-        "SELECT 'way', osm_id, street, '', '', town, town_keys, country, lat, lon FROM streets "
-        "WHERE street_key = ? AND fits_town(town_keys, ?)",
-        {key, townList(towns)});
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.second.townKeys, a.first) < std::tie(b.second.townKeys, b.first);
+    });
+    std::vector<IndexCandidate> candidates;
+    for (auto& row : rows) candidates.push_back(std::move(row.second));
+    return candidates;
   }
 
-  bool knownStreet(const std::string& key) {
-    Statement select(db_, "SELECT 1 FROM street_keys WHERE key = ?");
-    select.bind(1, std::string_view(key));
-    bool known = false;
-    while (select.step()) known = true;
-    return known;
-  }
+  bool knownStreet(const std::string& key) { return townRows_.streetId(key).has_value(); }
 
   // The key of the one street of the reading's town or postcode that is one edit away from
   // its street, else, for a long name, two; empty when none or several are.
@@ -447,17 +464,16 @@ class Search {
 
   std::optional<Finding> interpolated(const std::string& key, long number,
                                       const std::vector<std::string>& towns) {
-    const auto read = [&](const Statement& row, std::vector<IndexCandidate>& rows) {
-      const std::string list = row.text(6);
-      forEachInterpolation(list, number, [&](const InterpolationEntry& entry) {
+    const auto read = [&](const StoredAddress& row, std::vector<IndexCandidate>& rows) {
+      forEachInterpolation(row.interpolations, number, [&](const InterpolationEntry& entry) {
         if (entry.step <= 0 || (number - entry.first) % entry.step != 0 ||
             entry.last == entry.first) {
           return;
         }
         const std::optional<std::pair<double, double>> at = alongLine(entry, number);
         if (!at) return;
-        rows.push_back({"way", entry.osmId, row.text(0), std::to_string(number), row.text(1),
-                        row.text(2), row.text(3), row.text(4), at->first, at->second});
+        rows.push_back({"way", entry.osmId, row.street, std::to_string(number), row.postcode,
+                        row.town, row.townKeys, row.country, at->first, at->second});
       });
     };
     return certainAddress(fittingRows(key, towns, read), towns, interpolatedAccuracy);
@@ -546,6 +562,7 @@ class Search {
 
   Database& db_;
   const AddressQuery& query_;
+  TownRows townRows_;
 };
 
 }  // namespace
@@ -563,7 +580,6 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     }
     auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
     checkIndexVersions(*db);
-    addFitsTown(*db);
     db_ = std::move(db);
   }
   try {

@@ -95,6 +95,8 @@ class Statement {
   std::string text(int column) const;
   double real(int column) const;
   std::int64_t integer(int column) const;
+  /// Whether the value in `column` is stored as an integer.
+  bool isInteger(int column) const;
 
  private:
   Database& db_;

@@ -169,8 +169,9 @@ TEST_F(IndexBuild, AFailedWriteOfAScratchFileFailsTheBuildAndLeavesTheOldIndex) 
     build(full, 8192, manyKinds);
     ADD_FAILURE() << "no failure";
   } catch (const DataError& error) {
-    EXPECT_NE(std::string(error.what()).find("cannot write the scratch file"), std::string::npos)
-        << error.what();
+    // That of a spill file, not the index's own.
+    EXPECT_NE(std::string(error.what()).find(".building-"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("cannot write"), std::string::npos) << error.what();
   }
   EXPECT_EQ(bytesOf(index_), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);

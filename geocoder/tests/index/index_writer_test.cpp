@@ -17,8 +17,7 @@ TEST(IndexWriter, GroupsAddressesIntoOneRowForEachStreetOfATown) {
   const testing::ScratchDirectory dir("writer");
   Database db((dir.path() / "index.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   createIndexSchema(db);
-  FileSeam files;
-  IndexWriter writer(db, 1, {std::size_t{64} << 20, (dir.path() / "index.db").string()}, files);
+  IndexWriter writer(db, 1, {std::size_t{64} << 20, (dir.path() / "index.db").string()});
   const struct {
     const char* street;
     const char* number;

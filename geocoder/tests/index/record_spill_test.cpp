@@ -70,8 +70,8 @@ TEST(RecordSpill, GivesTheRecordsBackInOrderFromMemoryAndFromRuns) {
   };
   for (const auto& c : cases) {
     Faults seam;
-    RecordSpill<Record, ByKey> spill(c.held * sizeof(Record),
-                                     (dir.path() / c.name).string(), seam);
+    RecordSpill<Record, ByKey> spill(c.held * sizeof(Record), (dir.path() / c.name).string(),
+                                     &seam);
     const std::vector<Record> records = added(c.keys);
     for (const Record& r : records) spill.add(r);
     std::vector<Record> expected = records;
@@ -95,17 +95,16 @@ TEST(RecordSpill, AFailedWriteOrReadOfTheScratchFileIsADataError) {
   const std::string path = (dir.path() / "index.db.building-1.test").string();
   Faults full;
   full.writes = false;
-  RecordSpill<Record, ByKey> spill(sizeof(Record), path, full);
+  RecordSpill<Record, ByKey> spill(sizeof(Record), path, &full);
   spill.add({1, 0});
-  EXPECT_EQ(failureOf([&] { spill.add({2, 1}); }).rfind("cannot write the scratch file " + path, 0),
-            0);
+  EXPECT_EQ(failureOf([&] { spill.add({2, 1}); }).rfind("cannot write " + path, 0), 0);
 
   Faults unreadable;
-  RecordSpill<Record, ByKey> runs(sizeof(Record), path, unreadable);
+  RecordSpill<Record, ByKey> runs(sizeof(Record), path, &unreadable);
   runs.add({1, 0});
   runs.add({2, 1});
   unreadable.reads = false;
-  EXPECT_EQ(failureOf([&] { runs.next(); }).rfind("cannot read the scratch file " + path, 0), 0);
+  EXPECT_EQ(failureOf([&] { runs.next(); }).rfind("cannot read " + path, 0), 0);
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "sources/town_rows.h"
+
+#include <algorithm>
+
+#include "data_error.h"
+
+namespace pelsund {
+
+std::optional<std::int64_t> TownRows::streetId(const std::string& key) {
+  const auto [entry, added] = streetIds_.try_emplace(key);
+  if (added) {
+    Statement& select = db_.cached("SELECT id FROM street_keys WHERE key = ?");
+    select.bind(1, std::string_view(key));
+    StatementRun run(select);
+    if (run->step()) entry->second = run->integer(0);
+  }
+  return entry->second;
+}
+
+std::vector<std::int64_t> TownRows::addresses(const std::string& key,
+                                              const std::vector<std::string>& towns) {
+  return rows("SELECT address FROM address_towns WHERE street = ? AND town = ?", "address_towns",
+              key, towns);
+}
+
+std::vector<std::int64_t> TownRows::streets(const std::string& key,
+                                            const std::vector<std::string>& towns) {
+  return rows("SELECT way FROM street_towns WHERE street = ? AND town = ?", "street_towns", key,
+              towns);
+}
+
+std::vector<std::int64_t> TownRows::rows(const char* sql, const char* table, const std::string& key,
+                                         const std::vector<std::string>& towns) {
+  std::vector<std::int64_t> found;
+  const std::optional<std::int64_t> street = streetId(key);
+  if (!street) return found;
+  Statement& select = db_.cached(sql);
+  for (const std::int64_t town : townIds(towns)) {
+    select.bind(1, *street).bind(2, town);
+    StatementRun run(select);
+    while (run->step()) {
+      const std::int64_t row = run->integer(0);
+      if (!run->isInteger(0) || row < 1) damagedIndex(db_.path(), table);
+      found.push_back(row);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+const std::vector<std::int64_t>& TownRows::townIds(const std::vector<std::string>& towns) {
+  const auto [entry, added] = townIds_.try_emplace(towns);
+  std::vector<std::int64_t>& ids = entry->second;
+  if (!added) return ids;
+  Statement& exact = db_.cached("SELECT id FROM towns WHERE key = ?");
+  Statement& longer = db_.cached("SELECT id FROM towns WHERE key >= ? AND key < ?");
+  const auto collect = [&](Statement& select) {
+    StatementRun run(select);
+    while (run->step()) ids.push_back(run->integer(0));
+  };
+  // As `townMatches` takes them: the town's own key, a key of the town and more words, and a
+  // key that is the town's first words.
+  for (const std::string& town : towns) {
+    exact.bind(1, std::string_view(town));
+    collect(exact);
+    // ' ' + 1 == '!'
+    longer.bind(1, std::string_view(town + ' ')).bind(2, std::string_view(town + '!'));
+    collect(longer);
+    for (std::size_t space = town.find(' '); space != std::string::npos;
+         space = town.find(' ', space + 1)) {
+      exact.bind(1, std::string_view(town).substr(0, space));
+      collect(exact);
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+void damagedIndex(const std::string& path, const char* table) {
+  throw DataError(path + " holds a damaged row in " + table +
+                  "; rebuild it with \"pelsund index\"");
+}
+
+}  // namespace pelsund

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sqlite/sqlite.h"
+
+namespace pelsund {
+
+/// Seeks the rows of a street in the towns a query names, by the index's address_towns and
+/// street_towns, without reading the street's rows in other towns.
+class TownRows {
+ public:
+  explicit TownRows(Database& db) : db_(db) {}
+
+  /// The id of the street key `key`, if the index holds it.
+  std::optional<std::int64_t> streetId(const std::string& key);
+
+  /// The rowids of the address rows of the street keyed `key` with a town key that
+  /// `townMatches` takes for one of `towns`, each once, in order. Throws `DataError` for a
+  /// stored rowid that is no positive integer.
+  std::vector<std::int64_t> addresses(const std::string& key,
+                                      const std::vector<std::string>& towns);
+  /// The same for the rows of streets.
+  std::vector<std::int64_t> streets(const std::string& key, const std::vector<std::string>& towns);
+
+ private:
+  std::vector<std::int64_t> rows(const char* sql, const char* table, const std::string& key,
+                                 const std::vector<std::string>& towns);
+  const std::vector<std::int64_t>& townIds(const std::vector<std::string>& towns);
+
+  Database& db_;
+  std::map<std::string, std::optional<std::int64_t>> streetIds_;
+  std::map<std::vector<std::string>, std::vector<std::int64_t>> townIds_;
+};
+
+/// Throws `DataError` that the index at `path` holds a damaged row in `table`.
+[[noreturn]] void damagedIndex(const std::string& path, const char* table);
+
+}  // namespace pelsund
