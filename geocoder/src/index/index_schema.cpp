@@ -57,14 +57,6 @@ CREATE INDEX IF NOT EXISTS postcodes_by_postcode ON postcodes(postcode);
 CREATE INDEX IF NOT EXISTS pois_by_key ON pois(key);
 )";
 
-std::string metaValue(Database& db, const char* key) {
-  Statement select(db, "SELECT value FROM meta WHERE key = ?");
-  select.bind(1, std::string_view(key));
-  std::string value;
-  while (select.step()) value = select.text(0);
-  return value;
-}
-
 }  // namespace
 
 void createIndexSchema(Database& db) {
@@ -87,8 +79,14 @@ void createSearchIndexes(Database& db) { db.execute(searchIndexes); }
 void checkIndexVersions(Database& db) {
   std::string schemaVersion, keysVersion;
   try {
-    schemaVersion = metaValue(db, "schema_version");
-    keysVersion = metaValue(db, "normaliser_version");
+    // Both in one statement: preparing one costs a call more than reading its rows.
+    Statement select(db,
+                     "SELECT (SELECT value FROM meta WHERE key = 'schema_version'), "
+                     "(SELECT value FROM meta WHERE key = 'normaliser_version')");
+    while (select.step()) {
+      schemaVersion = select.text(0);
+      keysVersion = select.text(1);
+    }
   } catch (const DataError&) {
     throw DataError(db.path() + " is not a pelsund index; build one with \"pelsund index\"");
   }

@@ -578,7 +578,9 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
       throw DataError("index " + path_ +
                       " is missing or not a file; build it with \"pelsund index\"");
     }
-    auto db = std::make_unique<Database>(path_, SQLITE_OPEN_READONLY);
+    // "pelsund index" builds into a temporary file and renames it into place, never writing
+    // an index in place, so it may be opened as immutable: no locks, no journal to look for.
+    std::unique_ptr<Database> db = Database::openImmutable(path_);
     checkIndexVersions(*db);
     db_ = std::move(db);
   }
