@@ -197,18 +197,25 @@ if [ "$scale" = yes ]; then
   echo "$table_header"
   echo "$table_rule"
   cat table.md
-  # Germany has about 20M addresses, Europe about 150M: from the slope of the two largest sizes
-  # measured, and only beyond the largest.
-  awk -v kinds="${#kinds[@]}" 'NR > 1 { pa = a; pt = t; p2 = t2; pr = r; pb = b }
-    { a = $1; t = $2; t2 = $3; r = $4; b = $5 }
+  # Germany has about 20M addresses, Europe about 150M, extrapolated only beyond the largest
+  # size. Times and disk follow a line fitted through all sizes, which a busy spell of the
+  # machine during one of them moves less than a slope between two; memory follows the slope
+  # of the two largest, where the budget bounds what the build holds.
+  awk -v kinds="${#kinds[@]}" '
+    { n++; a[n] = $1; t[n] = $2; t2[n] = $3; r[n] = $4; b[n] = $5 }
+    function fit(y, x,   i, sx, sy, sxx, sxy) {
+      for (i = 1; i <= n; i++) { sx += a[i]; sy += y[i]; sxx += a[i] * a[i]; sxy += a[i] * y[i] }
+      slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
+      return (sy - slope * sx) / n + slope * x
+    }
     function secs(ms) { return ms >= 100000 ? sprintf("about %.0f min", ms / 60000) : sprintf("about %.0f s", ms / 1000) }
     function mib(m) { return m >= 1024 ? sprintf("about %.1f GiB", m / 1024) : sprintf("about %.0f MiB", m) }
-    END { if (NR < 2 || a == pa) exit
-      for (n = 20e6; n <= 150e6; n += 130e6) {
-        if (n <= a) continue
-        f = (n - a) / (a - pa)
-        printf "| %dM, %s (extrapolated) | %s | %s | | %s | %.1f |", n / 1e6, n < 1e8 ? "Germany" : "Europe",
-          secs(t2 + f * (t2 - p2)), secs(t + f * (t - pt)), mib(r + f * (r - pr)), (b + f * (b - pb)) / n
+    END { if (n < 2 || a[n] == a[n - 1]) exit
+      for (x = 20e6; x <= 150e6; x += 130e6) {
+        if (x <= a[n]) continue
+        printf "| %dM, %s (extrapolated) | %s | %s | | %s | %.1f |", x / 1e6, x < 1e8 ? "Germany" : "Europe",
+          secs(fit(t2, x)), secs(fit(t, x)),
+          mib(r[n] + (x - a[n]) * (r[n] - r[n - 1]) / (a[n] - a[n - 1])), fit(b, x) / x
         for (k = 0; k < kinds; k++) printf " |"
         print "" } }' scale.txt
 fi
