@@ -350,6 +350,12 @@ class Search {
 
   // The named objects (shops, offices, named buildings, ...) keyed `key`.
   std::vector<IndexCandidate> namedObjects(const std::string& key) {
+    // Most names are no object's. Asking that first is cheaper than preparing the statement
+    // of ten columns, whose names SQLite looks up one by one.
+    Statement any(db_, "SELECT 1 FROM pois WHERE key = ?");
+    any.bind(1, std::string_view(key));
+    StatementRun run(any);
+    if (!run->step()) return {};
     return candidates(
         "SELECT osm_type, osm_id, name, '', postcode, town, town_keys, country, lat, lon FROM "
         "pois WHERE key = ?",
