@@ -7,8 +7,10 @@
 
 #include "commands/command_table.h"
 #include "commands/protocol_call.h"
+#include "sqlite/sqlite.h"
 
 int main(int argc, char** argv) {
+  pelsund::skipMemoryCounting();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     std::cout << pelsund::usage();

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 
 #include "data_error.h"
@@ -19,23 +18,9 @@ namespace {
 constexpr const char* memory = ":memory:";
 
 // The cached file is replaced by a rename, never written in place, so readers may open it as
-// immutable: SQLite then takes no locks.
-std::string immutableUri(const std::string& path) {
-  std::string uri = "file:";
-  for (const char c : path) {
-    if (c == '%' || c == '?' || c == '#') {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-      uri += escaped;
-    } else {
-      uri += c;
-    }
-  }
-  return uri + "?immutable=1";
-}
-
+// immutable.
 std::unique_ptr<Database> openCopy(const std::string& path) {
-  return std::make_unique<Database>(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  return Database::openImmutable(path);
 }
 
 // The copy at `path` when it is fresh; its schema, once read here, serves the caller too.

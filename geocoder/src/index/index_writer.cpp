@@ -7,6 +7,7 @@
 
 #include "address/char_folding.h"
 #include "address/keys.h"
+#include "data_error.h"
 #include "index/address_numbers.h"
 #include "index/geo.h"
 #include "index/town_seeks.h"
@@ -15,6 +16,10 @@ namespace pelsund {
 namespace {
 
 constexpr std::uint32_t unknown = std::numeric_limits<std::uint32_t>::max();
+
+// The objects given their towns and written at once: enough to keep the threads of the town
+// assignment busy, few enough to take some tens of megabytes.
+constexpr std::size_t objectsPerBatch = std::size_t{1} << 18;
 
 std::string lineText(const std::vector<Position>& line) {
   std::string text;
@@ -67,8 +72,33 @@ class KnownNumbers {
 IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits)
     : db_(db),
       extract_(extract),
-      limits_(limits),
-      insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+      insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      addresses_(limits.objectShare() / 2, limits.spillPrefix + ".addresses", limits.seam,
+                 {&ranks_}),
+      streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless",
+                           limits.seam),
+      lines_(limits.objectShare() / 16, limits.spillPrefix + ".lines", limits.seam),
+      interpolations_(limits.objectShare() / 16, limits.spillPrefix + ".interpolations",
+                      limits.seam, {&ranks_}),
+      streets_(limits.objectShare() / 16, limits.spillPrefix + ".streets", limits.seam, {&ranks_}),
+      pois_(limits.objectShare() / 16, limits.spillPrefix + ".pois", limits.seam, {&ranks_}),
+      poisByName_(limits.objectShare() / 16, limits.spillPrefix + ".pois-by-name", limits.seam,
+                  {&pool_}) {}
+
+void IndexWriter::KeyRanks::rank() const {
+  // The empty key too: that of the points of interest without a street.
+  std::vector<std::uint32_t> keys{TextPool::empty};
+  for (const std::uint32_t key : writer_.streetKeys_) {
+    if (key != unknown) keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const TextPool& pool = writer_.pool_;
+  std::sort(keys.begin(), keys.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return pool.text(a) < pool.text(b); });
+  ranks_.assign(pool.size(), unranked);
+  for (std::uint32_t rank = 0; rank < keys.size(); ++rank) ranks_[keys[rank]] = rank;
+}
 
 std::uint32_t IndexWriter::keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
                                  std::string (*makeKey)(std::string_view)) {
@@ -99,18 +129,34 @@ const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNum
   return numberKeys_[houseNumber];
 }
 
+std::uint32_t IndexWriter::nextSeq() {
+  if (seq_ == std::numeric_limits<std::uint32_t>::max()) {
+    throw DataError("too many objects in one extract: more than 4294967295");
+  }
+  return seq_++;
+}
+
 void IndexWriter::address(const AddressRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
   if (key == TextPool::empty && !row.street.empty()) return;
-  addresses_.push_back({row.osmType, row.osmId, pool_.id(row.street, recentStreet_), key,
-                        pool_.id(row.hamlet), pool_.id(row.houseNumber),
-                        keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
-                        pool_.id(row.town, recentTown_), pool_.id(row.country, recentCountry_),
-                        TextPool::empty, row.at});
+  const Address a{row.osmId,
+                  row.at,
+                  nextSeq(),
+                  pool_.id(row.street, recentStreet_),
+                  key,
+                  pool_.id(row.hamlet),
+                  pool_.id(row.houseNumber),
+                  keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+                  pool_.id(row.town, recentTown_),
+                  pool_.id(row.country, recentCountry_),
+                  TextPool::empty,
+                  row.osmType};
   // Counted once it has a street.
   if (row.street.empty()) {
     streetless_ = true;
+    streetlessAddresses_.add(a);
   } else {
+    addresses_.add(a);
     ++counts_.addresses;
   }
 }
@@ -118,13 +164,24 @@ void IndexWriter::address(const AddressRow& row) {
 void IndexWriter::interpolation(const InterpolationRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
   if ((key == TextPool::empty && !row.street.empty()) || row.line.size() < 2) return;
-  interpolations_.push_back({row.osmId, pool_.id(row.street), key,
-                             pool_.id(postcodeKey(row.postcode)), pool_.id(row.town),
-                             pool_.id(row.country), TextPool::empty, row.first, row.last, row.step,
-                             lineText(row.line), row.line.front()});
+  const Interpolation kept{row.osmId,
+                           row.line.front(),
+                           row.first,
+                           row.last,
+                           row.step,
+                           lines_.add(lineText(row.line)),
+                           nextSeq(),
+                           pool_.id(row.street),
+                           key,
+                           pool_.id(postcodeKey(row.postcode)),
+                           pool_.id(row.town),
+                           pool_.id(row.country),
+                           TextPool::empty};
   if (row.street.empty()) {
     streetless_ = true;
+    streetlessInterpolations_.push_back(kept);
   } else {
+    interpolations_.add(kept);
     ++counts_.interpolations;
   }
 }
@@ -134,8 +191,8 @@ void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
   const std::uint32_t key = keyOfStreet(name);
   if (key == TextPool::empty) return;
   if (streetless_) streetLines_.add(pool_.id(name, recentStreet_), line);
-  streets_.push_back(
-      {osmId, pool_.id(name), key, TextPool::empty, TextPool::empty, TextPool::empty, at});
+  streets_.add({osmId, at, nextSeq(), pool_.id(name), key, TextPool::empty, TextPool::empty,
+                TextPool::empty});
   ++counts_.streets;
 }
 
@@ -162,11 +219,12 @@ void IndexWriter::poi(const PoiRow& row) {
   const std::uint32_t name = pool_.id(row.name);
   const std::uint32_t key = pool_.id(streetKey(row.name));
   if (key == TextPool::empty) return;
-  pois_.push_back({row.osmType, row.osmId, name, key,
-                   pool_.id(std::string(row.kind) + '=' + std::string(row.value)),
-                   pool_.id(row.street), pool_.id(row.houseNumber),
-                   keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
-                   pool_.id(row.town), pool_.id(row.country), TextPool::empty, row.at});
+  pois_.add({row.osmId, row.at, nextSeq(), name, key,
+             pool_.id(std::string(row.kind) + '=' + std::string(row.value)), pool_.id(row.street),
+             pool_.id(row.houseNumber),
+             keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
+             pool_.id(row.town), pool_.id(row.country), TextPool::empty,
+             row.street.empty() ? TextPool::empty : keyOfStreet(row.street), row.osmType});
   ++counts_.pois;
 }
 
@@ -190,37 +248,92 @@ void IndexWriter::area(const AreaRow& row) {
 void IndexWriter::assignStreets() {
   if (!streetless_) return;
   streetLines_.prepare();
-  const auto give = [&](auto& rows, std::int64_t& count, auto positionOf) {
-    std::erase_if(rows, [&](auto& row) {
-      if (row.street != TextPool::empty) return false;
-      row.street = streetLines_.of(positionOf(row));
-      if (row.street == NearestStreet::none) return true;
-      row.key = keyOf(row.street, streetKeys_, streetKey);
-      ++count;
-      return false;
-    });
-  };
-  give(addresses_, counts_.addresses, [](const Address& a) { return a.at; });
-  give(interpolations_, counts_.interpolations, [](const Interpolation& row) { return row.start; });
+  while (const Address* found = streetlessAddresses_.next()) {
+    Address a = *found;
+    a.street = streetLines_.of(a.at);
+    if (a.street == NearestStreet::none) continue;
+    a.key = keyOf(a.street, streetKeys_, streetKey);
+    addresses_.add(a);
+    ++counts_.addresses;
+  }
+  for (Interpolation& row : streetlessInterpolations_) {
+    row.street = streetLines_.of(row.start);
+    if (row.street == NearestStreet::none) continue;
+    row.key = keyOf(row.street, streetKeys_, streetKey);
+    interpolations_.add(row);
+    ++counts_.interpolations;
+  }
+  streetlessInterpolations_ = {};
 }
 
-void IndexWriter::assignTowns() {
+struct IndexWriter::Inserts {
+  explicit Inserts(Database& db)
+      : address(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        streetKey(db, "INSERT OR IGNORE INTO street_keys(key, reversed) VALUES (?, ?)") {}
+  Statement address;
+  Statement street;
+  Statement streetKey;
+  std::optional<KnownNumbers> known;
+};
+
+void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   areaIndex_.prepare();
   TownAssignment towns(pool_, std::move(places_), std::move(areas_), std::move(areaIndex_));
-  for (const Address& a : addresses_) towns.lend(a.key, a.town, a.at);
+  Inserts inserts(db_);
+  if (leaveOutKnown_) inserts.known.emplace(db_, extract_);
+  const Address* address = addresses_.next();
+  const Interpolation* interpolation = interpolations_.next();
+  const Street* street = streets_.next();
+  const Poi* poi = pois_.next();
+  Batch batch;
+  const auto flush = [&] {
+    assignTowns(towns, batch);
+    writeAddresses(batch, inserts, postcodes);
+    writeStreets(batch, inserts);
+    writeStreetKeys(batch, inserts);
+    for (const Poi& row : batch.pois) poisByName_.add(row);
+    batch = {};
+  };
+  constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+  while (true) {
+    // The first key of those next in line, and all objects of it.
+    std::uint32_t rank = none;
+    if (address) rank = std::min(rank, ranks_(address->key));
+    if (interpolation) rank = std::min(rank, ranks_(interpolation->key));
+    if (street) rank = std::min(rank, ranks_(street->key));
+    if (poi) rank = std::min(rank, ranks_(poi->streetKey));
+    if (rank == none) break;
+    for (; address && ranks_(address->key) == rank; address = addresses_.next()) {
+      batch.addresses.push_back(*address);
+    }
+    for (; interpolation && ranks_(interpolation->key) == rank;
+         interpolation = interpolations_.next()) {
+      batch.interpolations.push_back(*interpolation);
+    }
+    for (; street && ranks_(street->key) == rank; street = streets_.next()) {
+      batch.streets.push_back(*street);
+    }
+    for (; poi && ranks_(poi->streetKey) == rank; poi = pois_.next()) batch.pois.push_back(*poi);
+    if (batch.size() >= objectsPerBatch) flush();
+  }
+  flush();
+}
+
+void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
+  towns.forgetLenders();
+  for (const Address& a : batch.addresses) towns.lend(a.key, a.town, a.at);
   std::vector<TownAssignment::Located> objects;
-  objects.reserve(addresses_.size() + interpolations_.size() + streets_.size());
-  for (const Address& a : addresses_) {
+  objects.reserve(batch.size());
+  for (const Address& a : batch.addresses) {
     objects.push_back({a.key, a.town, a.at, a.country, a.postcode, a.hamlet});
   }
-  for (const Interpolation& row : interpolations_) {
+  for (const Interpolation& row : batch.interpolations) {
     objects.push_back({row.key, row.town, row.start, row.country, row.postcode});
   }
-  for (const Street& row : streets_) objects.push_back({row.key, row.town, row.at});
-  for (const Poi& row : pois_) {
-    objects.push_back(
-        {row.street != TextPool::empty ? keyOfStreet(pool_.text(row.street)) : TextPool::empty,
-         row.town, row.at, row.country, row.postcode});
+  for (const Street& row : batch.streets) objects.push_back({row.key, row.town, row.at});
+  for (const Poi& row : batch.pois) {
+    objects.push_back({row.streetKey, row.town, row.at, row.country, row.postcode});
   }
   const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
   auto next = assigned.begin();
@@ -231,27 +344,13 @@ void IndexWriter::assignTowns() {
     if constexpr (requires { row.postcode; }) row.postcode = next->postcode;
     ++next;
   };
-  for (Address& a : addresses_) take(a);
-  for (Interpolation& row : interpolations_) take(row);
-  for (Street& row : streets_) take(row);
-  for (Poi& row : pois_) take(row);
+  for (Address& a : batch.addresses) take(a);
+  for (Interpolation& row : batch.interpolations) take(row);
+  for (Street& row : batch.streets) take(row);
+  for (Poi& row : batch.pois) take(row);
 }
 
-std::vector<std::uint32_t> IndexWriter::streetKeyRanks() const {
-  std::vector<std::uint32_t> keys;
-  for (std::uint32_t street = 0; street < streetKeys_.size(); ++street) {
-    if (streetKeys_[street] != unknown) keys.push_back(streetKeys_[street]);
-  }
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::sort(keys.begin(), keys.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return pool_.text(a) < pool_.text(b); });
-  std::vector<std::uint32_t> ranks(pool_.size());
-  for (std::uint32_t rank = 0; rank < keys.size(); ++rank) ranks[keys[rank]] = rank;
-  return ranks;
-}
-
-IndexWriter::Groups IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>& ranks) {
+IndexWriter::Groups IndexWriter::sortIntoGroups(Batch& batch) {
   // Groups are numbered in the order first read; a row mostly belongs to the group of the row
   // before, which then needs no lookup.
   struct GroupHash {
@@ -270,16 +369,17 @@ IndexWriter::Groups IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>
     if (added) found.push_back(group);
     return known->second;
   };
-  std::vector<std::uint32_t> groupOfAddress(addresses_.size());
+  std::vector<Address>& addresses = batch.addresses;
+  std::vector<std::uint32_t> groupOfAddress(addresses.size());
   std::uint32_t before = 0;
-  for (std::size_t i = 0; i < addresses_.size(); ++i) {
-    const Address& a = addresses_[i];
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const Address& a = addresses[i];
     before = groupOfAddress[i] =
         number({a.key, a.street, a.postcode, a.town, a.townKeys, a.country}, before);
   }
-  std::vector<std::uint32_t> groupOfInterpolation(interpolations_.size());
-  for (std::size_t i = 0; i < interpolations_.size(); ++i) {
-    const Interpolation& row = interpolations_[i];
+  std::vector<std::uint32_t> groupOfInterpolation(batch.interpolations.size());
+  for (std::size_t i = 0; i < batch.interpolations.size(); ++i) {
+    const Interpolation& row = batch.interpolations[i];
     before = groupOfInterpolation[i] =
         number({row.key, row.street, row.postcode, row.town, row.townKeys, row.country}, before);
   }
@@ -289,7 +389,7 @@ IndexWriter::Groups IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>
   std::vector<std::uint32_t> order(found.size());
   for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::make_pair(ranks[found[a][0]], a) < std::make_pair(ranks[found[b][0]], b);
+    return std::make_pair(ranks_(found[a][0]), a) < std::make_pair(ranks_(found[b][0]), b);
   });
   std::vector<std::uint32_t> place(found.size());
   for (std::uint32_t position = 0; position < order.size(); ++position) {
@@ -304,29 +404,28 @@ IndexWriter::Groups IndexWriter::sortIntoGroups(const std::vector<std::uint32_t>
     groups.starts[i] += groups.starts[i - 1];
   }
   std::vector<std::size_t> next(groups.starts.begin(), groups.starts.end() - 1);
-  std::vector<Address> sorted(addresses_.size());
-  for (std::size_t i = 0; i < addresses_.size(); ++i) {
-    sorted[next[place[groupOfAddress[i]]]++] = addresses_[i];
+  std::vector<Address> sorted(addresses.size());
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    sorted[next[place[groupOfAddress[i]]]++] = addresses[i];
   }
-  addresses_ = std::move(sorted);
+  addresses = std::move(sorted);
   groups.interpolations.resize(found.size());
-  for (std::size_t i = 0; i < interpolations_.size(); ++i) {
-    const Interpolation& row = interpolations_[i];
+  std::string line;
+  for (std::size_t i = 0; i < batch.interpolations.size(); ++i) {
+    const Interpolation& row = batch.interpolations[i];
+    lines_.read(row.line, line);
     appendInterpolation(groups.interpolations[place[groupOfInterpolation[i]]],
-                        {row.first, row.last, row.step, row.osmId, row.line});
+                        {row.first, row.last, row.step, row.osmId, line});
   }
   return groups;
 }
 
-IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32_t>& ranks) {
+void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& postcodes) {
   // One row for each street of a town: the objects that share street, postcode, town and
   // country, with their numbers and interpolation ways in lists.
-  const Groups groups = sortIntoGroups(ranks);
-  Statement insert(db_, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  Postcodes postcodes;
+  const Groups groups = sortIntoGroups(batch);
+  std::optional<KnownNumbers>& known = inserts.known;
   std::string numbers;
-  std::optional<KnownNumbers> known;
-  if (leaveOutKnown_) known.emplace(db_, extract_);
   for (std::size_t g = 0; g < groups.keys.size(); ++g) {
     // Named one by one: a lambda may not capture a structured binding in clang 14.
     const Group& shared = groups.keys[g];
@@ -336,7 +435,7 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
     PostcodeSums group;
     if (known) known->read(pool_.text(key), pool_.text(postcode));
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
-      const Address& a = addresses_[row];
+      const Address& a = batch.addresses[row];
       const std::vector<std::uint32_t>& keys = numberKeys(a.houseNumber);
       if (known && !keys.empty() && known->holds(pool_.text(keys.front()), a.at)) {
         ++counts_.known;
@@ -352,7 +451,7 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
       }
     }
     if (numbers.empty() && groups.interpolations[g].empty()) continue;
-    insert.bind(1, extract_)
+    inserts.address.bind(1, extract_)
         .bindStable(2, pool_.text(street))
         .bindStable(3, pool_.text(key))
         .bindStable(4, pool_.text(postcode))
@@ -376,16 +475,12 @@ IndexWriter::Postcodes IndexWriter::writeAddresses(const std::vector<std::uint32
       }
     }
   }
-  return postcodes;
 }
 
-void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
-  // By street key, in the order read within one.
-  std::stable_sort(streets_.begin(), streets_.end(),
-                   [&](const Street& a, const Street& b) { return ranks[a.key] < ranks[b.key]; });
-  Statement insert(db_, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (const Street& row : streets_) {
-    insert.bind(1, extract_)
+void IndexWriter::writeStreets(const Batch& batch, Inserts& inserts) {
+  // By street key, in the order read within one: as they came.
+  for (const Street& row : batch.streets) {
+    inserts.street.bind(1, extract_)
         .bind(2, row.osmId)
         .bindStable(3, pool_.text(row.street))
         .bindStable(4, pool_.text(row.key))
@@ -398,27 +493,39 @@ void IndexWriter::writeStreets(const std::vector<std::uint32_t>& ranks) {
   }
 }
 
+void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
+  // Each key of the rows written, once, in order.
+  std::vector<std::uint32_t> keys;
+  for (const Address& a : batch.addresses) keys.push_back(a.key);
+  for (const Interpolation& row : batch.interpolations) keys.push_back(row.key);
+  for (const Street& row : batch.streets) keys.push_back(row.key);
+  std::sort(keys.begin(), keys.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return ranks_(a) < ranks_(b); });
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  for (const std::uint32_t key : keys) {
+    inserts.streetKey.bind(1, pool_.text(key))
+        .bind(2, std::string_view(reversed(pool_.text(key))))
+        .run();
+  }
+}
+
 void IndexWriter::writePois() {
-  // By key, so that the rows of one name lie together.
-  std::stable_sort(pois_.begin(), pois_.end(), [&](const Poi& a, const Poi& b) {
-    return pool_.text(a.key) < pool_.text(b.key);
-  });
   Statement insert(db_, "INSERT INTO pois VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  for (const Poi& row : pois_) {
+  while (const Poi* row = poisByName_.next()) {
     insert.bind(1, extract_)
-        .bind(2, osmTypeName(row.osmType))
-        .bind(3, row.osmId)
-        .bindStable(4, pool_.text(row.name))
-        .bindStable(5, pool_.text(row.key))
-        .bindStable(6, pool_.text(row.kind))
-        .bindStable(7, pool_.text(row.street))
-        .bindStable(8, pool_.text(row.houseNumber))
-        .bindStable(9, pool_.text(row.postcode))
-        .bindStable(10, pool_.text(row.town))
-        .bindStable(11, pool_.text(row.townKeys))
-        .bindStable(12, pool_.text(row.country))
-        .bind(13, row.at.lat)
-        .bind(14, row.at.lon)
+        .bind(2, osmTypeName(row->osmType))
+        .bind(3, row->osmId)
+        .bindStable(4, pool_.text(row->name))
+        .bindStable(5, pool_.text(row->key))
+        .bindStable(6, pool_.text(row->kind))
+        .bindStable(7, pool_.text(row->street))
+        .bindStable(8, pool_.text(row->houseNumber))
+        .bindStable(9, pool_.text(row->postcode))
+        .bindStable(10, pool_.text(row->town))
+        .bindStable(11, pool_.text(row->townKeys))
+        .bindStable(12, pool_.text(row->country))
+        .bind(13, row->at.lat)
+        .bind(14, row->at.lon)
         .run();
   }
 }
@@ -465,33 +572,13 @@ void IndexWriter::writePostcodes(Postcodes postcodes) {
   }
 }
 
-void IndexWriter::writeStreetKeys(const std::vector<std::uint32_t>& ranks) {
-  // Each key of the rows written, once, in order.
-  std::vector<bool> used(pool_.size());
-  for (const Address& a : addresses_) used[a.key] = true;
-  for (const Interpolation& row : interpolations_) used[row.key] = true;
-  for (const Street& row : streets_) used[row.key] = true;
-  std::vector<std::uint32_t> keys;
-  for (std::uint32_t key = 0; key < used.size(); ++key) {
-    if (used[key]) keys.push_back(key);
-  }
-  std::sort(keys.begin(), keys.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
-  Statement insert(db_, "INSERT OR IGNORE INTO street_keys(key, reversed) VALUES (?, ?)");
-  for (const std::uint32_t key : keys) {
-    insert.bind(1, pool_.text(key)).bind(2, std::string_view(reversed(pool_.text(key)))).run();
-  }
-}
-
 ExtractCounts IndexWriter::write() {
   TownSeeks seeks(db_);
   assignStreets();
-  assignTowns();
-  const std::vector<std::uint32_t> ranks = streetKeyRanks();
-  writePostcodes(writeAddresses(ranks));
-  writeStreets(ranks);
+  Postcodes postcodes;
+  writeByStreetKey(postcodes);
+  writePostcodes(std::move(postcodes));
   writePois();
-  writeStreetKeys(ranks);
   seeks.add();
   return counts_;
 }

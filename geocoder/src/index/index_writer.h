@@ -10,7 +10,9 @@
 #include "index/build_limits.h"
 #include "index/nearest_street.h"
 #include "index/position.h"
+#include "index/record_spill.h"
 #include "index/text_pool.h"
+#include "index/text_spill.h"
 #include "index/town_assignment.h"
 #include "sqlite/sqlite.h"
 
@@ -95,12 +97,14 @@ struct ExtractCounts {
   std::int64_t known = 0;  // addresses left out as the index held them already
 };
 
-/// Collects the objects of one extract in memory and writes them into an index at the end,
-/// when every object can be given its town and the rows can go in sorted by street key.
+/// Collects the objects of one extract and writes them into an index at the end, when every
+/// object can be given its town and the rows can go in sorted by street key. What it collects
+/// stays within the memory given; beyond that it spills to scratch files in sorted runs, and
+/// the rows written are the same either way.
 class IndexWriter {
  public:
   /// Writes into `db` the rows of the extract numbered `extract`, holding its objects within
-  /// `limits.objectShare()`.
+  /// `limits.objectShare()` and spilling the rest to files named after `limits.spillPrefix`.
   IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits);
 
   /// An addressed object; one entry for each house number the value lists.
@@ -131,33 +135,83 @@ class IndexWriter {
   void leaveOutKnown() { leaveOutKnown_ = true; }
 
  private:
+  // The objects collected are records of a fixed size, so that they can spill to a file; each
+  // carries its place in the order read (`seq`), which the rows keep where keys are equal.
   struct Address {
-    char osmType;
     std::int64_t osmId;
-    std::uint32_t street, key, hamlet, houseNumber, postcode, town, country, townKeys;
     Position at;
+    std::uint32_t seq;
+    std::uint32_t street, key, hamlet, houseNumber, postcode, town, country, townKeys;
+    char osmType;
   };
   struct Interpolation {
     std::int64_t osmId;
-    std::uint32_t street, key, postcode, town, country, townKeys;
-    long first, last, step;
-    std::string line;
     Position start;  // the first end, which places it
+    long first, last, step;
+    TextSpill::Place line;  // in `lines_`
+    std::uint32_t seq;
+    std::uint32_t street, key, postcode, town, country, townKeys;
   };
   struct Street {
     std::int64_t osmId;
-    std::uint32_t street, key, town, townKeys, country;
     Position at;
+    std::uint32_t seq;
+    std::uint32_t street, key, town, townKeys, country;
   };
   struct Poi {
-    char osmType;
     std::int64_t osmId;
-    std::uint32_t name, key, kind, street, houseNumber, postcode, town, country, townKeys;
     Position at;
+    std::uint32_t seq;
+    std::uint32_t name, key, kind, street, houseNumber, postcode, town, country, townKeys;
+    std::uint32_t streetKey;  // of `street`, by which it is given its town
+    char osmType;
   };
   struct PostcodeArea {
     std::uint32_t postcode;
     Position at;
+  };
+
+  // The street keys in the order of their texts, as ranks, made again when a new key is asked.
+  class KeyRanks {
+   public:
+    explicit KeyRanks(const IndexWriter& writer) : writer_(writer) {}
+    std::uint32_t operator()(std::uint32_t key) const {
+      if (key >= ranks_.size() || ranks_[key] == unranked) rank();
+      return ranks_[key];
+    }
+
+   private:
+    static constexpr std::uint32_t unranked = ~std::uint32_t{0};
+    void rank() const;
+    const IndexWriter& writer_;
+    mutable std::vector<std::uint32_t> ranks_;  // by pool number
+  };
+  // By street key, then as read.
+  struct ByStreetKey {
+    const KeyRanks* ranks;
+    template <typename Row>
+    bool operator()(const Row& a, const Row& b) const {
+      if (a.key == b.key) return a.seq < b.seq;
+      return (*ranks)(a.key) < (*ranks)(b.key);
+    }
+  };
+  struct BySeq {
+    bool operator()(const Address& a, const Address& b) const { return a.seq < b.seq; }
+  };
+  struct PoiByStreetKey {
+    const KeyRanks* ranks;
+    bool operator()(const Poi& a, const Poi& b) const {
+      if (a.streetKey == b.streetKey) return a.seq < b.seq;
+      return (*ranks)(a.streetKey) < (*ranks)(b.streetKey);
+    }
+  };
+  // By the key of the name, so that the rows of one name lie together.
+  struct PoiByName {
+    const TextPool* pool;
+    bool operator()(const Poi& a, const Poi& b) const {
+      if (a.key == b.key) return a.seq < b.seq;
+      return pool->text(a.key) < pool->text(b.key);
+    }
   };
 
   // The pool number of a key made from `text` by `makeKey`, made once for each distinct text.
@@ -165,11 +219,10 @@ class IndexWriter {
                       std::string (*makeKey)(std::string_view));
   std::uint32_t keyOfStreet(std::string_view name);
   const std::vector<std::uint32_t>& numberKeys(std::uint32_t houseNumber);
+  std::uint32_t nextSeq();
   // Gives the addresses and interpolations without a street that of the nearest street, and
   // drops those that have none.
   void assignStreets();
-  void assignTowns();
-  std::vector<std::uint32_t> streetKeyRanks() const;
   // The postcodes of the addresses: their summed positions and how often each town is named.
   struct PostcodeSums {
     double lat = 0, lon = 0;
@@ -177,6 +230,24 @@ class IndexWriter {
     std::vector<std::pair<std::uint32_t, std::int64_t>> towns;
   };
   using Postcodes = std::unordered_map<std::uint32_t, PostcodeSums>;
+  // The objects of a few whole street keys, in order: a street's addresses lend their towns
+  // only to the objects of the same key, so these can be given their towns and written on
+  // their own.
+  struct Batch {
+    std::vector<Address> addresses;
+    std::vector<Interpolation> interpolations;
+    std::vector<Street> streets;
+    std::vector<Poi> pois;
+    std::size_t size() const {
+      return addresses.size() + interpolations.size() + streets.size() + pois.size();
+    }
+  };
+  // The statements the rows go in with, prepared once.
+  struct Inserts;
+  // Gives the objects their towns, writes the addresses, streets and street keys, and keeps
+  // the points of interest for `writePois`; by street key throughout.
+  void writeByStreetKey(Postcodes& postcodes);
+  void assignTowns(TownAssignment& towns, Batch& batch);
   // What an address row shares: street key, street, postcode, town, town keys and country.
   using Group = std::array<std::uint32_t, 6>;
   struct Groups {
@@ -184,17 +255,16 @@ class IndexWriter {
     std::vector<std::size_t> starts;          // of each group's addresses, and the last's end
     std::vector<std::string> interpolations;  // each group's list
   };
-  // Orders the addresses by group and the groups by street key.
-  Groups sortIntoGroups(const std::vector<std::uint32_t>& ranks);
-  Postcodes writeAddresses(const std::vector<std::uint32_t>& ranks);
-  void writeStreets(const std::vector<std::uint32_t>& ranks);
+  // Orders the batch's addresses by group and the groups by street key.
+  Groups sortIntoGroups(Batch& batch);
+  void writeAddresses(Batch& batch, Inserts& inserts, Postcodes& postcodes);
+  void writeStreets(const Batch& batch, Inserts& inserts);
+  void writeStreetKeys(const Batch& batch, Inserts& inserts);
   void writePois();
   void writePostcodes(Postcodes postcodes);
-  void writeStreetKeys(const std::vector<std::uint32_t>& ranks);
 
   Database& db_;
   std::int64_t extract_;
-  BuildLimits limits_;
   Statement insertPlace_;
   TextPool pool_;
   std::vector<std::uint32_t> streetKeys_;    // by the pool number of a street name
@@ -203,16 +273,26 @@ class IndexWriter {
   TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;
   std::vector<std::vector<std::uint32_t>> numberKeys_;  // by the pool number of a house number
   std::vector<bool> numberKeysKnown_;
-  std::vector<Address> addresses_;
-  std::vector<Interpolation> interpolations_;
-  std::vector<Street> streets_;
+  KeyRanks ranks_{*this};
+  // Of the writer's share of memory: half for the addresses, an eighth for those without a
+  // street until they are given one, a sixteenth each for the interpolations, their lines, the
+  // streets and the points of interest by street and again by name; the rest for the objects
+  // being written.
+  RecordSpill<Address, ByStreetKey> addresses_;
+  RecordSpill<Address, BySeq> streetlessAddresses_;
+  TextSpill lines_;
+  RecordSpill<Interpolation, ByStreetKey> interpolations_;
+  std::vector<Interpolation> streetlessInterpolations_;  // rare: held until given a street
+  RecordSpill<Street, ByStreetKey> streets_;
   NearestStreet streetLines_;
   bool streetless_ = false;
   std::vector<TownPlace> places_;
-  std::vector<Poi> pois_;
+  RecordSpill<Poi, PoiByStreetKey> pois_;
+  RecordSpill<Poi, PoiByName> poisByName_;
   std::vector<PostcodeArea> postcodeAreas_;
   std::vector<TownArea> areas_;
   AreaIndex areaIndex_;
+  std::uint32_t seq_ = 0;
   ExtractCounts counts_;
   bool leaveOutKnown_ = false;
 };

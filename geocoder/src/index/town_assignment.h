@@ -69,6 +69,12 @@ class TownAssignment {
   /// objects of the same street nearby that have none. Call before `assign`.
   void lend(std::uint32_t streetKey, std::uint32_t town, Position at);
 
+  /// Forgets the addresses lent, for objects of other streets.
+  void forgetLenders() {
+    lenders_.clear();
+    lendersSorted_ = false;
+  }
+
   /// The towns of `objects`, in their order.
   std::vector<Assigned> assign(const std::vector<Located>& objects);
 

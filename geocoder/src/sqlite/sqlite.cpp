@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "data_error.h"
@@ -9,7 +10,7 @@
 namespace pelsund {
 
 Database::Database(const std::string& path, int flags, const char* vfs, const std::string& name)
-    : path_(path), name_(name.empty() ? path : name) {
+    : name_(name.empty() ? path : name) {
   const int code = sqlite3_open_v2(path.c_str(), &db_, flags, vfs);
   if (code != SQLITE_OK) {
     const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
@@ -17,6 +18,23 @@ Database::Database(const std::string& path, int flags, const char* vfs, const st
     throw DataError("cannot open " + name_ + ": " + reason);
   }
   sqlite3_extended_result_codes(db_, 1);
+}
+
+void skipMemoryCounting() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
+std::unique_ptr<Database> Database::openImmutable(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return std::make_unique<Database>(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                    nullptr, path);
 }
 
 Database::~Database() {

@@ -14,6 +14,11 @@ namespace pelsund {
 
 class Statement;
 
+/// Turns off SQLite's count of the memory it holds, which takes a lock on each allocation: a
+/// few percent of a short call. For a program that sets SQLite no memory limit, before any other
+/// SQLite call.
+void skipMemoryCounting();
+
 /// An open SQLite database. Every failure throws `DataError` naming what was being done.
 class Database {
  public:
@@ -23,6 +28,9 @@ class Database {
            const std::string& name = {});
   ~Database();
   Database(const Database&) = delete;
+  /// Opens `path` read-only and immutable: SQLite then takes no locks and looks for no journal.
+  /// Only for a file that is replaced by a rename, never written in place.
+  static std::unique_ptr<Database> openImmutable(const std::string& path);
   Database& operator=(const Database&) = delete;
 
   /// Makes the file one that several processes read and write at once: WAL mode, and a lock
@@ -40,14 +48,14 @@ class Database {
   std::int64_t changes() const;
 
   sqlite3* handle() const { return db_; }
-  const std::string& path() const { return path_; }
+  /// The file as messages name it.
+  const std::string& path() const { return name_; }
 
   /// Throws `DataError` "PATH: reason" for the failed result code `code` of an SQLite call.
   [[noreturn]] void fail(int code) const;
 
  private:
   sqlite3* db_ = nullptr;
-  std::string path_;
   std::string name_;
   std::map<const char*, std::unique_ptr<Statement>> cached_;
 };
