@@ -77,6 +77,9 @@ TEST_F(OsmIndexProgram, AnswersAtTheLevelThatIsCertain) {
       {"Hauptstrasse 1, 9490 Bedorf", "200,8,47.101000,9.001000\r\n"},
       {"Hauptstrasse 1, 9499 Bedorf", "200,8,47.101000,9.001000\r\n"},
       {"Hauptstrasse, 9491 Bedorf", "200,6,47.101000,9.001000\r\n"},
+      // A town one edit from one of the street's towns, and one edit from two of them.
+      {"Hauptstrasse 1, Adorff", "200,8,47.001000,9.001000\r\n"},
+      {"Hauptstrasse 1, Bdorf", "602,0,0,0\r\n"},
       // A typo that fits one street of the town, and one that fits two.
       {"Haupstrasse 3, 9490 Adorf", "200,8,47.002000,9.002000\r\n"},
       {"Cachweg 1, Adorf", "200,4,47.000000,9.000000\r\n"},

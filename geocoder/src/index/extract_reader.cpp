@@ -319,10 +319,13 @@ long interpolationStep(const char* kind) {
 
 // The locations of the wanted ways' nodes, read chunk by chunk of the needed nodes: between
 // readings, those found so far wait in a spill file in the order of the ways' nodes, read and
-// written anew by each reading; the last reading completes the ways. With one chunk, no file.
+// written anew by each reading; the last reading completes the ways. The first reading also
+// writes down the ways' node ids, so that the readings between need no ways. With one chunk,
+// no file.
 class WayLocations {
  public:
-  WayLocations(NeededNodes& nodes, const BuildLimits& limits) : nodes_(nodes), limits_(limits) {}
+  WayLocations(NeededNodes& nodes, const BuildLimits& limits, std::size_t chunks)
+      : nodes_(nodes), limits_(limits), chunks_(chunks) {}
 
   /// Starts the reading of a chunk, the first and the last of them or neither.
   void start(bool first, bool last) {
@@ -334,56 +337,91 @@ class WayLocations {
       reader_.emplace(*found_, 0, found_->size(), ioBytes);
     }
     if (last) return;
+    if (first && chunks_ > 2) refs_ = spillFile();
     if (finding_) {
       finding_->clear();
     } else {
-      const std::string name = limits_.spillPrefix + ".way-nodes-" + std::to_string(files_++);
-      finding_ = std::make_unique<SpillFile>(name, *limits_.seam, ioBytes);
+      finding_ = spillFile();
     }
   }
 
   /// Gives the nodes of wanted `way` the locations found so far.
   void fill(osmium::Way& way) {
     for (osmium::NodeRef& node : way.nodes()) {
-      osmium::Location at = nodes_.locationOf(node.positive_ref());
-      if (!first_) {
-        osmium::Location before;
-        if (!reader_->next(before)) throw DataError("the way locations' spill file ends early");
-        if (!at.valid()) at = before;
+      if (refs_ && first_) {
+        const std::uint64_t id = node.positive_ref();
+        refs_->append(&id, sizeof id);
       }
-      if (!last_) finding_->append(&at, sizeof at);
-      node.set_location(at);
+      node.set_location(next(node.positive_ref()));
     }
+  }
+
+  /// For a reading between the first and the last, which reads no ways: adds the chunk's
+  /// locations to those of the ways' nodes that the first reading wrote down.
+  void fillWrittenDown() {
+    refs_->flush();
+    SpillReader<std::uint64_t> refs(*refs_, 0, refs_->size(), ioBytes);
+    for (std::uint64_t id = 0; refs.next(id);) next(id);
   }
 
  private:
   static constexpr std::size_t ioBytes = std::size_t{1} << 16;
 
+  std::unique_ptr<SpillFile> spillFile() {
+    const std::string name = limits_.spillPrefix + ".way-nodes-" + std::to_string(files_++);
+    return std::make_unique<SpillFile>(name, *limits_.seam, ioBytes);
+  }
+
+  // The location of the next way node, node `id`: the chunk's, else the one found before.
+  osmium::Location next(std::uint64_t id) {
+    osmium::Location at = nodes_.locationOf(id);
+    if (!first_) {
+      osmium::Location before;
+      if (!reader_->next(before)) throw DataError("the way locations' spill file ends early");
+      if (!at.valid()) at = before;
+    }
+    if (!last_) finding_->append(&at, sizeof at);
+    return at;
+  }
+
   NeededNodes& nodes_;
   const BuildLimits& limits_;
+  std::size_t chunks_;
   bool first_ = true;
   bool last_ = true;
   int files_ = 0;
+  std::unique_ptr<SpillFile> refs_;     // the ids of the wanted ways' nodes, in their order
   std::unique_ptr<SpillFile> found_;    // read by this reading
   std::unique_ptr<SpillFile> finding_;  // written by it
   std::optional<SpillReader<osmium::Location>> reader_;
 };
 
-// The readings of the third pass before the last: keep the chunk's locations and add them to
-// the wanted ways'.
+// The first reading of the third pass where there are several: keeps the chunk's locations,
+// adds them to the wanted ways' and notes whether the node ids ascend.
 class ChunkReading : public osmium::handler::Handler {
  public:
   ChunkReading(NeededNodes& nodes, WayLocations& ways, const IdSet& memberWays)
       : nodes_(nodes), ways_(ways), memberWays_(memberWays) {}
-  void node(const osmium::Node& node) { nodes_.note(node.positive_id(), node.location()); }
+  void node(const osmium::Node& node) {
+    const auto id = node.positive_id();
+    if (nodes_seen_ && id <= last_) ascending_ = false;
+    nodes_seen_ = true;
+    last_ = id;
+    nodes_.note(id, node.location());
+  }
   void way(osmium::Way& way) {
     if (wanted(way, KnownTags(way.tags()), memberWays_)) ways_.fill(way);
   }
+  /// Whether each node's id was above the one before.
+  bool ascending() const { return ascending_; }
 
  private:
   NeededNodes& nodes_;
   WayLocations& ways_;
   const IdSet& memberWays_;
+  bool nodes_seen_ = false;
+  bool ascending_ = true;
+  osmium::unsigned_object_id_type last_ = 0;
 };
 
 // The third pass, or its last reading: keeps the locations of wanted nodes, gives them to
@@ -614,20 +652,44 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
   const std::size_t chunks = neededNodes.seal();
   interpolationEnds.seal();
 
-  WayLocations wayLocations(neededNodes, limits);
+  // Where the nodes come sorted by id, as downloaded extracts do, a reading between the first
+  // and the last stops after its chunk's last node.
+  bool ascending = false;
+  WayLocations wayLocations(neededNodes, limits, chunks);
   for (std::size_t chunk = 0; chunk + 1 < chunks; ++chunk) {
     if (chunk > 0) neededNodes.load(chunk);
     wayLocations.start(chunk == 0, false);
-    const std::string phase =
-        "nodes and ways, part " + std::to_string(chunk + 1) + " of " + std::to_string(chunks);
+    const std::string phase = (chunk == 0 ? "nodes and ways, part " : "nodes, part ") +
+                              std::to_string(chunk + 1) + " of " + std::to_string(chunks);
     Counter counter(progress, 3, phase.c_str());
-    ChunkReading reading(neededNodes, wayLocations, memberWays);
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
-    while (osmium::memory::Buffer buffer = reader.read()) {
+    if (chunk == 0) {
+      ChunkReading reading(neededNodes, wayLocations, memberWays);
+      osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+      while (osmium::memory::Buffer buffer = reader.read()) {
+        counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
+        osmium::apply(buffer, reading);
+      }
+      reader.close();
+      ascending = reading.ascending();
+      continue;
+    }
+    const std::uint64_t lastNeeded = neededNodes.lastId();
+    osmium::io::Reader reader{file, osmium::osm_entity_bits::node};
+    bool past = false;
+    while (!past) {
+      const osmium::memory::Buffer buffer = reader.read();
+      if (!buffer) break;
       counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
-      osmium::apply(buffer, reading);
+      for (const osmium::Node& node : buffer.select<osmium::Node>()) {
+        if (ascending && node.positive_id() > lastNeeded) {
+          past = true;
+          break;
+        }
+        neededNodes.note(node.positive_id(), node.location());
+      }
     }
     reader.close();
+    wayLocations.fillWrittenDown();
   }
   if (chunks > 1) neededNodes.load(chunks - 1);
   wayLocations.start(chunks == 1, true);

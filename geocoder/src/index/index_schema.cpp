@@ -8,39 +8,37 @@
 namespace pelsund {
 namespace {
 
+// Each call parses these declarations anew, and only the writer fills the tables, so they carry
+// no NOT NULL: it cost a call 3 % of its instructions.
 // Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
 // town_keys lists every town an object may be found by, each between bars: "|schaan|".
 // address_towns and street_towns hold, for each town key of an address or street row, the ids
-// of its street key and town key and the row's rowid, so that a lookup seeks the rows of the towns
-// asked for instead of reading the street's rows in every town; integer keys keep them small. An
-// address row holds the objects of one street that share postcode, town and country, their house
-// numbers and interpolation ways listed in `numbers` and `interpolations` (see address_numbers.h):
-// a row per street of a town, not per number, keeps the index small and its build quick.
+// of its street key and town key and the row's rowid, so that a lookup seeks the rows of the
+// towns asked for instead of reading the street's rows in every town; integer keys keep them
+// small. An address row holds the objects of one street that share postcode, town and
+// country, their house numbers and interpolation ways listed in `numbers` and `interpolations`
+// (see address_numbers.h): a row per street of a town, not per number, keeps the index small
+// and its build quick.
 constexpr const char* schema = R"(
-CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, indexed_at TEXT NOT NULL);
-CREATE TABLE addresses(extract INTEGER NOT NULL, street TEXT NOT NULL, street_key TEXT NOT NULL,
-  postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
-  numbers TEXT NOT NULL, interpolations TEXT NOT NULL);
-CREATE TABLE streets(extract INTEGER NOT NULL, osm_id INTEGER NOT NULL, street TEXT NOT NULL,
-  street_key TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL, country TEXT NOT NULL,
-  lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, reversed TEXT NOT NULL);
-CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);
-CREATE TABLE address_towns(street INTEGER NOT NULL, town INTEGER NOT NULL,
-  address INTEGER NOT NULL, PRIMARY KEY(street, town, address)) WITHOUT ROWID;
-CREATE TABLE street_towns(street INTEGER NOT NULL, town INTEGER NOT NULL, way INTEGER NOT NULL,
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT UNIQUE, indexed_at TEXT);
+CREATE TABLE addresses(extract INTEGER, street TEXT, street_key TEXT, postcode TEXT, town TEXT,
+  town_keys TEXT, country TEXT, numbers TEXT, interpolations TEXT);
+CREATE TABLE streets(extract INTEGER, osm_id INTEGER, street TEXT, street_key TEXT, town TEXT,
+  town_keys TEXT, country TEXT, lat REAL, lon REAL);
+CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT UNIQUE, reversed TEXT);
+CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
+CREATE TABLE address_towns(street INTEGER, town INTEGER, address INTEGER,
+  PRIMARY KEY(street, town, address)) WITHOUT ROWID;
+CREATE TABLE street_towns(street INTEGER, town INTEGER, way INTEGER,
   PRIMARY KEY(street, town, way)) WITHOUT ROWID;
-CREATE TABLE places(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
-  name TEXT NOT NULL, name_de TEXT NOT NULL, key TEXT NOT NULL, key_de TEXT NOT NULL,
-  place TEXT NOT NULL, rank INTEGER NOT NULL, population INTEGER NOT NULL,
-  lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE TABLE postcodes(extract INTEGER NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL,
-  origin TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
-CREATE TABLE pois(extract INTEGER NOT NULL, osm_type TEXT NOT NULL, osm_id INTEGER NOT NULL,
-  name TEXT NOT NULL, key TEXT NOT NULL, kind TEXT NOT NULL, street TEXT NOT NULL,
-  housenumber TEXT NOT NULL, postcode TEXT NOT NULL, town TEXT NOT NULL, town_keys TEXT NOT NULL,
-  country TEXT NOT NULL, lat REAL NOT NULL, lon REAL NOT NULL);
+CREATE TABLE places(extract INTEGER, osm_type TEXT, osm_id INTEGER, name TEXT, name_de TEXT,
+  key TEXT, key_de TEXT, place TEXT, rank INTEGER, population INTEGER, lat REAL, lon REAL);
+CREATE TABLE postcodes(extract INTEGER, postcode TEXT, town TEXT, origin TEXT, lat REAL,
+  lon REAL);
+CREATE TABLE pois(extract INTEGER, osm_type TEXT, osm_id INTEGER, name TEXT, key TEXT,
+  kind TEXT, street TEXT, housenumber TEXT, postcode TEXT, town TEXT, town_keys TEXT,
+  country TEXT, lat REAL, lon REAL);
 )";
 
 // Created once the rows are in: building an index over a table is cheaper than keeping it up

@@ -77,6 +77,9 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& 
                  {&ranks_}),
       streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless",
                            limits.seam),
+      lines_(limits.objectShare() / 16, limits.spillPrefix + ".lines", limits.seam),
+      interpolations_(limits.objectShare() / 16, limits.spillPrefix + ".interpolations",
+                      limits.seam, {&ranks_}),
       streets_(limits.objectShare() / 16, limits.spillPrefix + ".streets", limits.seam, {&ranks_}),
       pois_(limits.objectShare() / 16, limits.spillPrefix + ".pois", limits.seam, {&ranks_}),
       poisByName_(limits.objectShare() / 16, limits.spillPrefix + ".pois-by-name", limits.seam,
@@ -161,13 +164,24 @@ void IndexWriter::address(const AddressRow& row) {
 void IndexWriter::interpolation(const InterpolationRow& row) {
   const std::uint32_t key = keyOfStreet(row.street);
   if ((key == TextPool::empty && !row.street.empty()) || row.line.size() < 2) return;
-  interpolations_.push_back({row.osmId, pool_.id(row.street), key,
-                             pool_.id(postcodeKey(row.postcode)), pool_.id(row.town),
-                             pool_.id(row.country), TextPool::empty, row.first, row.last, row.step,
-                             lineText(row.line), row.line.front()});
+  const Interpolation kept{row.osmId,
+                           row.line.front(),
+                           row.first,
+                           row.last,
+                           row.step,
+                           lines_.add(lineText(row.line)),
+                           nextSeq(),
+                           pool_.id(row.street),
+                           key,
+                           pool_.id(postcodeKey(row.postcode)),
+                           pool_.id(row.town),
+                           pool_.id(row.country),
+                           TextPool::empty};
   if (row.street.empty()) {
     streetless_ = true;
+    streetlessInterpolations_.push_back(kept);
   } else {
+    interpolations_.add(kept);
     ++counts_.interpolations;
   }
 }
@@ -242,14 +256,14 @@ void IndexWriter::assignStreets() {
     addresses_.add(a);
     ++counts_.addresses;
   }
-  std::erase_if(interpolations_, [&](Interpolation& row) {
-    if (row.street != TextPool::empty) return false;
+  for (Interpolation& row : streetlessInterpolations_) {
     row.street = streetLines_.of(row.start);
-    if (row.street == NearestStreet::none) return true;
+    if (row.street == NearestStreet::none) continue;
     row.key = keyOf(row.street, streetKeys_, streetKey);
+    interpolations_.add(row);
     ++counts_.interpolations;
-    return false;
-  });
+  }
+  streetlessInterpolations_ = {};
 }
 
 struct IndexWriter::Inserts {
@@ -268,16 +282,8 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   TownAssignment towns(pool_, std::move(places_), std::move(areas_), std::move(areaIndex_));
   Inserts inserts(db_);
   if (leaveOutKnown_) inserts.known.emplace(db_, extract_);
-  // The interpolations are few and held in memory: sorted alongside.
-  std::vector<Interpolation*> interpolations;
-  interpolations.reserve(interpolations_.size());
-  for (Interpolation& row : interpolations_) interpolations.push_back(&row);
-  std::stable_sort(interpolations.begin(), interpolations.end(),
-                   [&](const Interpolation* a, const Interpolation* b) {
-                     return ranks_(a->key) < ranks_(b->key);
-                   });
-  auto interpolation = interpolations.begin();
   const Address* address = addresses_.next();
+  const Interpolation* interpolation = interpolations_.next();
   const Street* street = streets_.next();
   const Poi* poi = pois_.next();
   Batch batch;
@@ -294,15 +300,15 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
     // The first key of those next in line, and all objects of it.
     std::uint32_t rank = none;
     if (address) rank = std::min(rank, ranks_(address->key));
-    if (interpolation != interpolations.end()) rank = std::min(rank, ranks_((*interpolation)->key));
+    if (interpolation) rank = std::min(rank, ranks_(interpolation->key));
     if (street) rank = std::min(rank, ranks_(street->key));
     if (poi) rank = std::min(rank, ranks_(poi->streetKey));
     if (rank == none) break;
     for (; address && ranks_(address->key) == rank; address = addresses_.next()) {
       batch.addresses.push_back(*address);
     }
-    for (; interpolation != interpolations.end() && ranks_((*interpolation)->key) == rank;
-         ++interpolation) {
+    for (; interpolation && ranks_(interpolation->key) == rank;
+         interpolation = interpolations_.next()) {
       batch.interpolations.push_back(*interpolation);
     }
     for (; street && ranks_(street->key) == rank; street = streets_.next()) {
@@ -322,8 +328,8 @@ void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
   for (const Address& a : batch.addresses) {
     objects.push_back({a.key, a.town, a.at, a.country, a.postcode, a.hamlet});
   }
-  for (const Interpolation* row : batch.interpolations) {
-    objects.push_back({row->key, row->town, row->start, row->country, row->postcode});
+  for (const Interpolation& row : batch.interpolations) {
+    objects.push_back({row.key, row.town, row.start, row.country, row.postcode});
   }
   for (const Street& row : batch.streets) objects.push_back({row.key, row.town, row.at});
   for (const Poi& row : batch.pois) {
@@ -339,7 +345,7 @@ void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
     ++next;
   };
   for (Address& a : batch.addresses) take(a);
-  for (Interpolation* row : batch.interpolations) take(*row);
+  for (Interpolation& row : batch.interpolations) take(row);
   for (Street& row : batch.streets) take(row);
   for (Poi& row : batch.pois) take(row);
 }
@@ -373,7 +379,7 @@ IndexWriter::Groups IndexWriter::sortIntoGroups(Batch& batch) {
   }
   std::vector<std::uint32_t> groupOfInterpolation(batch.interpolations.size());
   for (std::size_t i = 0; i < batch.interpolations.size(); ++i) {
-    const Interpolation& row = *batch.interpolations[i];
+    const Interpolation& row = batch.interpolations[i];
     before = groupOfInterpolation[i] =
         number({row.key, row.street, row.postcode, row.town, row.townKeys, row.country}, before);
   }
@@ -404,10 +410,12 @@ IndexWriter::Groups IndexWriter::sortIntoGroups(Batch& batch) {
   }
   addresses = std::move(sorted);
   groups.interpolations.resize(found.size());
+  std::string line;
   for (std::size_t i = 0; i < batch.interpolations.size(); ++i) {
-    const Interpolation& row = *batch.interpolations[i];
+    const Interpolation& row = batch.interpolations[i];
+    lines_.read(row.line, line);
     appendInterpolation(groups.interpolations[place[groupOfInterpolation[i]]],
-                        {row.first, row.last, row.step, row.osmId, row.line});
+                        {row.first, row.last, row.step, row.osmId, line});
   }
   return groups;
 }
@@ -489,7 +497,7 @@ void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
   // Each key of the rows written, once, in order.
   std::vector<std::uint32_t> keys;
   for (const Address& a : batch.addresses) keys.push_back(a.key);
-  for (const Interpolation* row : batch.interpolations) keys.push_back(row->key);
+  for (const Interpolation& row : batch.interpolations) keys.push_back(row.key);
   for (const Street& row : batch.streets) keys.push_back(row.key);
   std::sort(keys.begin(), keys.end(),
             [&](std::uint32_t a, std::uint32_t b) { return ranks_(a) < ranks_(b); });

@@ -12,6 +12,7 @@
 #include "index/position.h"
 #include "index/record_spill.h"
 #include "index/text_pool.h"
+#include "index/text_spill.h"
 #include "index/town_assignment.h"
 #include "sqlite/sqlite.h"
 
@@ -145,10 +146,11 @@ class IndexWriter {
   };
   struct Interpolation {
     std::int64_t osmId;
-    std::uint32_t street, key, postcode, town, country, townKeys;
-    long first, last, step;
-    std::string line;
     Position start;  // the first end, which places it
+    long first, last, step;
+    TextSpill::Place line;  // in `lines_`
+    std::uint32_t seq;
+    std::uint32_t street, key, postcode, town, country, townKeys;
   };
   struct Street {
     std::int64_t osmId;
@@ -233,7 +235,7 @@ class IndexWriter {
   // their own.
   struct Batch {
     std::vector<Address> addresses;
-    std::vector<Interpolation*> interpolations;
+    std::vector<Interpolation> interpolations;
     std::vector<Street> streets;
     std::vector<Poi> pois;
     std::size_t size() const {
@@ -273,12 +275,14 @@ class IndexWriter {
   std::vector<bool> numberKeysKnown_;
   KeyRanks ranks_{*this};
   // Of the writer's share of memory: half for the addresses, an eighth for those without a
-  // street until they are given one, a sixteenth each for the streets and for the points of
-  // interest, by street and again by name; the rest for the interpolations, the areas, the
-  // street lines and the objects being written.
+  // street until they are given one, a sixteenth each for the interpolations, their lines, the
+  // streets and the points of interest by street and again by name; the rest for the objects
+  // being written.
   RecordSpill<Address, ByStreetKey> addresses_;
   RecordSpill<Address, BySeq> streetlessAddresses_;
-  std::vector<Interpolation> interpolations_;
+  TextSpill lines_;
+  RecordSpill<Interpolation, ByStreetKey> interpolations_;
+  std::vector<Interpolation> streetlessInterpolations_;  // rare: held until given a street
   RecordSpill<Street, ByStreetKey> streets_;
   NearestStreet streetLines_;
   bool streetless_ = false;

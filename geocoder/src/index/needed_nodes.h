@@ -33,6 +33,8 @@ class NeededNodes {
   void note(std::uint64_t id, const osmium::Location& location) {
     if (const auto at = placeOf(id, noteHint_)) locations_[*at] = location;
   }
+  /// The largest id of the chunk loaded, 0 where it has none.
+  std::uint64_t lastId() const { return ids_.ids().empty() ? 0 : ids_.ids().back(); }
   /// The location kept for node `id`; invalid where it is none of the chunk's or was not read.
   osmium::Location locationOf(std::uint64_t id) {
     const auto at = placeOf(id, findHint_);

@@ -1,5 +1,7 @@
 #include "index/town_assignment.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,13 +31,22 @@ constexpr int lowestKeyedLevel = 10;
 
 constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
 
-// Objects are given their places in up to this many threads, each taking at least this many.
-constexpr std::size_t maximumThreads = 4;
-constexpr std::size_t minimumPerThread = 50000;
+// Objects are given their places in a thread for each core, each taking at least this many.
+constexpr std::size_t minimumPerThread = 16384;
 constexpr std::size_t objectsPerSlice = std::size_t{1} << 18;
 
 // Cells of the lending addresses, in degrees: about two kilometres north to south.
 constexpr double lenderCellDegrees = 0.02;
+
+// The cores this process may run on, which taskset or a container may make fewer than the
+// machine's.
+std::size_t usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::int32_t cellOf(double degrees, double cellDegrees) {
   return static_cast<std::int32_t>(std::floor(degrees / cellDegrees));
@@ -253,6 +264,7 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<L
                      [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
     lendersSorted_ = true;
   }
+  static const std::size_t cores = usableCores();
   std::vector<Assigned> assigned;
   assigned.reserve(objects.size());
   std::map<Found, Assigned> answers;
@@ -265,7 +277,7 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<L
     const auto findAll = [&](std::size_t first, std::size_t last) {
       for (std::size_t i = first; i < last; ++i) found[i] = find(objects[from + i]);
     };
-    const std::size_t threads = std::clamp<std::size_t>(size / minimumPerThread, 1, maximumThreads);
+    const std::size_t threads = std::clamp<std::size_t>(size / minimumPerThread, 1, cores);
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
       workers.emplace_back(findAll, size * t / threads, size * (t + 1) / threads);

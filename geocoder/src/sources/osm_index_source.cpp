@@ -316,29 +316,37 @@ class Search {
 
   // The one town of the street keyed `key` that is one edit from a town the query names, or
   // two for a long name, when the query names none of its towns and no postcode:
-  // "Landstrasse 375, Trisen".
+  // "Landstrasse 375, Trisen". The towns near those named are found among all town keys, and
+  // only the street's rows in them are sought.
   std::optional<std::string> nearTown(const std::string& key,
                                       const std::vector<std::string>& towns) {
     if (towns.empty() || !query_.postcode.empty()) return std::nullopt;
-    std::vector<IndexCandidate> rows = streets(key, {});
-    const std::vector<IndexCandidate> addressed = addresses(key, "", {});
-    rows.insert(rows.end(), addressed.begin(), addressed.end());
+    // Address rows count only with a number: a row of interpolations alone gives no candidate.
+    const auto numbered = [&](const std::vector<std::int64_t>& rows) {
+      Statement& select = db_.cached("SELECT numbers != '' FROM addresses WHERE rowid = ?");
+      return std::any_of(rows.begin(), rows.end(), [&](std::int64_t row) {
+        select.bind(1, row);
+        StatementRun run(select);
+        if (!run->step()) damagedIndex(db_.path(), "address_towns");
+        return run->integer(0) != 0;
+      });
+    };
+    if (!townRows_.streets(key, towns).empty() || numbered(townRows_.addresses(key, towns))) {
+      return std::nullopt;
+    }
+    const auto close = [&](std::string_view town) {
+      return std::any_of(towns.begin(), towns.end(), [&](const std::string& asked) {
+        const std::size_t most = asked.size() < shortestTwoEditMatch ? 1 : 2;
+        return asked.size() >= shortestNearMatch && editsApart(asked, town, most) <= most;
+      });
+    };
     std::optional<std::string> near;
-    for (const IndexCandidate& row : rows) {
-      if (townMatches(row.townKeys, towns)) return std::nullopt;
-      const std::string_view keys = row.townKeys;
-      for (std::size_t start = 1; start < keys.size();) {
-        const std::size_t end = std::min(keys.find('|', start), keys.size());
-        const std::string_view town = keys.substr(start, end - start);
-        start = end + 1;
-        const bool close = std::any_of(towns.begin(), towns.end(), [&](const std::string& asked) {
-          const std::size_t most = asked.size() < shortestTwoEditMatch ? 1 : 2;
-          return asked.size() >= shortestNearMatch && editsApart(asked, town, most) <= most;
-        });
-        if (!close || near == town) continue;
-        if (near) return std::nullopt;  // two towns fit: neither is certain
-        near = std::string(town);
+    for (const auto& [id, town] : townRows_.townsWhere(close)) {
+      if (townRows_.streetsIn(key, id).empty() && !numbered(townRows_.addressesIn(key, id))) {
+        continue;
       }
+      if (near) return std::nullopt;  // two towns fit: neither is certain
+      near = town;
     }
     return near;
   }
@@ -350,6 +358,12 @@ class Search {
 
   // The named objects (shops, offices, named buildings, ...) keyed `key`.
   std::vector<IndexCandidate> namedObjects(const std::string& key) {
+    // Most names are no object's. Asking that first is cheaper than preparing the statement
+    // of ten columns, whose names SQLite looks up one by one.
+    Statement any(db_, "SELECT 1 FROM pois WHERE key = ?");
+    any.bind(1, std::string_view(key));
+    StatementRun run(any);
+    if (!run->step()) return {};
     return candidates(
         "SELECT osm_type, osm_id, name, '', postcode, town, town_keys, country, lat, lon FROM "
         "pois WHERE key = ?",

@@ -17,25 +17,50 @@ std::optional<std::int64_t> TownRows::streetId(const std::string& key) {
   return entry->second;
 }
 
+namespace {
+
+constexpr const char* addressesSql =
+    "SELECT address FROM address_towns WHERE street = ? AND town = ?";
+constexpr const char* streetsSql = "SELECT way FROM street_towns WHERE street = ? AND town = ?";
+
+}  // namespace
+
 std::vector<std::int64_t> TownRows::addresses(const std::string& key,
                                               const std::vector<std::string>& towns) {
-  return rows("SELECT address FROM address_towns WHERE street = ? AND town = ?", "address_towns",
-              key, towns);
+  return rows(addressesSql, "address_towns", key, townIds(towns));
 }
 
 std::vector<std::int64_t> TownRows::streets(const std::string& key,
                                             const std::vector<std::string>& towns) {
-  return rows("SELECT way FROM street_towns WHERE street = ? AND town = ?", "street_towns", key,
-              towns);
+  return rows(streetsSql, "street_towns", key, townIds(towns));
+}
+
+std::vector<std::int64_t> TownRows::addressesIn(const std::string& key, std::int64_t town) {
+  return rows(addressesSql, "address_towns", key, {town});
+}
+
+std::vector<std::int64_t> TownRows::streetsIn(const std::string& key, std::int64_t town) {
+  return rows(streetsSql, "street_towns", key, {town});
+}
+
+std::vector<std::pair<std::int64_t, std::string>> TownRows::townsWhere(
+    const std::function<bool(std::string_view)>& fits) {
+  std::vector<std::pair<std::int64_t, std::string>> found;
+  Statement select(db_, "SELECT id, key FROM towns");
+  while (select.step()) {
+    std::string key = select.text(1);
+    if (fits(key)) found.emplace_back(select.integer(0), std::move(key));
+  }
+  return found;
 }
 
 std::vector<std::int64_t> TownRows::rows(const char* sql, const char* table, const std::string& key,
-                                         const std::vector<std::string>& towns) {
+                                         const std::vector<std::int64_t>& towns) {
   std::vector<std::int64_t> found;
   const std::optional<std::int64_t> street = streetId(key);
   if (!street) return found;
   Statement& select = db_.cached(sql);
-  for (const std::int64_t town : townIds(towns)) {
+  for (const std::int64_t town : towns) {
     select.bind(1, *street).bind(2, town);
     StatementRun run(select);
     while (run->step()) {

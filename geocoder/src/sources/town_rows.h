@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sqlite/sqlite.h"
@@ -26,10 +29,19 @@ class TownRows {
                                       const std::vector<std::string>& towns);
   /// The same for the rows of streets.
   std::vector<std::int64_t> streets(const std::string& key, const std::vector<std::string>& towns);
+  /// The rowids of the address rows of the street keyed `key` with the town key of id `town`.
+  std::vector<std::int64_t> addressesIn(const std::string& key, std::int64_t town);
+  /// The same for the rows of streets.
+  std::vector<std::int64_t> streetsIn(const std::string& key, std::int64_t town);
+
+  /// The ids and keys of the towns whose keys `fits` takes. Reads every town key, but
+  /// no row of an address or street.
+  std::vector<std::pair<std::int64_t, std::string>> townsWhere(
+      const std::function<bool(std::string_view)>& fits);
 
  private:
   std::vector<std::int64_t> rows(const char* sql, const char* table, const std::string& key,
-                                 const std::vector<std::string>& towns);
+                                 const std::vector<std::int64_t>& towns);
   const std::vector<std::int64_t>& townIds(const std::vector<std::string>& towns);
 
   Database& db_;
