@@ -24,6 +24,7 @@
 #include "index/needed_nodes.h"
 #include "index/sorted_ids.h"
 #include "index/spill_file.h"
+#include "index/text_pool.h"
 
 namespace pelsund {
 namespace {
@@ -302,12 +303,13 @@ Position middleOf(const std::vector<Position>& line) {
   return line.front();
 }
 
-// What an interpolation way needs to know about its ends.
+// What an interpolation way needs to know about its ends, its texts in a pool: a country has
+// millions of ends, most of them of a few thousand streets and towns.
 struct NumberedEnd {
-  long number;
-  std::string street;
-  std::string postcode;
-  std::string town;
+  long number = -1;  // none where the end has no number (yet)
+  std::uint32_t street = TextPool::empty;
+  std::uint32_t postcode = TextPool::empty;
+  std::uint32_t town = TextPool::empty;
 };
 
 long interpolationStep(const char* kind) {
@@ -436,22 +438,23 @@ class Collector : public osmium::handler::Handler {
         associated_(associated),
         neededNodes_(neededNodes),
         wayLocations_(wayLocations),
-        interpolationEnds_(interpolationEnds) {
-    // Room for every end at once rather than growing a hundred thousand times.
-    ends_.reserve(interpolationEnds.size());
-  }
+        interpolationEnds_(interpolationEnds),
+        ends_(interpolationEnds.size()) {}
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
     neededNodes_.note(id, node.location());
     if (!node.location().valid() || node.tags().empty()) return;
     const KnownTags tags(node.tags());
-    if (tags.houseNumber != nullptr && interpolationEnds_.contains(id)) {
-      if (tags.street == nullptr) writer_.expectStreetless();
-      const long number = houseNumberBase(tags.houseNumber);
-      if (number >= 0) {
-        ends_.emplace(id,
-                      NumberedEnd{number, text(tags.street), text(tags.postcode), text(tags.city)});
+    if (tags.houseNumber != nullptr) {
+      if (const auto end = interpolationEnds_.find(id, endHint_)) {
+        if (tags.street == nullptr) writer_.expectStreetless();
+        const long number = houseNumberBase(tags.houseNumber);
+        // The first of a repeated id counts.
+        if (number >= 0 && ends_[*end].number < 0) {
+          ends_[*end] = {number, endTexts_.id(text(tags.street)), endTexts_.id(text(tags.postcode)),
+                         endTexts_.id(text(tags.city))};
+        }
       }
     }
     const Position at = positionOf(node.location());
@@ -497,28 +500,35 @@ class Collector : public osmium::handler::Handler {
   }
 
  private:
+  // The numbered end at node `id`, null where it has no number.
+  const NumberedEnd* endOf(osmium::unsigned_object_id_type id) const {
+    std::size_t hint = 0;
+    const auto end = interpolationEnds_.find(id, hint);
+    return end && ends_[*end].number >= 0 ? &ends_[*end] : nullptr;
+  }
+
   void interpolation(const osmium::Way& way, const KnownTags& tags) {
     if (way.nodes().size() < 2) return;
-    const auto first = ends_.find(way.nodes().front().positive_ref());
-    const auto last = ends_.find(way.nodes().back().positive_ref());
+    const NumberedEnd* first = endOf(way.nodes().front().positive_ref());
+    const NumberedEnd* last = endOf(way.nodes().back().positive_ref());
     const long step = interpolationStep(tags.interpolation);
-    if (first == ends_.end() || last == ends_.end() || step == 0) return;
+    if (first == nullptr || last == nullptr || step == 0) return;
     InterpolationRow row;
     row.osmId = way.id();
     row.line = lineOf(way.nodes());
-    row.first = first->second.number;
-    row.last = last->second.number;
+    row.first = first->number;
+    row.last = last->number;
     if (row.first > row.last) {
       std::swap(row.first, row.last);
       std::reverse(row.line.begin(), row.line.end());
     }
-    const NumberedEnd& end = first->second;
     // Where neither the way nor its end names the street, the relation or the nearest does.
     row.street = tags.street != nullptr ? std::string_view(tags.street)
-                 : !end.street.empty()  ? std::string_view(end.street)
-                                        : associated_.of(osmium::item_type::way, way.positive_id());
-    row.postcode = end.postcode;
-    row.town = end.town;
+                 : first->street != TextPool::empty
+                     ? endTexts_.text(first->street)
+                     : associated_.of(osmium::item_type::way, way.positive_id());
+    row.postcode = endTexts_.text(first->postcode);
+    row.town = endTexts_.text(first->town);
     row.step = step;
     writer_.interpolation(row);
   }
@@ -529,7 +539,9 @@ class Collector : public osmium::handler::Handler {
   NeededNodes& neededNodes_;
   WayLocations& wayLocations_;
   const SortedIds& interpolationEnds_;
-  std::unordered_map<osmium::unsigned_object_id_type, NumberedEnd> ends_;
+  std::vector<NumberedEnd> ends_;  // by the place of the node's id in `interpolationEnds_`
+  TextPool endTexts_;
+  std::size_t endHint_ = 0;
 };
 
 // Passes to the multipolygon assembler only the ways of the relations it collected: it would

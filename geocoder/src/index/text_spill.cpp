@@ -23,6 +23,8 @@ TextSpill::Place TextSpill::add(std::string_view text) {
   if (file_) {
     file_->append(text.data(), text.size());
   } else {
+    // Reserved whole: pages are taken only as they are filled, and growing never doubles.
+    if (held_.capacity() < memory_) held_.reserve(memory_);
     held_ += text;
   }
   return place;

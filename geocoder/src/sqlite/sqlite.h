@@ -28,8 +28,8 @@ class Database {
            const std::string& name = {});
   ~Database();
   Database(const Database&) = delete;
-  /// Opens `path` read-only and immutable: SQLite then takes no locks and looks for no journal.
-  /// Only for a file that is replaced by a rename, never written in place.
+  /// Opens `path` read-only, immutable and memory-mapped: SQLite then takes no locks and looks
+  /// for no journal. Only for a file that is replaced by a rename, never written in place.
   static std::unique_ptr<Database> openImmutable(const std::string& path);
   Database& operator=(const Database&) = delete;
 
