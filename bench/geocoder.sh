@@ -54,7 +54,8 @@ expect_answer() {
   fi
 }
 
-# calls QUERIES COMMAND...: "median p95" of single calls in microseconds.
+# calls QUERIES -- COMMAND... [-- FLOOR...]: "median p95" of single calls in microseconds, then
+# those of the floor's calls, which take turns with them.
 calls() { "$tools/call_timer" "$calls" "$@"; }
 
 # The floor of a call: a dynamically linked C program that does nothing.
@@ -126,13 +127,14 @@ index_size() {
   export PELSUND_INDEX="$work/index.db"
   expect_answer 200,8, "$(awk -F '\t' '$1 == "exact" { print $2; exit }' queries.txt)"
   local floor_median floor_p95 kind median p95
-  read -r floor_median floor_p95 < <(calls queries.txt -- "$floor_program")
-  printf '  floor: %-25s %10s %8s ms\n' "$floor_program (median, p95)" "$(ms "$floor_median")" "$(ms "$floor_p95")"
   for kind in "${kinds[@]}"; do
     awk -F '\t' -v k="$kind" '$1 == k { print $2 }' queries.txt >"queries-$kind.txt"
-    read -r median p95 < <(calls "queries-$kind.txt" -- "$pelsund" {} /q)
-    printf '  %-13s call (median, p95)  %10s %8s ms  %s %s x the floor (at most 1.5, 2)\n' "$kind" \
-      "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" "$(ratio "$p95" "$floor_p95")"
+    # Each call followed by one of the floor, so that a busy spell stretches both alike.
+    read -r median p95 floor_median floor_p95 < <(calls "queries-$kind.txt" -- "$pelsund" {} /q \
+      -- "$floor_program")
+    printf '  %-13s call (median, p95)  %10s %8s ms  %s %s x the floor %s %s ms (at most 1.5, 2)\n' \
+      "$kind" "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" \
+      "$(ratio "$p95" "$floor_p95")" "$(ms "$floor_median")" "$(ms "$floor_p95")"
     target "$addresses: $kind call median, x the floor" "$(ratio "$median" "$floor_median")" 1.5
     target "$addresses: $kind call p95, x the floor" "$(ratio "$p95" "$floor_p95")" 2
     row="$row $(ms "$median") / $(ms "$p95") |"
@@ -195,18 +197,25 @@ if [ "$scale" = yes ]; then
   echo "$table_header"
   echo "$table_rule"
   cat table.md
-  # Germany has about 20M addresses, Europe about 150M: from the slope of the two largest sizes
-  # measured, and only beyond the largest.
-  awk -v kinds="${#kinds[@]}" 'NR > 1 { pa = a; pt = t; p2 = t2; pr = r; pb = b }
-    { a = $1; t = $2; t2 = $3; r = $4; b = $5 }
+  # Germany has about 20M addresses, Europe about 150M, extrapolated only beyond the largest
+  # size. Times and disk follow a line fitted through all sizes, which a busy spell of the
+  # machine during one of them moves less than a slope between two; memory follows the slope
+  # of the two largest, where the budget bounds what the build holds.
+  awk -v kinds="${#kinds[@]}" '
+    { n++; a[n] = $1; t[n] = $2; t2[n] = $3; r[n] = $4; b[n] = $5 }
+    function fit(y, x,   i, sx, sy, sxx, sxy) {
+      for (i = 1; i <= n; i++) { sx += a[i]; sy += y[i]; sxx += a[i] * a[i]; sxy += a[i] * y[i] }
+      slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)
+      return (sy - slope * sx) / n + slope * x
+    }
     function secs(ms) { return ms >= 100000 ? sprintf("about %.0f min", ms / 60000) : sprintf("about %.0f s", ms / 1000) }
     function mib(m) { return m >= 1024 ? sprintf("about %.1f GiB", m / 1024) : sprintf("about %.0f MiB", m) }
-    END { if (NR < 2 || a == pa) exit
-      for (n = 20e6; n <= 150e6; n += 130e6) {
-        if (n <= a) continue
-        f = (n - a) / (a - pa)
-        printf "| %dM, %s (extrapolated) | %s | %s | | %s | %.1f |", n / 1e6, n < 1e8 ? "Germany" : "Europe",
-          secs(t2 + f * (t2 - p2)), secs(t + f * (t - pt)), mib(r + f * (r - pr)), (b + f * (b - pb)) / n
+    END { if (n < 2 || a[n] == a[n - 1]) exit
+      for (x = 20e6; x <= 150e6; x += 130e6) {
+        if (x <= a[n]) continue
+        printf "| %dM, %s (extrapolated) | %s | %s | | %s | %.1f |", x / 1e6, x < 1e8 ? "Germany" : "Europe",
+          secs(fit(t2, x)), secs(fit(t, x)),
+          mib(r[n] + (x - a[n]) * (r[n] - r[n - 1]) / (a[n] - a[n - 1])), fit(b, x) / x
         for (k = 0; k < kinds; k++) printf " |"
         print "" } }' scale.txt
 fi
@@ -217,8 +226,8 @@ printf '%s\n' "Hauptstr. 1, 10115 Berlin" "Marienplatz 1, 80331 M\xc3\xbcnchen" 
   "Zeil 1, 60313 Frankfurt am Main" "Stephansplatz 1, A-1010 Wien" \
   "Bahnhofstrasse 1, CH-8001 Z\xc3\xbcrich" "Altmarkt 1, 01067 Dresden" >towns.txt
 expect_answer 200,4, "Kaiser-Joseph-Str. 1, 79098 Freiburg"
-read -r town_median town_p95 < <(calls towns.txt -- "$pelsund" {} /q)
-read -r bare_median bare_p95 < <(calls towns.txt -- "$tools/open_index" "$XDG_CACHE_HOME/pelsund/towns.db")
+read -r town_median town_p95 bare_median bare_p95 < <(calls towns.txt -- "$pelsund" {} /q \
+  -- "$tools/open_index" "$XDG_CACHE_HOME/pelsund/towns.db")
 printf '  town call, no index (median, p95)%10s %8s ms\n' "$(ms "$town_median")" "$(ms "$town_p95")"
 printf '  bare start opening the towns index %8s %8s ms\n' "$(ms "$bare_median")" "$(ms "$bare_p95")"
 target "town call median, ms" "$(ms "$town_median")" 3
@@ -234,10 +243,10 @@ export PELSUND_GAZETTEER="$work/gazetteer.tsv"
 start=$(now)
 expect_answer 200,8, "$(head -1 gazetteer-queries.txt)"
 t_first=$(($(now) - start))
-read -r gaz_median gaz_p95 < <(calls gazetteer-queries.txt -- "$pelsund" {} /q)
-unset PELSUND_GAZETTEER
 gazetteer_index=$(ls "$XDG_CACHE_HOME"/pelsund/gazetteer-*.db)
-read -r bare_median bare_p95 < <(calls gazetteer-queries.txt -- "$tools/open_index" "$gazetteer_index")
+read -r gaz_median gaz_p95 bare_median bare_p95 < <(calls gazetteer-queries.txt -- "$pelsund" {} /q \
+  -- "$tools/open_index" "$gazetteer_index")
+unset PELSUND_GAZETTEER
 printf '  gazetteer of %d lines: first call %s ms, then (median, p95) %s %s ms\n' \
   "$gazetteer_lines" "$(ms "$t_first")" "$(ms "$gaz_median")" "$(ms "$gaz_p95")"
 printf '  bare start opening its index       %8s %8s ms\n' "$(ms "$bare_median")" "$(ms "$bare_p95")"
