@@ -13,6 +13,7 @@
 #include "commands/environment.h"
 #include "data_error.h"
 #include "protocol/request.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 namespace {
@@ -50,6 +51,7 @@ Answer answerFor(const std::string& address) {
 }  // namespace
 
 int answerProtocolCall(const std::vector<std::string>& arguments) {
+  allocateForOneCall();
   const Request request = readRequest(arguments);
   const std::string line = answerLine(answerFor(request.address));
   if (!writeAnswer(line)) {
