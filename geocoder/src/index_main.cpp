@@ -1,11 +1,17 @@
 // pelsund-index: the index builder that "pelsund index" runs. A program of its own, so that
 // the libraries it reads extracts with are not loaded by pelsund's protocol calls, where the
 // program's start is most of the cost.
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
 #include "commands/builder_command.h"
 
 int main(int argc, char** argv) {
+  // libosmium decodes in a thread for each core, and the C library gives each thread an arena
+  // of its own that keeps what it freed: outside the build's --memory budget. Four arenas keep
+  // the decoding as fast and hold about 50 MiB less at 4M addresses.
+  mallopt(M_ARENA_MAX, 4);
   return pelsund::runIndex(std::vector<std::string>(argv + 1, argv + argc));
 }
