@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "chain/default_chain.h"
 #include "chain/source_factory.h"
@@ -189,8 +190,10 @@ SourceDescription readSourceSection(const ConfigSection& section, const std::str
 ConfiguredChain configuredChain(const char* (*lookup)(const char*)) {
   ConfiguredChain chain;
   chain.config = configLocation(lookup);
-  // The answers go where the default chain keeps the indexes of its files.
-  for (const SourceDescription& source : defaultChain(lookup)) {
+  // The answers go where the default chain keeps the indexes of its files. Made once: it is a
+  // fiftieth of a short call.
+  std::vector<SourceDescription> defaults = defaultChain(lookup);
+  for (const SourceDescription& source : defaults) {
     const auto directory = source.settings.find("cache");
     if (directory != source.settings.end() && !directory->second.empty()) {
       chain.cachePath = directory->second + "/answers.db";
@@ -198,7 +201,7 @@ ConfiguredChain configuredChain(const char* (*lookup)(const char*)) {
   }
   const auto sections = loadConfig(chain.config);
   if (!sections) {
-    chain.sources = defaultChain(lookup);
+    chain.sources = std::move(defaults);
     chain.origins.assign(chain.sources.size(), "the built-in default chain");
     return chain;
   }

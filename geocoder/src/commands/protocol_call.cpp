@@ -1,9 +1,11 @@
 #include "commands/protocol_call.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "chain/configured_chain.h"
@@ -11,15 +13,29 @@
 #include "commands/environment.h"
 #include "data_error.h"
 #include "protocol/request.h"
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 namespace {
 
+// Written with the system calls, not a file stream: the stream's buffer and locale cost a call
+// 2 % of its instructions. False, with errno, when the line is not all in the file.
 bool writeAnswer(const std::string& line) {
-  std::ofstream out(answerFile, std::ios::binary | std::ios::trunc);
-  out << line;
-  out.close();
-  return !out.fail();
+  const int descriptor = ::open(answerFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0) return false;
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = ::write(descriptor, line.data() + done, line.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int writeError = written < 0 ? errno : EIO;
+      ::close(descriptor);
+      errno = writeError;
+      return false;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  return ::close(descriptor) == 0;
 }
 
 Answer answerFor(const std::string& address) {
@@ -35,6 +51,7 @@ Answer answerFor(const std::string& address) {
 }  // namespace
 
 int answerProtocolCall(const std::vector<std::string>& arguments) {
+  allocateForOneCall();
   const Request request = readRequest(arguments);
   const std::string line = answerLine(answerFor(request.address));
   if (!writeAnswer(line)) {

@@ -105,6 +105,7 @@ class IndexWriter {
  public:
   /// Writes into `db` the rows of the extract numbered `extract`, holding its objects within
   /// `limits.objectShare()` and spilling the rest to files named after `limits.spillPrefix`.
+  /// Taking an object and `write` throw `DataError` where a spill file fails.
   IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits);
 
   /// An addressed object; one entry for each house number the value lists.

@@ -48,11 +48,14 @@ void NeededNodes::spillRun() {
 }
 
 std::size_t NeededNodes::seal() {
-  ids_.compact();
   if (!runs_) {
+    // The room left for more ids goes back before the locations and the third pass's objects
+    // take theirs.
+    ids_.seal();
     locations_.assign(ids_.ids().size(), osmium::Location{});
     return 1;
   }
+  ids_.compact();
   spillRun();
   merge();
   load(0);

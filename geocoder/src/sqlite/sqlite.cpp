@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "data_error.h"
@@ -21,6 +25,68 @@ Database::Database(const std::string& path, int flags, const char* vfs, const st
 }
 
 void skipMemoryCounting() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
+namespace {
+
+// A short call's SQLite allocations, most of them the schema's small objects, which live until
+// the connection closes, are cut from one block and never given back: the C library's malloc
+// and free took a sixth of a call (SQLite here is built without its own small-object pool).
+// Larger or later ones come from malloc. Each starts with its size, which SQLite asks back.
+constexpr std::size_t arenaSize = std::size_t{1} << 20;
+constexpr std::size_t arenaLargest = 1024;
+constexpr std::size_t header = 8;
+alignas(16) unsigned char arena[arenaSize];
+std::atomic<std::size_t> arenaUsed{0};
+
+bool inArena(const void* block) {
+  const auto* byte = static_cast<const unsigned char*>(block);
+  return byte >= arena && byte < arena + arenaSize;
+}
+
+std::size_t roundUp(int size) { return (static_cast<std::size_t>(size) + 7) & ~std::size_t{7}; }
+
+void* arenaMalloc(int size) {
+  const std::size_t length = roundUp(size);
+  unsigned char* start = nullptr;
+  if (length <= arenaLargest) {
+    const std::size_t at = arenaUsed.fetch_add(header + length, std::memory_order_relaxed);
+    if (at + header + length <= arenaSize) start = arena + at;
+  }
+  if (start == nullptr) start = static_cast<unsigned char*>(std::malloc(header + length));
+  if (start == nullptr) return nullptr;
+  std::memcpy(start, &length, sizeof length);
+  return start + header;
+}
+
+int arenaSizeOf(void* block) {
+  std::size_t length = 0;
+  std::memcpy(&length, static_cast<unsigned char*>(block) - header, sizeof length);
+  return static_cast<int>(length);
+}
+
+void arenaFree(void* block) {
+  if (!inArena(block)) std::free(static_cast<unsigned char*>(block) - header);
+}
+
+void* arenaRealloc(void* block, int size) {
+  void* moved = arenaMalloc(size);
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, std::min(roundUp(size), static_cast<std::size_t>(arenaSizeOf(block))));
+  arenaFree(block);
+  return moved;
+}
+
+int arenaRoundUp(int size) { return static_cast<int>(roundUp(size)); }
+int arenaInit(void*) { return SQLITE_OK; }
+void arenaShutdown(void*) {}
+
+}  // namespace
+
+void allocateForOneCall() {
+  static const sqlite3_mem_methods methods = {arenaMalloc,  arenaFree, arenaRealloc,  arenaSizeOf,
+                                              arenaRoundUp, arenaInit, arenaShutdown, nullptr};
+  sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
 
 std::unique_ptr<Database> Database::openImmutable(const std::string& path) {
   std::string uri = "file:";
