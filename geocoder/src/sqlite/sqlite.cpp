@@ -86,6 +86,10 @@ void allocateForOneCall() {
   static const sqlite3_mem_methods methods = {arenaMalloc,  arenaFree, arenaRealloc,  arenaSizeOf,
                                               arenaRoundUp, arenaInit, arenaShutdown, nullptr};
   sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+  // No page cache laid out ahead for 20 pages, which touched a fresh page of memory for each:
+  // a call reads a few pages, most of them where the index is mapped, and a page fault costs
+  // about 3.5 us on a virtual machine.
+  sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
 }
 
 std::unique_ptr<Database> Database::openImmutable(const std::string& path) {

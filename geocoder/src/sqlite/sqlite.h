@@ -19,8 +19,9 @@ class Statement;
 /// SQLite call.
 void skipMemoryCounting();
 
-/// Has SQLite take its small allocations from a fixed block that is never given back, for a
-/// program that makes one short call; before any other SQLite call but `skipMemoryCounting`.
+/// Has SQLite take its small allocations from a fixed block that is never given back, and lay
+/// out no page cache ahead, for a program that makes one short call; before any other SQLite
+/// call but `skipMemoryCounting`.
 void allocateForOneCall();
 
 /// An open SQLite database. Every failure throws `DataError` naming what was being done.
