@@ -4,7 +4,8 @@
 # build's peak memory, single protocol calls of each kind (exact, interpolated, neighbour,
 # street, postcode, town) against the bare start of a program that does nothing, and Tarvek
 # over a dossier of new records whose addresses the extract holds, against a loop that only
-# starts that program; then a town call without any index and a large gazetteer file.
+# starts that program; then a town call without any index, a large gazetteer file, and the
+# build of a real extract whose ids are as large as today's.
 # bench/run.sh calls it with its build directory.
 #
 #   bench/geocoder.sh BUILD_DIR           about 1,000,000 addresses on 50,000 streets in 2,000 towns
@@ -14,6 +15,7 @@
 #                                         given (to resume a run), and what they extrapolate to
 set -euo pipefail
 build="$(cd "$1" && pwd)"
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 smoke=no scale=no
 # Sizes as TOWNSxSTREETS_PER_TOWN, 20 addresses a street.
 sizes=(2000x25) calls=1000 rounds=3 gazetteer_lines=200000 records=10000
@@ -139,6 +141,12 @@ index_size() {
     target "$addresses: $kind call p95, x the floor" "$(ratio "$p95" "$floor_p95")" 2
     row="$row $(ms "$median") / $(ms "$p95") |"
   done
+  # What opening the index costs by itself: the floor of any call that reads it.
+  read -r median p95 floor_median floor_p95 < <(calls queries-town.txt -- "$tools/open_index" \
+    index.db -- "$floor_program")
+  printf '  %-13s start (median, p95) %10s %8s ms  %s %s x the floor %s %s ms (opens the index only)\n' \
+    bare "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" \
+    "$(ratio "$p95" "$floor_p95")" "$(ms "$floor_median")" "$(ms "$floor_p95")"
   unset PELSUND_INDEX
   echo "$addresses $(ms "$t_build") $(ms "${t_two:-0}") $((rss / 1024)) $(stat -c %s index.db)" >>scale.txt
   echo "$row" >>table.md
@@ -252,6 +260,15 @@ printf '  gazetteer of %d lines: first call %s ms, then (median, p95) %s %s ms\n
 printf '  bare start opening its index       %8s %8s ms\n' "$(ms "$bare_median")" "$(ms "$bare_p95")"
 target "gazetteer call median, ms" "$(ms "$gaz_median")" 2
 target "gazetteer call median, x the bare start" "$(ratio "$gaz_median" "$bare_median")" 3
+
+# A real extract whose ids are as large as today's OpenStreetMap ids: the bundled one, renumbered
+# to start where the planet's ids now end. The build's memory must follow the data, not the ids.
+osmium renumber -s 8300000000,1400000000,19000000 "$source_dir/examples/liechtenstein.osm.pbf" \
+  -O -o real-ids.osm.pbf
+/usr/bin/time -f %M -o rss.txt "$pelsund" index --output real-ids.db real-ids.osm.pbf >build.log 2>&1 ||
+  { cat build.log >&2; exit 1; }
+printf '  real extract, node ids to 8.3e9: build peak RSS %s KiB (at most 65536)\n' "$(cat rss.txt)"
+target "real extract with node ids to 8.3e9: build peak RSS, KiB" "$(cat rss.txt)" 65536
 
 echo
 if [ "$smoke" = yes ]; then
