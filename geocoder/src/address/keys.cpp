@@ -116,19 +116,29 @@ std::string postcodeKey(std::string_view value) {
 std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most) {
   const std::size_t past = most + 1;
   // An umlaut written as two letters may lose both at once: two letters count as one edit.
+  // So an edit moves a path through the table at most two cells off its diagonal, and only
+  // the cells within 2 * most of it can hold `most` or fewer; the others are taken as `past`.
+  const std::size_t band = 2 * most;
   const std::size_t longer = std::max(a.size(), b.size()), shorter = std::min(a.size(), b.size());
-  if (longer - shorter > 2 * most) return past;
+  if (longer - shorter > band) return past;
   const auto umlautEndsAt = [](std::string_view s, std::size_t end) {
     return end >= 2 && s[end - 1] == 'e' &&
            (s[end - 2] == 'a' || s[end - 2] == 'o' || s[end - 2] == 'u');
   };
+  // No step looks back more than two rows: three are kept, each value capped at `past`.
   const std::size_t width = b.size() + 1;
-  std::vector<std::size_t> d((a.size() + 1) * width);
-  const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
-  for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
+  std::vector<std::size_t> rows(3 * width, past);
+  const auto at = [&](std::size_t i, std::size_t j) -> std::size_t& {
+    return rows[(i % 3) * width + j];
+  };
+  for (std::size_t j = 0; j <= std::min(b.size(), band); ++j) at(0, j) = std::min(j, past);
+  bool previousRowWithin = true;
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+    std::fill_n(&at(i, 0), width, past);
+    if (i <= band) at(i, 0) = std::min(i, past);
+    bool rowWithin = at(i, 0) <= most;
+    const std::size_t last = std::min(b.size(), i + band);
+    for (std::size_t j = std::max<std::size_t>(1, i > band ? i - band : 1); j <= last; ++j) {
       std::size_t best = std::min(
           {at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
@@ -137,10 +147,14 @@ std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most)
       // "ü" mistyped: "ue" for one other letter, or for none.
       if (umlautEndsAt(a, i)) best = std::min({best, at(i - 2, j - 1) + 1, at(i - 2, j) + 1});
       if (umlautEndsAt(b, j)) best = std::min({best, at(i - 1, j - 2) + 1, at(i, j - 2) + 1});
-      at(i, j) = best;
+      at(i, j) = std::min(best, past);
+      rowWithin = rowWithin || at(i, j) <= most;
     }
+    // Every later cell comes from these two rows or from each other, by steps that cost.
+    if (!rowWithin && !previousRowWithin) return past;
+    previousRowWithin = rowWithin;
   }
-  return std::min(at(a.size(), b.size()), past);
+  return at(a.size(), b.size());
 }
 
 }  // namespace pelsund

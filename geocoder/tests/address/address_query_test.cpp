@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "address/keys.h"
 
 namespace pelsund {
@@ -110,6 +115,67 @@ TEST(Keys, EditsCountAMistypedUmlautAsOne) {
   }
   EXPECT_EQ(houseNumberKeys("12 A;14"), (std::vector<std::string>{"12a", "14"}));
   EXPECT_EQ(postcodeKey("LI-9496"), "9496");
+}
+
+// The whole table of edits, without the band and the early end that editsApart takes.
+std::size_t editsByWholeTable(std::string_view a, std::string_view b) {
+  const auto umlautEndsAt = [](std::string_view s, std::size_t end) {
+    return end >= 2 && s[end - 1] == 'e' &&
+           (s[end - 2] == 'a' || s[end - 2] == 'o' || s[end - 2] == 'u');
+  };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t best = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        best = std::min(best, d[i - 2][j - 2] + 1);
+      }
+      if (umlautEndsAt(a, i)) best = std::min({best, d[i - 2][j - 1] + 1, d[i - 2][j] + 1});
+      if (umlautEndsAt(b, j)) best = std::min({best, d[i - 1][j - 2] + 1, d[i][j - 2] + 1});
+      d[i][j] = best;
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+TEST(Keys, EditsAgreeWithTheWholeTableForEveryBound) {
+  // Town and street keys of the same shape, with umlauts written out, swapped neighbours and
+  // letters added or dropped at either end.
+  const std::vector<std::string> words = {"",
+                                          "e",
+                                          "ue",
+                                          "mueller",
+                                          "muller",
+                                          "miller",
+                                          "mueler",
+                                          "umeller",
+                                          "badohalingen",
+                                          "badohalinge",
+                                          "badoalingen",
+                                          "balingen",
+                                          "ralingen",
+                                          "kabelingen",
+                                          "saarbruecken",
+                                          "saarbrucken",
+                                          "sarbruecken",
+                                          "haupstrasse",
+                                          "hauptstrasse",
+                                          "huaptstrasse",
+                                          "aeoeue",
+                                          "aou",
+                                          "eaoue"};
+  for (const std::string& a : words) {
+    for (const std::string& b : words) {
+      const std::size_t whole = editsByWholeTable(a, b);
+      for (std::size_t most = 0; most <= 3; ++most) {
+        EXPECT_EQ(editsApart(a, b, most), std::min(whole, most + 1))
+            << '"' << a << "\" \"" << b << "\" at most " << most;
+      }
+    }
+  }
 }
 
 }  // namespace
