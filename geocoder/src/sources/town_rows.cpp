@@ -48,8 +48,8 @@ std::vector<std::pair<std::int64_t, std::string>> TownRows::townsWhere(
   std::vector<std::pair<std::int64_t, std::string>> found;
   Statement select(db_, "SELECT id, key FROM towns");
   while (select.step()) {
-    std::string key = select.text(1);
-    if (fits(key)) found.emplace_back(select.integer(0), std::move(key));
+    const std::string_view key = select.textView(1);
+    if (fits(key)) found.emplace_back(select.integer(0), std::string(key));
   }
   return found;
 }

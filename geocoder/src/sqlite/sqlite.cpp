@@ -209,12 +209,14 @@ void Statement::run() {
 
 void Statement::reset() { sqlite3_reset(statement_); }
 
-std::string Statement::text(int column) const {
+std::string Statement::text(int column) const { return std::string(textView(column)); }
+
+std::string_view Statement::textView(int column) const {
   const auto* bytes = sqlite3_column_text(statement_, column);
   return bytes != nullptr
-             ? std::string(reinterpret_cast<const char*>(bytes),
-                           static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
-             : std::string();
+             ? std::string_view(reinterpret_cast<const char*>(bytes),
+                                static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+             : std::string_view();
 }
 
 double Statement::real(int column) const { return sqlite3_column_double(statement_, column); }

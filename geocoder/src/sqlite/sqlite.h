@@ -106,6 +106,8 @@ class Statement {
   void reset();
 
   std::string text(int column) const;
+  /// The text in `column`, valid until the statement steps, resets or ends.
+  std::string_view textView(int column) const;
   double real(int column) const;
   std::int64_t integer(int column) const;
   /// Whether the value in `column` is stored as an integer.
