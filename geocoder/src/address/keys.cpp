@@ -138,7 +138,7 @@ std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most)
     if (i <= band) at(i, 0) = std::min(i, past);
     bool rowWithin = at(i, 0) <= most;
     const std::size_t last = std::min(b.size(), i + band);
-    for (std::size_t j = std::max<std::size_t>(1, i > band ? i - band : 1); j <= last; ++j) {
+    for (std::size_t j = i > band ? i - band : 1; j <= last; ++j) {
       std::size_t best = std::min(
           {at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (a[i - 1] == b[j - 1] ? 0 : 1)});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
