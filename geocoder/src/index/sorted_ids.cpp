@@ -18,8 +18,7 @@ std::size_t SortedIds::compact() {
 std::optional<std::size_t> SortedIds::find(std::uint64_t id, std::size_t& hint) const {
   if (ids_.empty() || id > ids_.back()) return std::nullopt;
   // Questions mostly come near the last answer: a sorted extract's nodes one after the other,
-  // a way's nodes close to each other. So the steps double away from it before the search
-  // halves them, and the search is over the span where `id` belongs.
+  // a way's nodes close to each other. Steps double away from it to bound the span searched.
   std::size_t from = 0, to = ids_.size(), step = 1;
   if (hint < ids_.size()) {
     if (ids_[hint] == id) return hint;

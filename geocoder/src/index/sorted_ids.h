@@ -24,8 +24,9 @@ class SortedIds {
   /// The ids, sorted after `seal` or `compact`.
   const std::vector<std::uint64_t>& ids() const { return ids_; }
 
-  /// The place of `id` in the sorted list, none where it is not held. The place after `hint`
-  /// is tried first: ids are mostly asked for in ascending order.
+  /// The place of `id` in the sorted list, none where it is not held; `hint` is left at the
+  /// place where `id` is or would be. The search starts at `hint` and widens from there, up or
+  /// down, so a question near the last answer costs a few steps.
   std::optional<std::size_t> find(std::uint64_t id, std::size_t& hint) const;
   bool contains(std::uint64_t id) const {
     std::size_t hint = 0;
