@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "builder/register_reader.h"
 #include "data_error.h"
-#include "index/register_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pelsund;

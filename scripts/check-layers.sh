@@ -18,10 +18,11 @@ declare -A pelsund=(
   [disk]=0 [settings]=0 [sqlite]=0 [protocol]=0
   [address]=1 [cache]=1
   [index]=2
-  [sources]=3
+  [builder]=3 [sources]=3
   [online]=4
   [chain]=5
   [commands]=6
+  [builder_command]=7
 )
 # tarvek-export shares Tarvek's record rules and what they stand on, nothing above.
 declare -A export=(

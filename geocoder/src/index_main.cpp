@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/builder_command.h"
+#include "builder_command/builder_command.h"
 
 int main(int argc, char** argv) {
   // libosmium decodes in a thread for each core, and the C library gives each thread an arena

@@ -13,7 +13,7 @@
 
 #include <sstream>
 
-#include "index/area_index.h"
+#include "builder/area_index.h"
 #include "index/geo.h"
 #include "sources/osm_index_source.h"
 #include "support/program_runner.h"

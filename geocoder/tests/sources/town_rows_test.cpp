@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "address/address_query.h"
+#include "builder/index_writer.h"
 #include "data_error.h"
 #include "index/index_schema.h"
-#include "index/index_writer.h"
 #include "sources/candidate_ranking.h"
 #include "sources/osm_index_source.h"
 #include "support/scratch_directory.h"

@@ -1,0 +1,214 @@
+#include "builder/index_build.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "builder/register_reader.h"
+#include "builder/town_seeks.h"
+#include "data_error.h"
+#include "disk/private_files.h"
+#include "index/index_schema.h"
+#include "sqlite/sqlite.h"
+
+namespace pelsund {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tables that hold rows of an extract, in the column "extract".
+constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes", "pois"};
+
+std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string nowText() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  return text;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// Copies from the index at `old` every extract that is not about to be read again.
+void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
+                       const std::vector<std::string>& extracts) {
+  try {
+    Database existing(old, SQLITE_OPEN_READONLY, vfs);
+    checkIndexVersions(existing);
+  } catch (const DataError& error) {
+    // Its rows cannot be kept, and it may be something else than an index: leave it be.
+    throw DataError(old +
+                    " is not an index of this version of pelsund; remove it or choose "
+                    "another --output");
+  }
+  std::string renewed;
+  for (const std::string& path : extracts) {
+    renewed += (renewed.empty() ? "" : ", ") + quoted(extractName(path));
+  }
+  TownSeeks seeks(db);
+  db.execute("ATTACH DATABASE " + quoted(old) + " AS old");
+  db.execute("INSERT INTO extracts SELECT * FROM old.extracts WHERE name NOT IN (" + renewed + ")");
+  for (const char* table : extractTables) {
+    db.execute(std::string("INSERT INTO ") + table + " SELECT * FROM old." + table +
+               " WHERE extract IN (SELECT id FROM extracts)");
+  }
+  // The street keys of the rows kept; those of the extracts read again come with their rows.
+  db.execute(
+      "INSERT INTO street_keys SELECT * FROM old.street_keys WHERE key IN (SELECT street_key "
+      "FROM addresses UNION SELECT street_key FROM streets)");
+  db.execute("DETACH DATABASE old");
+  // The rows kept have new rowids, so their seek rows are made anew.
+  seeks.add();
+}
+
+std::int64_t addExtract(Database& db, const std::string& path) {
+  Statement insert(db, "INSERT INTO extracts(name, indexed_at) VALUES (?, ?)");
+  insert.bind(1, std::string_view(extractName(path))).bind(2, std::string_view(nowText())).run();
+  return sqlite3_last_insert_rowid(db.handle());
+}
+
+void add(ExtractCounts& total, const ExtractCounts& counts) {
+  total.addresses += counts.addresses;
+  total.interpolations += counts.interpolations;
+  total.streets += counts.streets;
+  total.places += counts.places;
+  total.postcodes += counts.postcodes;
+  total.areas += counts.areas;
+  total.pois += counts.pois;
+}
+
+BuildSummary buildInto(const std::string& temporary, const std::string& output,
+                       const std::vector<std::string>& extracts, FileSeam& seam,
+                       const BuildLimits& limits, const BuildProgress& progress,
+                       const SkippedRow& skipped) {
+  const auto started = std::chrono::steady_clock::now();
+  const char* vfs = seamVfsName(seam);
+  BuildSummary summary;
+  Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+  // The file is renamed into place only when complete, so it needs neither a rollback journal
+  // nor syncs while it is written: a build that dies leaves only this temporary file. Larger
+  // pages and cache mean fewer writes, and a lookup still reads only a few pages.
+  db.execute(
+      "PRAGMA page_size = 16384; PRAGMA cache_size = -65536; PRAGMA journal_mode = OFF; "
+      "PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
+  createIndexSchema(db);
+  // Before the transaction: a database cannot be attached inside one.
+  if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);
+  db.execute("BEGIN");
+  // The registers last, so that they add only what the OpenStreetMap data lacks.
+  std::vector<std::string> ordered(extracts);
+  std::stable_partition(ordered.begin(), ordered.end(),
+                        [](const std::string& path) { return !isRegisterFile(path); });
+  for (const std::string& path : ordered) {
+    const std::int64_t extract = addExtract(db, path);
+    IndexWriter writer(db, extract, limits);
+    const std::string name = extractName(path);
+    const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
+      progress(name, pass, phase, objects);
+    };
+    if (isRegisterFile(path)) {
+      RegisterSummary read{name, {}, 0};
+      read.skipped =
+          readRegister(path, writer, shown, [&](std::uint64_t line, const std::string& why) {
+            if (skipped) skipped(name, line, why);
+          });
+      // The rows it is compared with are found by their street, postcode and town.
+      createSearchIndexes(db);
+      writer.leaveOutKnown();
+      read.counts = writer.write();
+      summary.registers.push_back(std::move(read));
+    } else {
+      readExtract(path, writer, limits, shown);
+      add(summary.counts, writer.write());
+    }
+    createSearchIndexes(db);
+  }
+  db.execute("COMMIT");
+  summary.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return summary;
+}
+
+// Where the index goes: the target of a link at `output`, so that the link stays and its target
+// is renewed. Only a regular file is replaced; anything else is looked at by its status alone,
+// since opening a FIFO or a device could block or read without end.
+std::string indexFileAt(const std::string& output) {
+  std::error_code error;
+  fs::path target = output;
+  // As many links as the kernel follows; the target need not exist yet.
+  for (int links = 0; fs::is_symlink(fs::symlink_status(target, error)); ++links) {
+    const fs::path next = fs::read_symlink(target, error);
+    if (error || links == 40) throw DataError("cannot follow the link " + output);
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  const fs::file_status status = fs::status(target, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    throw DataError(output + " is not a regular file; choose another --output");
+  }
+  return target.string();
+}
+
+// Removes what builds of `index` killed before their end left behind: a temporary index or
+// spill file (OUTPUT.building-PID, OUTPUT.building-PID.SUFFIX) whose process is gone. Those of a
+// build still running are left alone.
+void removeAbandoned(const std::string& index) {
+  const fs::path path(index);
+  const std::string prefix = path.filename().string() + ".building-";
+  std::error_code error;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::absolute(path).parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::string pid = rest.substr(0, rest.find('.'));
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+      fs::remove(entry.path(), error);
+    }
+  }
+}
+
+}  // namespace
+
+BuildSummary buildIndex(const std::string& requested, const std::vector<std::string>& extracts,
+                        FileSeam& seam, std::size_t memory, const BuildProgress& progress,
+                        const SkippedRow& skipped) {
+  const std::string output = indexFileAt(requested);
+  const fs::path directory = fs::absolute(output).parent_path();
+  std::error_code error;
+  createPrivateDirectories(directory, error);
+  if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
+  removeAbandoned(output);
+  const std::string temporary = output + ".building-" + std::to_string(getpid());
+  fs::remove(temporary, error);
+  try {
+    if (!createPrivateFile(temporary)) {
+      throw DataError("cannot create " + temporary + ": " + std::strerror(errno));
+    }
+    const BuildLimits limits{memory, temporary, &seam};
+    const BuildSummary summary =
+        buildInto(temporary, output, extracts, seam, limits, progress, skipped);
+    // Written without syncs, it reaches the disk only here.
+    replaceFile(temporary, output, seam);
+    return summary;
+  } catch (...) {
+    fs::remove(temporary, error);
+    throw;
+  }
+}
+
+}  // namespace pelsund

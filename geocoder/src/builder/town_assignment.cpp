@@ -1,0 +1,312 @@
+#include "builder/town_assignment.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <thread>
+
+#include "address/keys.h"
+#include "index/geo.h"
+
+namespace pelsund {
+namespace {
+
+// Addresses of one street lend their town to a neighbour without one up to this far away.
+constexpr double sameStreetReach = 2000;
+// Places of lower rank than this (hamlets and below) only add a name to search by.
+constexpr int townRank = 3;
+// A place adds its name to the objects within this distance of it, if it is not their town.
+constexpr double nearbyPlaceReach = 1500;
+// No object takes its town from a place farther away than this.
+constexpr double townReach = 30000;
+// The administrative levels people write as a town: the municipality (8 in DE, AT, CH and LI),
+// the district above it (Kreis, Bezirk) and the parts below (Ortsteil).
+constexpr int municipalityLevel = 8;
+constexpr int highestKeyedLevel = 6;
+constexpr int lowestKeyedLevel = 10;
+
+constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
+
+// Objects are given their places in a thread for each core, each taking at least this many.
+constexpr std::size_t minimumPerThread = 16384;
+constexpr std::size_t objectsPerSlice = std::size_t{1} << 18;
+
+// Cells of the lending addresses, in degrees: about two kilometres north to south.
+constexpr double lenderCellDegrees = 0.02;
+
+// The cores this process may run on, which taskset or a container may make fewer than the
+// machine's.
+std::size_t usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::int32_t cellOf(double degrees, double cellDegrees) {
+  return static_cast<std::int32_t>(std::floor(degrees / cellDegrees));
+}
+
+void addKey(std::string& keys, std::string_view key) {
+  if (key.empty()) return;
+  const std::string between = '|' + std::string(key) + '|';
+  if (keys.find(between) != std::string::npos) return;
+  keys += key;
+  keys += '|';
+}
+
+}  // namespace
+
+// The places in a dense grid of cells over their bounding box, for the nearest one to a point.
+class TownAssignment::PlaceGrid {
+ public:
+  explicit PlaceGrid(const std::vector<TownPlace>& places) : places_(places) {
+    if (places_.empty()) return;
+    double south = places_[0].at.lat, north = south, west = places_[0].at.lon, east = west;
+    for (const TownPlace& place : places_) {
+      south = std::min(south, place.at.lat);
+      north = std::max(north, place.at.lat);
+      west = std::min(west, place.at.lon);
+      east = std::max(east, place.at.lon);
+    }
+    // Cells of about five kilometres, larger where that would make too many for the memory.
+    cellDegrees_ = std::max(minimumCellDegrees, std::sqrt((north - south) * (east - west) /
+                                                          static_cast<double>(maximumCells)));
+    south_ = std::floor(south / cellDegrees_);
+    west_ = std::floor(west / cellDegrees_);
+    rows_ = cellOf(north, south_) + 1;
+    columns_ = cellOf(east, west_) + 1;
+    // Counting sort: starts_ holds each cell's first entry in byCell_.
+    starts_.assign(static_cast<std::size_t>(rows_ * columns_) + 1, 0);
+    for (const TownPlace& place : places_) ++starts_[cellIndex(place.at) + 1];
+    for (std::size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
+    byCell_.resize(places_.size());
+    std::vector<std::uint32_t> filled(starts_.begin(), starts_.end() - 1);
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+      byCell_[filled[cellIndex(places_[i].at)]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  /// The index of the nearest place of at most `maxRank` within `reach` metres, or `noPlace`.
+  /// `cosine` is that of the latitude of `at`: distances are measured on the plane that
+  /// touches the sphere there, close enough over the reach of a town.
+  std::size_t nearest(Position at, double cosine, int maxRank, double reach) const {
+    if (places_.empty()) return noPlace;
+    const std::int64_t row = cellOf(at.lat, south_), column = cellOf(at.lon, west_);
+    // The narrower side of a cell here: east to west.
+    const double cellMetres = cellDegrees_ * cosine * metresPerDegree;
+    const int rings = static_cast<int>(reach / cellMetres) + 1;
+    std::size_t best = noPlace;
+    double bestDistance = reach;
+    for (int ring = 0; ring <= rings; ++ring) {
+      // Whatever lies in this ring of cells or beyond is farther than what was found.
+      if (best != noPlace && bestDistance <= (ring - 1) * cellMetres) break;
+      for (std::int64_t r = row - ring; r <= row + ring; ++r) {
+        if (r < 0 || r >= rows_) continue;
+        // Only the cells on the ring's edge: the inner ones were visited before.
+        const std::int64_t step = r == row - ring || r == row + ring ? 1 : 2 * ring;
+        for (std::int64_t c = column - ring; c <= column + ring; c += step) {
+          if (c < 0 || c >= columns_) continue;
+          const auto cell = static_cast<std::size_t>(r * columns_ + c);
+          for (std::uint32_t i = starts_[cell]; i < starts_[cell + 1]; ++i) {
+            const TownPlace& place = places_[byCell_[i]];
+            if (place.rank > maxRank) continue;
+            const double x = (place.at.lon - at.lon) * cosine, y = place.at.lat - at.lat;
+            const double d = std::sqrt(x * x + y * y) * metresPerDegree;
+            if (d < bestDistance || (d == bestDistance && best != noPlace && byCell_[i] < best)) {
+              bestDistance = d;
+              best = byCell_[i];
+            }
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  static constexpr double minimumCellDegrees = 0.05;
+  static constexpr double maximumCells = 4e6;
+
+  std::int64_t cellOf(double degrees, double origin) const {
+    return static_cast<std::int64_t>(std::floor(degrees / cellDegrees_) - origin);
+  }
+  std::size_t cellIndex(Position at) const {
+    return static_cast<std::size_t>(cellOf(at.lat, south_) * columns_ + cellOf(at.lon, west_));
+  }
+
+  const std::vector<TownPlace>& places_;
+  double cellDegrees_ = minimumCellDegrees;
+  double south_ = 0, west_ = 0;  // in cells
+  std::int64_t rows_ = 0, columns_ = 0;
+  std::vector<std::uint32_t> starts_;
+  std::vector<std::uint32_t> byCell_;
+};
+
+TownAssignment::TownAssignment(TextPool& pool, std::vector<TownPlace> places,
+                               std::vector<TownArea> areas, AreaIndex areaIndex)
+    : pool_(pool),
+      places_(std::move(places)),
+      areas_(std::move(areas)),
+      areaIndex_(std::move(areaIndex)),
+      grid_(std::make_unique<PlaceGrid>(places_)) {}
+
+TownAssignment::~TownAssignment() = default;
+
+void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position at) {
+  if (town == TextPool::empty) return;
+  lenders_.push_back(
+      {lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees), cellOf(at.lon, lenderCellDegrees)),
+       town, at});
+  lendersSorted_ = false;
+}
+
+std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t row,
+                                         std::int32_t column) {
+  // Rows and columns of cells this size span less than 16 bits each on the whole globe.
+  const auto part = [](std::int32_t index) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(index + 32768));
+  };
+  return std::uint64_t{streetKey} << 32 | part(row) << 16 | part(column);
+}
+
+std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) const {
+  const std::int32_t row = cellOf(at.lat, lenderCellDegrees);
+  const std::int32_t column = cellOf(at.lon, lenderCellDegrees);
+  const auto rows =
+      static_cast<std::int32_t>(std::ceil(sameStreetReach / metresPerDegree / lenderCellDegrees));
+  const double cosine = std::max(std::cos(at.lat * std::numbers::pi / 180), 0.01);
+  const auto columns = static_cast<std::int32_t>(
+      std::ceil(sameStreetReach / (metresPerDegree * cosine) / lenderCellDegrees));
+  const Lender* best = nullptr;
+  double reach = sameStreetReach;
+  for (std::int32_t r = row - rows; r <= row + rows; ++r) {
+    const auto byCell = [](const Lender& lender, std::uint64_t cell) { return lender.cell < cell; };
+    const auto end = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                      lenderCell(streetKey, r, column + columns) + 1, byCell);
+    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(),
+                                    lenderCell(streetKey, r, column - columns), byCell);
+         it != end; ++it) {
+      const double d = distanceMetres(at.lat, at.lon, it->at.lat, it->at.lon);
+      if (d < reach) {
+        reach = d;
+        best = &*it;
+      }
+    }
+  }
+  return best != nullptr ? best->town : TextPool::empty;
+}
+
+const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
+  if (town >= placeKeys_.size()) {
+    placeKeys_.resize(pool_.size());
+    placeKeyKnown_.resize(pool_.size());
+  }
+  if (!placeKeyKnown_[town]) {
+    placeKeys_[town] = placeKey(pool_.text(town));
+    placeKeyKnown_[town] = true;
+  }
+  return placeKeys_[town];
+}
+
+TownAssignment::Found TownAssignment::find(const Located& object) const {
+  const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
+  Found found{object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
+              object.hamlet,
+              grid_->nearest(object.at, cosine, townRank, townReach),
+              grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach),
+              {}};
+  areaIndex_.containing(object.at, found.areas);
+  return found;
+}
+
+std::uint32_t TownAssignment::shownTown(const Found& found) const {
+  if (found.town != TextPool::empty) return found.town;
+  for (const std::uint32_t area : found.areas) {
+    if (areas_[area].level == municipalityLevel) return areas_[area].name;
+  }
+  return found.municipality != noPlace ? places_[found.municipality].name : TextPool::empty;
+}
+
+std::string TownAssignment::townKeys(const Found& found, std::uint32_t shown) {
+  std::string keys = "|";
+  addKey(keys, placeKeyOf(shown));
+  if (found.hamlet != TextPool::empty) addKey(keys, placeKeyOf(found.hamlet));
+  for (const std::uint32_t area : found.areas) {
+    const TownArea& a = areas_[area];
+    if (a.level >= highestKeyedLevel && a.level <= lowestKeyedLevel) addKey(keys, a.key);
+  }
+  for (const std::size_t place : {found.municipality, found.near}) {
+    if (place == noPlace) continue;
+    addKey(keys, places_[place].key);
+    addKey(keys, places_[place].keyDe);
+  }
+  return keys;
+}
+
+std::uint32_t TownAssignment::fromAreas(const std::vector<std::uint32_t>& areas,
+                                        std::uint32_t TownArea::*field) const {
+  for (const std::uint32_t area : areas) {
+    if (areas_[area].*field != TextPool::empty) return areas_[area].*field;
+  }
+  return TextPool::empty;
+}
+
+std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
+  if (!lendersSorted_) {
+    // Stable: of lenders equally near, the first read wins.
+    std::stable_sort(lenders_.begin(), lenders_.end(),
+                     [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
+    lendersSorted_ = true;
+  }
+  static const std::size_t cores = usableCores();
+  std::vector<Assigned> assigned;
+  assigned.reserve(objects.size());
+  std::map<Found, Assigned> answers;
+  Assigned answer{};
+  // In slices, so that what is found for each object stays a few megabytes at any size.
+  std::vector<Found> found;
+  for (std::size_t from = 0; from < objects.size(); from += objectsPerSlice) {
+    const std::size_t size = std::min(objectsPerSlice, objects.size() - from);
+    found.assign(size, {});
+    const auto findAll = [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) found[i] = find(objects[from + i]);
+    };
+    const std::size_t threads = std::clamp<std::size_t>(size / minimumPerThread, 1, cores);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      workers.emplace_back(findAll, size * t / threads, size * (t + 1) / threads);
+    }
+    findAll(0, size / threads);
+    for (std::thread& worker : workers) worker.join();
+
+    // The same town, places and areas give the same answer; neighbours mostly share theirs.
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i == 0 || found[i] != found[i - 1]) {
+        if (const auto known = answers.find(found[i]); known != answers.end()) {
+          answer = known->second;
+        } else {
+          const std::uint32_t shown = shownTown(found[i]);
+          answer = {shown, pool_.id(townKeys(found[i], shown)),
+                    fromAreas(found[i].areas, &TownArea::country),
+                    fromAreas(found[i].areas, &TownArea::postcode)};
+          answers.emplace(found[i], answer);
+        }
+      }
+      // What the object carries itself outranks what its areas say.
+      const Located& object = objects[from + i];
+      Assigned own = answer;
+      if (object.country != TextPool::empty) own.country = object.country;
+      if (object.postcode != TextPool::empty) own.postcode = object.postcode;
+      assigned.push_back(own);
+    }
+  }
+  return assigned;
+}
+
+}  // namespace pelsund

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder/area_index.h"
+#include "builder/position.h"
+#include "builder/text_pool.h"
+
+namespace pelsund {
+
+/// A place node of an extract, as towns are taken from it.
+struct TownPlace {
+  std::uint32_t name;  // in the pool
+  std::string key;
+  std::string keyDe;
+  int rank;
+  Position at;
+};
+
+/// A boundary of an extract, as towns, countries and postcodes are taken from it; its rings
+/// are in the `AreaIndex` under the same number.
+struct TownArea {
+  std::uint32_t name = TextPool::empty;      // in the pool
+  std::string key;                           // of the name, as places are keyed
+  int level = 0;                             // admin_level; 0 for a postcode area
+  std::uint32_t country = TextPool::empty;   // ISO 3166-1 code of a level 2 area, upper case
+  std::uint32_t postcode = TextPool::empty;  // postcode key of a postcode area
+};
+
+/// Gives the objects of one extract their towns: an object's own town, else that of the
+/// nearest address of the same street within reach that has one, else its municipality
+/// (the administrative area of level 8 it lies in), else the nearest town-sized place; and
+/// the keys it is found by, which add the areas it lies in and the places around it. The
+/// country and postcode an object lacks come from the areas it lies in. The places, areas and
+/// lending addresses are put into grids once, so each object costs a few cell visits.
+class TownAssignment {
+ public:
+  /// The shown town, the keys ("|schaan|vaduz|"), the country and the postcode key of an
+  /// object, as numbers in the pool.
+  struct Assigned {
+    std::uint32_t town;
+    std::uint32_t keys;
+    std::uint32_t country;
+    std::uint32_t postcode;
+    bool operator==(const Assigned&) const = default;
+  };
+
+  /// `areas` are numbered as in `areaIndex`, which must be prepared.
+  TownAssignment(TextPool& pool, std::vector<TownPlace> places, std::vector<TownArea> areas,
+                 AreaIndex areaIndex);
+  ~TownAssignment();
+
+  /// An object to give a town: of the street keyed `streetKey`, at `at`, tagged with `town`,
+  /// `country`, `postcode` (a postcode key) and `hamlet` (addr:place), each possibly
+  /// `TextPool::empty`.
+  struct Located {
+    std::uint32_t streetKey;
+    std::uint32_t town;
+    Position at;
+    std::uint32_t country = TextPool::empty;
+    std::uint32_t postcode = TextPool::empty;
+    std::uint32_t hamlet = TextPool::empty;
+  };
+
+  /// An address of the street keyed `streetKey` tagged with `town`, to lend it to the
+  /// objects of the same street nearby that have none. Call before `assign`.
+  void lend(std::uint32_t streetKey, std::uint32_t town, Position at);
+
+  /// Forgets the addresses lent, for objects of other streets.
+  void forgetLenders() {
+    lenders_.clear();
+    lendersSorted_ = false;
+  }
+
+  /// The towns of `objects`, in their order.
+  std::vector<Assigned> assign(const std::vector<Located>& objects);
+
+ private:
+  class PlaceGrid;
+  // What decides an object's town, found for each object on its own, so in several threads.
+  struct Found {
+    std::uint32_t town;  // its own or lent
+    std::uint32_t hamlet;
+    std::size_t municipality;  // the nearest town-sized place
+    std::size_t near;          // the nearest place of any size
+    std::vector<std::uint32_t> areas;
+    auto operator<=>(const Found&) const = default;
+  };
+  Found find(const Located& object) const;
+  std::uint32_t shownTown(const Found& found) const;
+  std::string townKeys(const Found& found, std::uint32_t shown);
+  // The value `field` of the first of `areas` that has one.
+  std::uint32_t fromAreas(const std::vector<std::uint32_t>& areas,
+                          std::uint32_t TownArea::*field) const;
+  // A lending address, by its street key and cell in one number, for a cheap sort.
+  struct Lender {
+    std::uint64_t cell;
+    std::uint32_t town;
+    Position at;
+  };
+  static std::uint64_t lenderCell(std::uint32_t streetKey, std::int32_t row, std::int32_t column);
+  std::uint32_t lentTown(std::uint32_t streetKey, Position at) const;
+  const std::string& placeKeyOf(std::uint32_t town);
+
+  TextPool& pool_;
+  std::vector<TownPlace> places_;
+  std::vector<TownArea> areas_;
+  AreaIndex areaIndex_;
+  std::unique_ptr<PlaceGrid> grid_;
+  std::vector<Lender> lenders_;
+  bool lendersSorted_ = false;
+  std::vector<std::string> placeKeys_;  // by pool number; computed on first use
+  std::vector<bool> placeKeyKnown_;
+};
+
+}  // namespace pelsund
