@@ -15,8 +15,8 @@
 #include "index/address_numbers.h"
 #include "index/geo.h"
 #include "index/index_schema.h"
-#include "sources/candidate_ranking.h"
-#include "sources/town_rows.h"
+#include "matching/candidate_ranking.h"
+#include "matching/town_rows.h"
 
 namespace pelsund {
 namespace {
