@@ -429,6 +429,58 @@ TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {
   EXPECT_EQ(countRows(index(), "SELECT count(*) FROM addresses"), rows);
 }
 
+TEST_F(OsmIndexProgram, ReportsARegisterRowWithANulByteOnItsOwnLine) {
+  using namespace std::string_literals;
+  writeFile("nul.csv",
+            "LON,LAT,NUMBER,STREET,CITY\n"
+            "9.001,47.001,1,Kirch\0weg,Adorf\n"s  // line 2
+            "9.002,47.002,2,Kirchweg,Adorf\n"     // line 3: good, right after the NUL
+            "\0\0\n"s                             // line 4: a NUL first
+            "9.004,47.004,4,Kirchweg,Adorf\n");   // line 5
+  const Outcome outcome = run({"index", "--output", index(), (dir_ / "nul.csv").string()});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "pelsund: index: nul.csv:2: a NUL byte; row skipped\n"
+            "pelsund: index: nul.csv:4: a NUL byte; row skipped\n");
+  EXPECT_NE(outcome.output.find("2 addresses added, 0 already in the index, 2 rows skipped"),
+            std::string::npos)
+      << outcome.output;
+  for (const auto& [number, line] : {std::pair{"2", "3"}, std::pair{"4", "5"}}) {
+    const Outcome shown = run({"lookup", "Kirchweg", number, "Adorf"}, environment());
+    EXPECT_NE(shown.output.find("register, line "s + line + "\n"), std::string::npos)
+        << shown.output;
+  }
+}
+
+TEST_F(OsmIndexProgram, StopsARegisterThatDecompressesFarBeyondItsSize) {
+  const auto compress = [&](const std::string& name, const std::string& text) {
+    gzFile out = gzopen((dir_ / name).c_str(), "wb9");
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    return (dir_ / name).string();
+  };
+  // Rows as a register has them compress to about a seventh, and are read whole.
+  std::string rows = "LON,LAT,NUMBER,STREET,CITY\n";
+  for (int i = 1; rows.size() < (3u << 20); ++i) {
+    rows += "9." + std::to_string(1000000 + i) + ",47." + std::to_string(1000000 + i) + "," +
+            std::to_string(i) + ",Kirchweg,Adorf\n";
+  }
+  const std::string real = compress("real.csv.gz", rows);
+  ASSERT_LT(fs::file_size(real) * 100, rows.size() * 20);
+  const Outcome read = run({"index", "--output", index(), real});
+  ASSERT_EQ(read.exitStatus, 0) << read.errors;
+  const std::string before = contents(index());
+  // 64 MiB of line ends, about 1000 to 1: stopped once it has grown 100-fold.
+  const std::string bomb =
+      compress("bomb.csv.gz", rows.substr(0, 100) + std::string(64 << 20, '\n'));
+  const Outcome outcome = run({"index", "--output", index(), bomb});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.errors, "pelsund: index: cannot read " + bomb +
+                                ": it decompresses to more than 100 times its size, which no "
+                                "register does\n");
+  EXPECT_EQ(contents(index()), before);
+}
+
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
   fs::create_directory(dir_ / "bin");
   binary_ = (dir_ / "bin" / "pelsund").string();
