@@ -396,16 +396,16 @@ TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {
       "index", "--output", index(), fixtures + "/register.csv", villages, compressed};
   const Outcome outcome = run(arguments);
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
-  EXPECT_EQ(
-      outcome.errors,
-      "pelsund: index: register.csv:4: coordinates out of range; row skipped\n"
-      "pelsund: index: register.csv:5: no house number or street; row skipped\n"
-      "pelsund: index: register.csv:7: an unclosed quote; row skipped\n"
-      "pelsund: index: register.geojsonl.gz:2: no GeoJSON feature with a point; row skipped\n");
-  for (const char* line :
-       {"pelsund: register register.csv: 2 addresses added, 1 already in the "
-        "index, 3 rows skipped. Its licence and attribution are yours to state.",
-        "pelsund: register register.geojsonl.gz: 2 addresses added, 0 already"}) {
+  const std::string csv = "pelsund: index: " + fixtures + "/register.csv:";
+  EXPECT_EQ(outcome.errors, csv + "4: coordinates out of range; row skipped\n" + csv +
+                                "5: no house number or street; row skipped\n" + csv +
+                                "7: an unclosed quote; row skipped\n" + "pelsund: index: " +
+                                compressed + ":2: no GeoJSON feature with a point; row skipped\n");
+  for (const std::string& line :
+       {"pelsund: register " + fixtures +
+            "/register.csv: 2 addresses added, 1 already in the "
+            "index, 3 rows skipped. Its licence and attribution are yours to state.",
+        "pelsund: register " + compressed + ": 2 addresses added, 0 already"}) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
   }
   const std::int64_t rows = countRows(index(), "SELECT count(*) FROM addresses");
@@ -429,6 +429,27 @@ TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {
   EXPECT_EQ(countRows(index(), "SELECT count(*) FROM addresses"), rows);
 }
 
+// Registers of many regions share a file name: each keeps its rows, and one read again says
+// that it replaces its own.
+TEST_F(OsmIndexProgram, KeepsRegistersOfOneFileNameApart) {
+  for (const char* region : {"nw", "by"}) fs::create_directory(dir_ / region);
+  writeFile("nw/statewide.csv", "LON,LAT,NUMBER,STREET,CITY\n9.001,47.001,1,Kirchweg,Adorf\n");
+  writeFile("by/statewide.csv", "LON,LAT,NUMBER,STREET,CITY\n10.001,48.001,5,Ringstrasse,Bedorf\n");
+  const Outcome first = run({"index", "--output", index(), "nw/statewide.csv", "by/statewide.csv"});
+  ASSERT_EQ(first.exitStatus, 0) << first.errors;
+  EXPECT_EQ(first.output.find("in place of"), std::string::npos) << first.output;
+  const Outcome again = run({"index", "--output", index(), "nw/statewide.csv"});
+  ASSERT_EQ(again.exitStatus, 0) << again.errors;
+  EXPECT_NE(again.output.find("pelsund: register nw/statewide.csv: 1 addresses added, 0 already "
+                              "in the index, 0 rows skipped, in place of its rows indexed at 20"),
+            std::string::npos)
+      << again.output;
+  EXPECT_EQ(countRows(index(), "SELECT count(*) FROM extracts"), 2);
+  EXPECT_EQ(run({"Kirchweg 1, Adorf", "/q"}, environment()).answer, "200,8,47.001000,9.001000\r\n");
+  EXPECT_EQ(run({"Ringstrasse 5, Bedorf", "/q"}, environment()).answer,
+            "200,8,48.001000,10.001000\r\n");
+}
+
 TEST_F(OsmIndexProgram, ReportsARegisterRowWithANulByteOnItsOwnLine) {
   using namespace std::string_literals;
   writeFile("nul.csv",
@@ -437,7 +458,7 @@ TEST_F(OsmIndexProgram, ReportsARegisterRowWithANulByteOnItsOwnLine) {
             "9.002,47.002,2,Kirchweg,Adorf\n"     // line 3: good, right after the NUL
             "\0\0\n"s                             // line 4: a NUL first
             "9.004,47.004,4,Kirchweg,Adorf\n");   // line 5
-  const Outcome outcome = run({"index", "--output", index(), (dir_ / "nul.csv").string()});
+  const Outcome outcome = run({"index", "--output", index(), "nul.csv"});
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
   EXPECT_EQ(outcome.errors,
             "pelsund: index: nul.csv:2: a NUL byte; row skipped\n"
