@@ -60,11 +60,12 @@ std::optional<osmium::Location> NodeLocations::find(osmium::object_id_type id) c
   const auto step = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(block.first);
   if (step > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   const auto begin = nodes_.begin() + static_cast<std::ptrdiff_t>(block.begin);
-  const auto end = after == blocks_.end() ? nodes_.end()
-                                          : nodes_.begin() + static_cast<std::ptrdiff_t>(after->begin);
-  const auto found = std::lower_bound(
-      begin, end, static_cast<std::uint32_t>(step),
-      [](const Node& node, std::uint32_t wanted) { return node.step < wanted; });
+  const auto end = after == blocks_.end()
+                       ? nodes_.end()
+                       : nodes_.begin() + static_cast<std::ptrdiff_t>(after->begin);
+  const auto found =
+      std::lower_bound(begin, end, static_cast<std::uint32_t>(step),
+                       [](const Node& node, std::uint32_t wanted) { return node.step < wanted; });
   if (found == end || found->step != step) return std::nullopt;
   return found->location;
 }
