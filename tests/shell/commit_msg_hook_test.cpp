@@ -16,11 +16,14 @@ using testsupport::ProcessResult;
 using testsupport::runProcess;
 using testsupport::TempDir;
 
-const std::vector<std::string> gitEnvironment = {
-    "PATH=/usr/bin:/bin",           "HOME=/nonexistent",
-    "GIT_CONFIG_NOSYSTEM=1",        "GIT_AUTHOR_NAME=t",
-    "GIT_AUTHOR_EMAIL=t@example.org", "GIT_COMMITTER_NAME=t",
-    "GIT_COMMITTER_EMAIL=t@example.org", "LC_ALL=C.UTF-8"};
+const std::vector<std::string> gitEnvironment = {"PATH=/usr/bin:/bin",
+                                                 "HOME=/nonexistent",
+                                                 "GIT_CONFIG_NOSYSTEM=1",
+                                                 "GIT_AUTHOR_NAME=t",
+                                                 "GIT_AUTHOR_EMAIL=t@example.org",
+                                                 "GIT_COMMITTER_NAME=t",
+                                                 "GIT_COMMITTER_EMAIL=t@example.org",
+                                                 "LC_ALL=C.UTF-8"};
 
 ProcessResult git(const TempDir& repository, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "/usr/bin/git");
@@ -30,8 +33,8 @@ ProcessResult git(const TempDir& repository, std::vector<std::string> arguments)
 /// A repository whose hooks are the project's, with one commit, and `lines` new lines staged.
 void prepare(const TempDir& repository, int lines) {
   ASSERT_EQ(git(repository, {"init", "-q"}).exitStatus, 0);
-  ASSERT_EQ(git(repository, {"config", "core.hooksPath",
-                             std::string(TARVEK_SOURCE_DIR) + "/scripts/git-hooks"})
+  ASSERT_EQ(git(repository,
+                {"config", "core.hooksPath", std::string(TARVEK_SOURCE_DIR) + "/scripts/git-hooks"})
                 .exitStatus,
             0);
   repository.writeFile("first", "one\n");
@@ -66,8 +69,8 @@ TEST(CommitMessageHook, AcceptsOrRefusesEachSampleMessage) {
        ""},
       {"only comment lines below the subject", "Rewrite the reader\n\n# Please enter...\n", 30,
        false, "add a body"},
-      {"a body without the empty line", "Rewrite the reader\nIt read each byte twice.\n", 30,
-       false, "one empty line"},
+      {"a body without the empty line", "Rewrite the reader\nIt read each byte twice.\n", 30, false,
+       "one empty line"},
       {"a merge needs no body", "Merge branch 'main' into reader\n", 30, true, ""},
   };
   for (const MessageCase& c : cases) {
