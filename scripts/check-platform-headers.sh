@@ -13,11 +13,11 @@ posix+='|mqueue|ndbm|netdb|nl_types|poll|pthread|pty|pwd|regex|sched|search|sema
 posix+='|strings|stropts|syslog|tar|termios|trace|ulimit|unistd|utime|utmp|utmpx|wordexp)\.h'
 posix+='|(sys|arpa|net|netinet|linux|asm|bits)/[^>]*'
 
-# pelsund's files that make system calls themselves, by path under geocoder/src.
+# pelsund's files that make system calls themselves, by path under geocoder/src (a folder ends
+# in "/").
 pelsund_allowed=(
-  # The seams: replacing a file, private folders and files; the index build's file calls.
-  disk/file_replace.cpp
-  disk/private_files.cpp
+  # The seams: disk/ (replacing a file, private files, locks, links), the index build's file calls.
+  disk/
   builder/file_seam.cpp
   builder/spill_file.cpp
   # Libraries loaded at run time, only by the calls that need them.
@@ -55,7 +55,7 @@ if [ -n "$offending" ]; then
   status=1
 fi
 
-allowed_pattern=$(printf '^geocoder/src/%s:|' "${pelsund_allowed[@]}")
+allowed_pattern=$(printf '^geocoder/src/%s|' "${pelsund_allowed[@]/%.*/&:}")
 offending=$(includes geocoder/src | grep -vE "${allowed_pattern%|}" || true)
 if [ -n "$offending" ]; then
   echo "POSIX system headers in pelsund outside its seams and the list in $0:" >&2
