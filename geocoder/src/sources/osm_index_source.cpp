@@ -538,7 +538,7 @@ class Search {
 
   std::optional<Finding> atTown() {
     std::vector<std::string> phrases = query_.towns;
-    phrases.insert(phrases.end(), query_.clues.townPhrases.begin(), query_.clues.townPhrases.end());
+    phrases.insert(phrases.end(), query_.townPhrases.begin(), query_.townPhrases.end());
     for (const std::string& phrase : phrases) {
       Statement select(db_,
                        "SELECT osm_type, osm_id, name, rank, population, lat, lon FROM places "
