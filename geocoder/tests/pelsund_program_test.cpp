@@ -1,5 +1,8 @@
 // The protocol call of the pelsund binary over the gazetteer file and the world towns.
+#include <algorithm>
 #include <chrono>
+
+#include "address/address_query.h"
 
 #include "commands/command_table.h"
 #include "sources/geonames_towns.h"
@@ -64,6 +67,18 @@ TEST_F(PelsundProgram, UnreadableDataGivesFailureAnswerAndAReason) {
   const Outcome town = run({"Hauptstr. 1, Berlin", "/q"}, {"PELSUND_GAZETTEER=missing.tsv"});
   EXPECT_EQ(town.answer, "200,4,52.524370,13.410530\r\n");
   EXPECT_NE(town.errors.find("missing.tsv"), std::string::npos) << town.errors;
+}
+
+TEST_F(PelsundProgram, AnAddressOverItsLongestIsAFailureWithOneLine) {
+  std::string words;
+  while (words.size() <= longestAddress) words += "Hauptstrasse ";
+  const Outcome outcome = run({words, "/q"});
+  EXPECT_EQ(outcome.answer, "500,0,0,0\r\n");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("longer than the 1024"), std::string::npos) << outcome.errors;
+  // At the longest, it is read and answered.
+  EXPECT_EQ(run({words.substr(0, longestAddress), "/q"}).answer, "602,0,0,0\r\n");
 }
 
 // The demo dossier is meant to show every outcome in one run; this keeps it that way.
