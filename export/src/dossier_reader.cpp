@@ -46,6 +46,7 @@ class RecordBuilder {
   RecordBuilder(const std::string& path, const RecordKeys& keys, Transcoding transcoding)
       : path_(path),
         transcoding_(transcoding),
+        keysHeld_(!keys.description.empty()),
         name_(keys.description),
         address_(keys.address),
         geocodedAddress_(keys.geocodedAddress) {}
@@ -55,6 +56,8 @@ class RecordBuilder {
     const std::size_t colon = firstColonBlank(trimmed);
     if (colon == std::string_view::npos || colon == 0) return;  // no key: a comment, say
     if (record_.firstLine == 0) record_.firstLine = lineNumber;
+    if (!keysHeld_.complete())
+      keysHeld_.note(trimmed, address_.carriedBy(line), name_.carriedBy(line));
     bool ownPlace = false;
     const auto capture = [&](const KeyText& key, auto&& store) {
       if (key.carriedBy(line)) {
@@ -87,6 +90,8 @@ class RecordBuilder {
     record_ = ExportRecord();
     captured_ = Captured();
   }
+
+  const KeysHeld& keysHeld() const noexcept { return keysHeld_; }
 
  private:
   /// The values of the keys with a place of their own, as the record's lines give them.
@@ -165,6 +170,7 @@ class RecordBuilder {
 
   const std::string& path_;
   Transcoding transcoding_;
+  KeysHeld keysHeld_;
   KeyText name_;
   KeyText address_;
   KeyText geocodedAddress_;
@@ -205,24 +211,30 @@ void forEachLine(const std::string& path,
 
 Encoding dossierEncoding(const std::string& path, InputEncoding asked) {
   if (asked == InputEncoding::cp437) return Encoding::cp437;
-  if (asked == InputEncoding::utf8) return Encoding::utf8;
   bool multiByte = false;
-  bool valid = true;
-  const auto judge = [&](std::string_view text) {
+  std::size_t firstInvalid = 0;
+  const auto judge = [&](std::string_view text, std::size_t number) {
     const Utf8Verdict verdict = judgeUtf8(text);
-    valid = valid && verdict != Utf8Verdict::notUtf8;
+    if (verdict == Utf8Verdict::notUtf8 && firstInvalid == 0) firstInvalid = number;
     multiByte = multiByte || verdict == Utf8Verdict::utf8;
   };
   forEachLine(path,
               [&](std::string_view line, std::size_t number, std::string_view separator, bool) {
-                if (number == 2) judge(separator);
-                if (valid) judge(line);
+                if (number == 2) judge(separator, 1);
+                if (firstInvalid == 0) judge(line, number);
               });
-  return valid && multiByte ? Encoding::utf8 : Encoding::cp437;
+  if (asked == InputEncoding::utf8 && firstInvalid != 0) {
+    // Read on, its umlauts would be written as U+FFFD: the records' text lost in every output.
+    throw ExportError(path + ":" + std::to_string(firstInvalid) +
+                      ": the line is not UTF-8, as --input-encoding utf-8 would have it; "
+                      "nothing written (without the option the dossier is read as CP437)");
+  }
+  return asked == InputEncoding::utf8 || (firstInvalid == 0 && multiByte) ? Encoding::utf8
+                                                                          : Encoding::cp437;
 }
 
-void readDossier(const std::string& path, const RecordKeys& keys, Transcoding transcoding,
-                 RecordSink& sink) {
+KeysHeld readDossier(const std::string& path, const RecordKeys& keys, Transcoding transcoding,
+                     RecordSink& sink) {
   RecordBuilder builder(path, keys, transcoding);
   forEachLine(
       path, [&](std::string_view line, std::size_t number, std::string_view separator, bool atEnd) {
@@ -231,6 +243,7 @@ void readDossier(const std::string& path, const RecordKeys& keys, Transcoding tr
         if (role.inRecord) builder.take(trimmed, number);
         if (role.endsRecord) builder.finish(sink);
       });
+  return builder.keysHeld();
 }
 
 }  // namespace tarvek::exporter

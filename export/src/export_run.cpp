@@ -7,7 +7,9 @@
 #include "output_target.h"
 #include "record_writer.h"
 #include "survey.h"
+#include "text/cp437.h"
 #include "text/text.h"
+#include "utf8_text.h"
 
 namespace tarvek::exporter {
 namespace {
@@ -28,6 +30,27 @@ class WritingSink : public RecordSink {
   RecordWriter& writer_;
   bool unplacedToo_;
 };
+
+/// The line that says which of the keys looked for no record holds, and the keys the records
+/// do hold; empty when both were held or the dossier has no record.
+std::string missingKeyNote(const ExportOptions& options, const KeysHeld& keys,
+                           Encoding dossierEncoding) {
+  if (keys.complete() || keys.keysSeen().empty()) return {};
+  std::string missing;
+  if (!keys.addressHeld()) {
+    missing = "key \"" + escapeControlBytes(options.column) + "\" (--column)";
+  }
+  if (!keys.descriptionHeld()) {
+    missing += (missing.empty() ? "key \"" : " nor the key \"") + escapeControlBytes(options.name) +
+               "\" (--name)";
+  }
+  std::string held;
+  for (const Text& key : keys.keysSeen()) held += (held.empty() ? "" : ", ") + key;
+  return options.dossier + ": no record holds the " + missing +
+         " (keys match without regard to case); the records' keys include " +
+         escapeControlBytes(dossierEncoding == Encoding::cp437 ? cp437ToUtf8(held)
+                                                               : validUtf8(held));
+}
 
 std::string_view whereUnplacedGo(const ExportOptions& options) {
   if (options.format == Format::html) return "listed beside the map";
@@ -60,7 +83,7 @@ void runExport(const ExportOptions& options, std::ostream& diagnostics) {
                       "dossier only (--input-encoding cp437 reads it as CP437)");
   }
   Survey survey(options.dossier, diagnostics);
-  readDossier(options.dossier, keys, transcoding, survey);
+  const KeysHeld keysHeld = readDossier(options.dossier, keys, transcoding, survey);
 
   OutputTarget target(options.output);
   const auto writer = makeRecordWriter(options, survey, target.stream());
@@ -73,6 +96,10 @@ void runExport(const ExportOptions& options, std::ostream& diagnostics) {
   if (survey.withoutPosition() > 0) {
     diagnostics << "tarvek-export: " << survey.withPosition() << " records with a position, "
                 << survey.withoutPosition() << " without (" << whereUnplacedGo(options) << ")\n";
+  }
+  if (const std::string note = missingKeyNote(options, keysHeld, transcoding.dossier);
+      !note.empty()) {
+    diagnostics << "tarvek-export: " << note << "\n";
   }
 }
 

@@ -157,12 +157,15 @@ TEST(ExportEncoding, AnInputEncodingGivenOverridesWhatTheBytesSuggest) {
   EXPECT_EQ(json::parse(asCp437.out)["features"][0]["properties"]["name"],
             "Ottmar B\u251c\u255dchel");
 
-  // CP437 bytes forced through as UTF-8 become U+FFFD, so the output stays valid UTF-8.
+  // CP437 bytes forced through as UTF-8 would lose every umlaut: refused, the line named.
   dir.writeFile("tarvek.out", umlautDossier("\x81", "\x8E", "\x84"));
-  const auto asUtf8 = runExport(dir, {"--input-encoding", "utf-8", "--format", "kml"});
-  ASSERT_EQ(asUtf8.exitStatus, 0) << asUtf8.err;
-  EXPECT_NE(judgeUtf8(asUtf8.out), Utf8Verdict::notUtf8);
-  EXPECT_NE(asUtf8.out.find("Ottmar B\uFFFDchel"), std::string::npos);
+  const auto asUtf8 =
+      runExport(dir, {"--input-encoding", "utf-8", "--format", "kml", "-o", "p.kml"});
+  EXPECT_EQ(asUtf8.exitStatus, 1);
+  EXPECT_EQ(asUtf8.err,
+            "tarvek-export: tarvek.out:2: the line is not UTF-8, as --input-encoding utf-8 would "
+            "have it; nothing written (without the option the dossier is read as CP437)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "p.kml"));
 
   // A UTF-8 dossier has no CP437 form to be written in.
   dir.writeFile("tarvek.out", umlautDossier("\xC3\xBC", "\xC3\x84", "\xC3\xA4"));

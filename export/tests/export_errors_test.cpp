@@ -184,5 +184,40 @@ TEST(ExportErrors, AMalformedRecordIsSkippedWithANoteAndTheRestExported) {
   EXPECT_TRUE(features[0]["properties"]["accuracy"].is_null());
 }
 
+TEST(ExportErrors, AKeyNoRecordHoldsIsNamedBesideTheKeysTheRecordsHold) {
+  // Geocoded as "tarvek Stra\xE1e Firma": the position is for the key the records hold.
+  const std::string dossier =
+      "----\r\nFirma: Gr\x81nbau\r\nStra\xE1"
+      "e: Markt 1, Weimar\r\nGeoGenauigkeit: 9\r\n"
+      "GeoBreite: 50.98\r\nGeoLaenge: 11.33\r\nGeostra\xE1"
+      "e: Markt 1, Weimar\r\n----\r\n";
+  const std::string held =
+      "; the records' keys include Firma, Stra\u00dfe, GeoGenauigkeit, "
+      "GeoBreite, GeoLaenge\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string missing;  // empty: both keys held
+  } cases[] = {
+      {{}, "key \"Adresse\" (--column) nor the key \"Name\" (--name)"},
+      {{"--column",
+        "STRA\xE1"
+        "E",
+        "--name", "firma"},
+       ""},
+      {{"--name", "Firma"}, "key \"Adresse\" (--column)"},
+      {{"--column", "Anschrift", "--name", ""}, "key \"Anschrift\" (--column)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    TempDir dir;
+    dir.writeFile("tarvek.out", dossier);
+    const auto result = runExport(dir, c.arguments);
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string note = "tarvek-export: tarvek.out: no record holds the " + c.missing +
+                             " (keys match without regard to case)" + held;
+    EXPECT_EQ(result.err.ends_with(note), !c.missing.empty()) << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace tarvek::exporter::testing

@@ -39,6 +39,9 @@ TEST(Completion, EachCommandOffersWhatItsCommandLineTakesAtTheCursor) {
                 "----\r\nName: A\r\nAdresse: Markt 1\r\nKategorie: Kunde\r\nGeoGenauigkeit: 9\r\n"
                 "GeoBreite: 47.1\r\nGeoLaenge: 9.5\r\nGeoadresse: Markt 1\r\n----\r\n"
                 "  telefon: 1\r\n----\r\n");
+  dir.writeFile("tarvek.out",
+                "----\r\nFirma: A\r\nAnschrift: Markt 1\r\nGeoGenauigkeit: 9\r\nGeoBreite: 47.1\r\n"
+                "GeoLaenge: 9.5\r\nGeoanschrift: Markt 1\r\n----\r\n");
   dir.writeFile("li.osm.pbf", "");
   dir.writeFile("notes.txt", "");
   const std::string path =
@@ -49,6 +52,8 @@ TEST(Completion, EachCommandOffersWhatItsCommandLineTakesAtTheCursor) {
            {{"--a"}, "--addresses\n"},
            {{""}, "Adresse\nKategorie\nName\ntelefon\n"},
            {{"Adresse", "N"}, "Name\n"},
+           {{"a"}, "Adresse\n"},  // keys match whatever their case
+           {{"T"}, "telefon\n"},
            {{"Adresse", "Name", ""}, "\n"},
            {{"--addresses", "K"}, "Kategorie\n"},
            {{"--addresses", "Adresse", ""}, "\n"},
@@ -71,6 +76,8 @@ TEST(Completion, EachCommandOffersWhatItsCommandLineTakesAtTheCursor) {
            {{"--no"}, "--no-formula-guard\n"},
            {{"--basemap", ""}, "li.osm.pbf\n"},
            {{"-o", "n"}, "notes.txt\n"},
+           {{"--column", ""}, "Anschrift\nFirma\n"},
+           {{"--format", "csv", "tarvek.ein", "--name", "k"}, "Kategorie\n"},
        }},
   };
   for (const auto& [command, cases] : commands) {

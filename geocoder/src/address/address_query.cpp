@@ -10,6 +10,7 @@
 #include "address/normalise.h"
 #include "address/postcode_rules.h"
 #include "data_error.h"
+#include "protocol/request.h"
 
 namespace pelsund {
 namespace {
@@ -597,9 +598,9 @@ class Reader {
 }  // namespace
 
 AddressQuery parseAddressQuery(std::string_view address) {
-  if (address.size() > longestAddress) {
+  if (address.size() > maxAddressBytes) {
     throw DataError("an address of " + std::to_string(address.size()) +
-                    " bytes is longer than the " + std::to_string(longestAddress) +
+                    " bytes is longer than the " + std::to_string(maxAddressBytes) +
                     " that are read");
   }
   AddressQuery query;

@@ -68,10 +68,6 @@ struct StreetReading {
   int penalty = 0;
 };
 
-/// The longest address that is read, in bytes: far above any real one, and it bounds what a
-/// lookup reads and keeps.
-inline constexpr std::size_t longestAddress = 1024;
-
 /// An address read once for every source: decoded, folded and divided into tokens once, each
 /// token classified once. It accepts the forms of an address book: "Street Number, Postcode
 /// Town", "Street Number, Town", the town first, no commas, a country name before or after, a
@@ -112,7 +108,8 @@ struct AddressQuery {
 };
 
 /// `address` read into its parts. Throws `DataError` for an address longer than
-/// `longestAddress` and when the libraries that fold letters cannot be loaded.
+/// `maxAddressBytes` (protocol/request.h) and when the libraries that fold letters cannot be
+/// loaded.
 AddressQuery parseAddressQuery(std::string_view address);
 
 }  // namespace pelsund

@@ -14,11 +14,10 @@ struct PostcodeRule {
 };
 
 // The countries whose postcodes are one number of 4 or 5 digits.
-constexpr std::array<PostcodeRule, 20> rules = {{{"AT", 4}, {"BE", 4}, {"BG", 4}, {"CH", 4},
-                                                 {"DE", 5}, {"DK", 4}, {"EE", 5}, {"ES", 5},
-                                                 {"FI", 5}, {"FR", 5}, {"HR", 5}, {"HU", 4},
-                                                 {"IT", 5}, {"LI", 4}, {"LU", 4}, {"MC", 5},
-                                                 {"NL", 4}, {"NO", 4}, {"SI", 4}, {"US", 5}}};
+constexpr std::array<PostcodeRule, 20> rules = {
+    {{"AT", 4}, {"BE", 4}, {"BG", 4}, {"CH", 4}, {"DE", 5}, {"DK", 4}, {"EE", 5},
+     {"ES", 5}, {"FI", 5}, {"FR", 5}, {"HR", 5}, {"HU", 4}, {"IT", 5}, {"LI", 4},
+     {"LU", 4}, {"MC", 5}, {"NL", 4}, {"NO", 4}, {"SI", 4}, {"US", 5}}};
 
 const PostcodeRule* ruleOf(std::string_view country) {
   const auto rule = std::find_if(rules.begin(), rules.end(),

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "builder/register_reader.h"
 #include "builder/town_seeks.h"
@@ -26,7 +27,17 @@ namespace fs = std::filesystem;
 // The tables that hold rows of an extract, in the column "extract".
 constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes", "pois"};
 
-std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+// What an extract is known by in the index. An OpenStreetMap extract by its file name, so that a
+// newer download of a region replaces the older wherever it lies; a register by its whole path,
+// since registers of many regions share a file name ("statewide.csv").
+std::string extractKey(const std::string& path) {
+  if (!isRegisterFile(path)) return fileName(path);
+  std::error_code error;
+  const fs::path whole = fs::weakly_canonical(fs::absolute(path, error), error);
+  return error ? fs::absolute(path).lexically_normal().string() : whole.string();
+}
 
 std::string nowText() {
   const std::time_t now = std::time(nullptr);
@@ -41,9 +52,11 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-// Copies from the index at `old` every extract that is not about to be read again.
-void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
-                       const std::vector<std::string>& extracts) {
+// Copies from the index at `old` every extract that is not about to be read again. Returns
+// when those about to be read again were indexed before, by their key.
+std::map<std::string, std::string> keepOtherExtracts(Database& db, const std::string& old,
+                                                     const char* vfs,
+                                                     const std::vector<std::string>& extracts) {
   try {
     Database existing(old, SQLITE_OPEN_READONLY, vfs);
     checkIndexVersions(existing);
@@ -55,10 +68,17 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
   }
   std::string renewed;
   for (const std::string& path : extracts) {
-    renewed += (renewed.empty() ? "" : ", ") + quoted(extractName(path));
+    renewed += (renewed.empty() ? "" : ", ") + quoted(extractKey(path));
   }
   TownSeeks seeks(db);
   db.execute("ATTACH DATABASE " + quoted(old) + " AS old");
+  std::map<std::string, std::string> replaced;
+  {
+    const std::string sql =
+        "SELECT name, indexed_at FROM old.extracts WHERE name IN (" + renewed + ")";
+    Statement before(db, sql.c_str());
+    while (before.step()) replaced.emplace(before.text(0), before.text(1));
+  }
   db.execute("INSERT INTO extracts SELECT * FROM old.extracts WHERE name NOT IN (" + renewed + ")");
   for (const char* table : extractTables) {
     db.execute(std::string("INSERT INTO ") + table + " SELECT * FROM old." + table +
@@ -71,11 +91,12 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
   db.execute("DETACH DATABASE old");
   // The rows kept have new rowids, so their seek rows are made anew.
   seeks.add();
+  return replaced;
 }
 
 std::int64_t addExtract(Database& db, const std::string& path) {
   Statement insert(db, "INSERT INTO extracts(name, indexed_at) VALUES (?, ?)");
-  insert.bind(1, std::string_view(extractName(path))).bind(2, std::string_view(nowText())).run();
+  insert.bind(1, std::string_view(extractKey(path))).bind(2, std::string_view(nowText())).run();
   return sqlite3_last_insert_rowid(db.handle());
 }
 
@@ -105,7 +126,8 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
       "PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
   createIndexSchema(db);
   // Before the transaction: a database cannot be attached inside one.
-  if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);
+  std::map<std::string, std::string> replaced;
+  if (fs::exists(output)) replaced = keepOtherExtracts(db, output, vfs, extracts);
   db.execute("BEGIN");
   // The registers last, so that they add only what the OpenStreetMap data lacks.
   std::vector<std::string> ordered(extracts);
@@ -114,15 +136,17 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   for (const std::string& path : ordered) {
     const std::int64_t extract = addExtract(db, path);
     IndexWriter writer(db, extract, limits);
-    const std::string name = extractName(path);
+    const std::string name = fileName(path);
     const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
     };
     if (isRegisterFile(path)) {
-      RegisterSummary read{name, {}, 0};
+      RegisterSummary read{path, {}, 0, {}};
+      const auto before = replaced.find(extractKey(path));
+      if (before != replaced.end()) read.replaced = before->second;
       read.skipped =
           readRegister(path, writer, shown, [&](std::uint64_t line, const std::string& why) {
-            if (skipped) skipped(name, line, why);
+            if (skipped) skipped(path, line, why);
           });
       // The rows it is compared with are found by their street, postcode and town.
       createSearchIndexes(db);

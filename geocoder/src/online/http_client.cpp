@@ -1,6 +1,8 @@
 #include "online/http_client.h"
 
 #include <algorithm>
+#include <cctype>
+#include <memory>
 #include <thread>
 
 #include "online/curl_library.h"
@@ -46,6 +48,66 @@ bool worthRetrying(CURLcode code, long status) {
   }
 }
 
+bool isRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A URL as libcurl's URL API holds it.
+using ParsedUrl = std::unique_ptr<CURLU, void (*)(CURLU*)>;
+
+ParsedUrl parsedUrl(const CurlLibrary& lib, const std::string& url) {
+  ParsedUrl parsed(lib.urlInit(), lib.urlCleanup);
+  if (parsed && lib.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    parsed.reset();
+  }
+  return parsed;
+}
+
+// One part of a parsed URL, empty when it has none; the scheme and host in lower case.
+std::string urlPart(const CurlLibrary& lib, const CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (lib.urlGet(url, part, &text, 0) != CURLUE_OK || text == nullptr) return {};
+  std::string value(text);
+  lib.free(text);
+  if (part == CURLUPART_SCHEME || part == CURLUPART_HOST) {
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!value.empty() && value.back() == '.') value.pop_back();
+  }
+  return value;
+}
+
+// The URL to follow a redirect from `from` to `to` with, the userinfo of `from` kept; empty,
+// with `refusal` saying why, when it leads to another host or from https back to http.
+std::string redirectTarget(const CurlLibrary& lib, const std::string& from, const std::string& to,
+                           std::string& refusal) {
+  const ParsedUrl origin = parsedUrl(lib, from);
+  ParsedUrl target = parsedUrl(lib, to);
+  if (!origin || !target) {
+    refusal = "redirected to a URL that cannot be read";
+    return {};
+  }
+  const std::string scheme = urlPart(lib, target.get(), CURLUPART_SCHEME);
+  const std::string originScheme = urlPart(lib, origin.get(), CURLUPART_SCHEME);
+  const std::string host = urlPart(lib, target.get(), CURLUPART_HOST);
+  // Another port is another server, unless the move is the one from http to https.
+  const bool upgrade = originScheme == "http" && scheme == "https";
+  if (host != urlPart(lib, origin.get(), CURLUPART_HOST) ||
+      (!upgrade &&
+       urlPart(lib, target.get(), CURLUPART_PORT) != urlPart(lib, origin.get(), CURLUPART_PORT))) {
+    refusal = "redirected to another host (" + host + "), which is not followed";
+    return {};
+  }
+  if (scheme != originScheme && !upgrade) {
+    refusal = "redirected from " + originScheme + " to " + scheme + ", which is not followed";
+    return {};
+  }
+  for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD}) {
+    const std::string value = urlPart(lib, origin.get(), part);
+    if (!value.empty()) lib.urlSet(target.get(), part, value.c_str(), 0);
+  }
+  return urlPart(lib, target.get(), CURLUPART_URL);
+}
+
 long milliseconds(Clock::duration d) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }
@@ -85,6 +147,8 @@ struct HttpClient::Attempt {
   CURLcode code = CURLE_OK;
   /// Seconds, negative when the server asked for none.
   curl_off_t retryAfter = -1;
+  /// Where a redirect leads, empty for any other answer.
+  std::string redirect;
 };
 
 HttpClient::Attempt HttpClient::attempt(const std::string& url, const HttpSettings& settings,
@@ -100,6 +164,8 @@ HttpClient::Attempt HttpClient::attempt(const std::string& url, const HttpSettin
   lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
   lib.easySetopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
+  // Every encoding libcurl can undo; the body limit counts the decoded bytes.
+  lib.easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   lib.easySetopt(curl, CURLOPT_HTTPHEADER, handle_->headersOf(settings));
   lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                  std::max(1L, std::min(milliseconds(settings.connectTimeout), milliseconds(left))));
@@ -117,6 +183,12 @@ HttpClient::Attempt HttpClient::attempt(const std::string& url, const HttpSettin
   } else if (result.code == CURLE_OK) {
     lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     lib.easyGetinfo(curl, CURLINFO_RETRY_AFTER, &result.retryAfter);
+    char* location = nullptr;
+    if (isRedirect(reply.status) &&
+        lib.easyGetinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location != nullptr) {
+      result.redirect = location;
+    }
     reply.failure = reply.status >= 200 && reply.status < 300
                         ? ""
                         : "HTTP status " + std::to_string(reply.status);
@@ -135,7 +207,9 @@ HttpReply HttpClient::get(const std::string& url, const HttpSettings& settings,
   }
   auto deadline = Clock::now() + settings.totalTimeout;
   auto backoff = settings.firstRetryDelay;
-  for (int retry = 0;; ++retry) {
+  std::string target = url;
+  int redirects = 0;
+  for (int retry = 0;;) {
     if (beforeAttempt) {
       // The wait for a turn is not the server's time.
       const auto waitStart = Clock::now();
@@ -147,7 +221,22 @@ HttpReply HttpClient::get(const std::string& url, const HttpSettings& settings,
       if (reply.failure.empty()) reply.failure = "no time left for a request";
       return reply;
     }
-    const Attempt tried = attempt(url, settings, left, reply);
+    const Attempt tried = attempt(target, settings, left, reply);
+    if (!tried.redirect.empty()) {
+      if (redirects == httpRedirects) {
+        reply.failure += " (more than " + std::to_string(httpRedirects) + " redirects)";
+        return reply;
+      }
+      std::string refusal;
+      target = redirectTarget(handle_->library, target, tried.redirect, refusal);
+      if (target.empty()) {
+        reply.failure += ": " + refusal;
+        return reply;
+      }
+      // A redirect is no retry: it waits for its turn but not for a backoff.
+      ++redirects;
+      continue;
+    }
     if (reply.failure.empty() || retry == httpRetries || !worthRetrying(tried.code, reply.status)) {
       return reply;
     }
@@ -158,6 +247,7 @@ HttpReply HttpClient::get(const std::string& url, const HttpSettings& settings,
     }
     std::this_thread::sleep_for(wait);
     backoff *= 2;
+    ++retry;
   }
 }
 

@@ -28,8 +28,13 @@ struct HttpSettings {
 /// Retries after the first attempt, on connection errors, 429 and 5xx.
 inline constexpr int httpRetries = 3;
 
-/// The largest answer body taken: far above any real geocoding answer, and small enough that
-/// an endless body from a hostile server costs little memory. A larger one fails the call.
+/// Redirects followed in one call, each to the host of the URL asked (http to https too, never
+/// back); one to another host fails the call, so that no credential leaves for another server.
+inline constexpr int httpRedirects = 3;
+
+/// The largest answer body taken, counted after a gzip or deflate encoding is undone: far above
+/// any real geocoding answer, and small enough that an endless or highly compressed body from a
+/// hostile server costs little memory. A larger one fails the call.
 inline constexpr std::size_t httpBodyLimit = 4 << 20;
 
 /// The longest wait that a server's Retry-After can ask for; longer ones are taken as this.
@@ -63,15 +68,17 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// Gets `url` (http or https, checked against the system's CA certificates), retrying as
-  /// `HttpSettings` says. A body over `httpBodyLimit` fails the call. Never throws for what
-  /// the network or the server does.
+  /// `HttpSettings` says and following redirects as `httpRedirects` says; a compressed body is
+  /// decoded. A body over `httpBodyLimit` fails the call. Never throws for what the network or
+  /// the server does.
   HttpReply get(const std::string& url, const HttpSettings& settings,
                 const BeforeAttempt& beforeAttempt = {});
 
  private:
   struct Handle;
   struct Attempt;
-  /// One request, with `left` to take at most; its body goes to `reply`.
+  /// One request, with `left` to take at most; its body goes to `reply`, a redirect's target to
+  /// the attempt.
   Attempt attempt(const std::string& url, const HttpSettings& settings,
                   std::chrono::steady_clock::duration left, HttpReply& reply);
   std::unique_ptr<Handle> handle_;

@@ -12,6 +12,7 @@
 #include "address/keys.h"
 #include "address/normalise.h"
 #include "data_error.h"
+#include "protocol/request.h"
 
 namespace pelsund {
 namespace {
@@ -170,12 +171,12 @@ TEST(AddressQuery, RanksTheReadingsByTheirPenalty) {
 }
 
 TEST(AddressQuery, RefusesAnAddressOverItsLengthAndStaysLinearBelowIt) {
-  EXPECT_THROW(parseAddressQuery(std::string(longestAddress + 1, 'a')), DataError);
+  EXPECT_THROW(parseAddressQuery(std::string(maxAddressBytes + 1, 'a')), DataError);
   // Words of two letters, all different, up to the longest address: what the analysis keeps
   // grows with their number, not with a power of it.
   std::string address;
-  for (char a = 'a'; a <= 'z' && address.size() + 3 <= longestAddress; ++a) {
-    for (char b = 'a'; b <= 'z' && address.size() + 3 <= longestAddress; ++b) {
+  for (char a = 'a'; a <= 'z' && address.size() + 3 <= maxAddressBytes; ++a) {
+    for (char b = 'a'; b <= 'z' && address.size() + 3 <= maxAddressBytes; ++b) {
       address += {a, b, ' '};
     }
   }
@@ -187,7 +188,7 @@ TEST(AddressQuery, RefusesAnAddressOverItsLengthAndStaysLinearBelowIt) {
     bytes += reading.street.size();
     for (const std::string& town : reading.towns) bytes += town.size();
   }
-  EXPECT_LT(bytes, 64 * longestAddress);
+  EXPECT_LT(bytes, 64 * maxAddressBytes);
 }
 
 TEST(AddressQuery, OffersTheTownInFrontOfTheStreetWhenNothingElseNamesIt) {

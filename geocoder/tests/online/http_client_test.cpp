@@ -1,8 +1,9 @@
-// The HTTP client against the stand-in server: what it retries, how long it waits, and that
-// the total timeout bounds every call.
+// The HTTP client against the stand-in server: what it retries, how long it waits, that the
+// total timeout bounds every call, compressed bodies and redirects.
 #include "online/http_client.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <limits>
@@ -130,6 +131,119 @@ TEST(HttpClient, NamesItselfAndWaitsForEveryAttemptsTurn) {
   client.get(server.url(), quickSettings(), [&] { ++turns; });
   EXPECT_EQ(turns, 2);
   EXPECT_EQ(server.requests().at(0).userAgent, "pelsund/test (me@example.org)");
+}
+
+// `text` compressed as Content-Encoding names it: "gzip", or "deflate" (a zlib stream).
+std::string compressed(const std::string& text, const std::string& encoding) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9,
+               Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+TEST(HttpClient, DecodesCompressedBodiesAndLimitsTheirDecodedSize) {
+  const std::string answer = R"([{"lat":"47.1410019","lon":"9.5209154"}])";
+  // 5 MB of blanks packs into a few kilobytes: the limit holds on what they unpack to.
+  const std::string bomb = "[" + std::string(5 << 20, ' ') + "]";
+  const struct {
+    std::string encoding;
+    std::string body;
+    bool taken;
+  } cases[] = {
+      {"gzip", answer, true},
+      {"deflate", answer, true},
+      {"gzip", bomb, false},
+  };
+  for (const auto& c : cases) {
+    StandInReply sent{200, compressed(c.body, c.encoding)};
+    ASSERT_LT(sent.body.size(), 64u << 10);
+    sent.headers = {{"Content-Encoding", c.encoding}};
+    // A type the server leaves alone, so that the body goes out as compressed here.
+    sent.contentType = "application/json; charset=utf-8";
+    StandInServer server([&](const ArrivedRequest&) { return sent; });
+    HttpClient client;
+    const HttpReply reply = client.get(server.url(), quickSettings());
+    if (c.taken) {
+      EXPECT_EQ(reply.failure, "") << c.encoding;
+      EXPECT_EQ(reply.body, c.body) << c.encoding;
+    } else {
+      EXPECT_EQ(reply.failure, "the answer is larger than 4 MB") << c.encoding;
+      EXPECT_TRUE(reply.body.empty());
+    }
+  }
+}
+
+TEST(HttpClient, FollowsRedirectsOnlyToTheSameHostAndAtMostThreeTimes) {
+  // Each request to /hops/N is sent on to /hops/N-1, /hops/0 answers; "/away" redirects to
+  // what the test puts in `away`.
+  std::string away;
+  StandInServer server([&](const ArrivedRequest& request) {
+    if (request.path == "/away")
+      return StandInReply{302, "", {}, 0, {}, false, {{"Location", away}}};
+    const int hops = std::stoi(request.path.substr(request.path.rfind('/') + 1));
+    if (hops == 0) return StandInReply{200, "[]"};
+    return StandInReply{
+        301, "", {}, 0, {}, false, {{"Location", "/hops/" + std::to_string(hops - 1)}}};
+  });
+  const std::string port = server.url().substr(server.url().rfind(':') + 1);
+  HttpClient client;
+  const struct {
+    std::string path;
+    std::string target;  // of "/away"
+    std::string failure;
+    std::size_t requests;
+  } cases[] = {
+      {"/hops/1", "", "", 2},
+      {"/hops/3", "", "", 4},
+      {"/hops/4", "", "HTTP status 301 (more than 3 redirects)", 4},
+      {"/away", "http://localhost:" + port + "/hops/0",
+       "HTTP status 302: redirected to another host (localhost), which is not followed", 1},
+      {"/away", "http://127.0.0.2:" + port + "/hops/0",
+       "HTTP status 302: redirected to another host (127.0.0.2), which is not followed", 1},
+      {"/away", testing::refusingUrl() + "/hops/0",
+       "HTTP status 302: redirected to another host (127.0.0.1), which is not followed", 1},
+      {"/away", "ftp://127.0.0.1:" + port + "/hops/0",
+       "HTTP status 302: redirected from http to ftp, which is not followed", 1},
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    away = c.target;
+    const HttpReply reply = client.get(server.url() + c.path, quickSettings());
+    EXPECT_EQ(reply.failure, c.failure) << c.path << ' ' << c.target;
+    const std::size_t now = server.requests().size();
+    EXPECT_EQ(now - before, c.requests) << c.path << ' ' << c.target;
+    before = now;
+  }
+}
+
+TEST(HttpClient, KeepsCredentialsOnTheSameHostOnly) {
+  StandInServer other([](const ArrivedRequest&) { return StandInReply{200, "[]"}; });
+  StandInServer server([&](const ArrivedRequest& request) {
+    if (request.path == "/in")
+      return StandInReply{307, "", {}, 0, {}, false, {{"Location", "/here"}}};
+    if (request.path == "/out") {
+      return StandInReply{307, "", {}, 0, {}, false, {{"Location", other.url() + "/there"}}};
+    }
+    return StandInReply{200, "[]"};
+  });
+  const std::string withUser = "http://me:secret@" + server.url().substr(7);
+  HttpClient client;
+  EXPECT_EQ(client.get(withUser + "/in", quickSettings()).failure, "");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].path, "/here");
+  EXPECT_EQ(requests[1].authorization, requests[0].authorization);
+  EXPECT_NE(requests[1].authorization, "");
+  EXPECT_NE(client.get(withUser + "/out", quickSettings()).failure, "");
+  EXPECT_TRUE(other.requests().empty());
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>(
                            request.path,
                            {},
                            request.get_header_value("User-Agent"),
-                           request.get_header_value("Accept-Language")};
+                           request.get_header_value("Accept-Language"),
+                           request.get_header_value("Authorization")};
     for (const auto& [key, value] : request.params) arrived.parameters.emplace_back(key, value);
     ReplyScript script;
     {
@@ -51,14 +52,15 @@ StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>(
     } else if (reply.retryAfter > 0) {
       response.set_header("Retry-After", std::to_string(reply.retryAfter));
     }
+    for (const auto& [name, value] : reply.headers) response.set_header(name, value);
     if (reply.endless) {
       response.set_chunked_content_provider(
-          "application/json", [body = reply.body](std::size_t, httplib::DataSink& sink) {
+          reply.contentType, [body = reply.body](std::size_t, httplib::DataSink& sink) {
             // Ends when a write fails: the client has hung up.
             return sink.write(body.data(), body.size());
           });
     } else {
-      response.set_content(reply.body, "application/json");
+      response.set_content(reply.body, reply.contentType);
     }
   });
   // Headers and body go out as separate writes; without this the second one would wait for

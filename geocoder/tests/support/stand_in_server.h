@@ -24,6 +24,11 @@ struct StandInReply {
   std::string retryAfterText{};
   /// The body is sent again and again, chunked, until the client hangs up.
   bool endless = false;
+  /// Further headers, such as Location or Content-Encoding (the body is sent as it stands).
+  std::vector<std::pair<std::string, std::string>> headers{};
+  /// The body's Content-Type. The server compresses an "application/json" body itself for a
+  /// client that accepts gzip.
+  std::string contentType = "application/json";
 };
 
 /// The ways a hostile or broken server misbehaves.
@@ -56,6 +61,7 @@ struct ArrivedRequest {
   std::vector<std::pair<std::string, std::string>> parameters;
   std::string userAgent;
   std::string acceptLanguage{};
+  std::string authorization{};
 
   /// The value of the parameter `name`, empty when it was not sent.
   std::string parameter(const std::string& name) const;

@@ -1,4 +1,4 @@
-#include "sources/candidate_ranking.h"
+#include "matching/candidate_ranking.h"
 
 #include <algorithm>
 

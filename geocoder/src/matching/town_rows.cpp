@@ -1,4 +1,4 @@
-#include "sources/town_rows.h"
+#include "matching/town_rows.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Seeking a street's rows of the towns asked for, against reading the street's rows in every
 // town and keeping those whose town keys fit.
-#include "sources/town_rows.h"
+#include "matching/town_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "builder/index_writer.h"
 #include "data_error.h"
 #include "index/index_schema.h"
-#include "sources/candidate_ranking.h"
+#include "matching/candidate_ranking.h"
 #include "sources/osm_index_source.h"
 #include "support/scratch_directory.h"
 
