@@ -15,6 +15,8 @@
 #include "builder/register_reader.h"
 #include "builder/town_seeks.h"
 #include "data_error.h"
+#include "disk/file_lock.h"
+#include "disk/followed_links.h"
 #include "disk/private_files.h"
 #include "index/index_schema.h"
 #include "sqlite/sqlite.h"
@@ -169,19 +171,13 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
 // is renewed. Only a regular file is replaced; anything else is looked at by its status alone,
 // since opening a FIFO or a device could block or read without end.
 std::string indexFileAt(const std::string& output) {
+  const std::string target = followLinks(output);
   std::error_code error;
-  fs::path target = output;
-  // As many links as the kernel follows; the target need not exist yet.
-  for (int links = 0; fs::is_symlink(fs::symlink_status(target, error)); ++links) {
-    const fs::path next = fs::read_symlink(target, error);
-    if (error || links == 40) throw DataError("cannot follow the link " + output);
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  const fs::file_status status = fs::status(target, error);
+  const fs::file_status status = fs::symlink_status(target, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     throw DataError(output + " is not a regular file; choose another --output");
   }
-  return target.string();
+  return target;
 }
 
 // Removes what builds of `index` killed before their end left behind: a temporary index or
@@ -216,6 +212,15 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
   std::error_code error;
   createPrivateDirectories(directory, error);
   if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
+  // Two builds of one index would each start from the old one, and the rows of the one that
+  // renames first would be lost.
+  long holder = 0;
+  const std::unique_ptr<FileLock> lock = FileLock::take(output + ".lock", holder);
+  if (!lock) {
+    throw DataError(output + " is being built by " +
+                    (holder > 0 ? "process " + std::to_string(holder) : "another process") +
+                    "; run this build again when that one has ended");
+  }
   removeAbandoned(output);
   const std::string temporary = output + ".building-" + std::to_string(getpid());
   fs::remove(temporary, error);

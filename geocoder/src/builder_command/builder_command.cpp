@@ -163,7 +163,7 @@ int runIndex(const std::vector<std::string>& arguments) {
     std::cerr << "pelsund: index: " << error.what() << '\n';
     return exitInterrupted;
   } catch (const DataError& error) {
-    std::cerr << "pelsund: index: " << error.what() << '\n';
+    std::cerr << "pelsund: index: " << printable(error.what()) << '\n';
     return exitFailure;
   }
   const ExtractCounts& c = summary.counts;
