@@ -396,16 +396,16 @@ TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {
       "index", "--output", index(), fixtures + "/register.csv", villages, compressed};
   const Outcome outcome = run(arguments);
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
-  EXPECT_EQ(
-      outcome.errors,
-      "pelsund: index: register.csv:4: coordinates out of range; row skipped\n"
-      "pelsund: index: register.csv:5: no house number or street; row skipped\n"
-      "pelsund: index: register.csv:7: an unclosed quote; row skipped\n"
-      "pelsund: index: register.geojsonl.gz:2: no GeoJSON feature with a point; row skipped\n");
-  for (const char* line :
-       {"pelsund: register register.csv: 2 addresses added, 1 already in the "
-        "index, 3 rows skipped. Its licence and attribution are yours to state.",
-        "pelsund: register register.geojsonl.gz: 2 addresses added, 0 already"}) {
+  const std::string csv = "pelsund: index: " + fixtures + "/register.csv:";
+  EXPECT_EQ(outcome.errors, csv + "4: coordinates out of range; row skipped\n" + csv +
+                                "5: no house number or street; row skipped\n" + csv +
+                                "7: an unclosed quote; row skipped\n" + "pelsund: index: " +
+                                compressed + ":2: no GeoJSON feature with a point; row skipped\n");
+  for (const std::string& line :
+       {"pelsund: register " + fixtures +
+            "/register.csv: 2 addresses added, 1 already in the "
+            "index, 3 rows skipped. Its licence and attribution are yours to state.",
+        "pelsund: register " + compressed + ": 2 addresses added, 0 already"}) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << outcome.output;
   }
   const std::int64_t rows = countRows(index(), "SELECT count(*) FROM addresses");
@@ -427,6 +427,79 @@ TEST_F(OsmIndexProgram, AddsTheAddressesOfRegistersThatTheExtractLacks) {
   // Built again, the registers replace their own rows and still leave out the same ones.
   ASSERT_EQ(run(arguments).exitStatus, 0);
   EXPECT_EQ(countRows(index(), "SELECT count(*) FROM addresses"), rows);
+}
+
+// Registers of many regions share a file name: each keeps its rows, and one read again says
+// that it replaces its own.
+TEST_F(OsmIndexProgram, KeepsRegistersOfOneFileNameApart) {
+  for (const char* region : {"nw", "by"}) fs::create_directory(dir_ / region);
+  writeFile("nw/statewide.csv", "LON,LAT,NUMBER,STREET,CITY\n9.001,47.001,1,Kirchweg,Adorf\n");
+  writeFile("by/statewide.csv", "LON,LAT,NUMBER,STREET,CITY\n10.001,48.001,5,Ringstrasse,Bedorf\n");
+  const Outcome first = run({"index", "--output", index(), "nw/statewide.csv", "by/statewide.csv"});
+  ASSERT_EQ(first.exitStatus, 0) << first.errors;
+  EXPECT_EQ(first.output.find("in place of"), std::string::npos) << first.output;
+  const Outcome again = run({"index", "--output", index(), "nw/statewide.csv"});
+  ASSERT_EQ(again.exitStatus, 0) << again.errors;
+  EXPECT_NE(again.output.find("pelsund: register nw/statewide.csv: 1 addresses added, 0 already "
+                              "in the index, 0 rows skipped, in place of its rows indexed at 20"),
+            std::string::npos)
+      << again.output;
+  EXPECT_EQ(countRows(index(), "SELECT count(*) FROM extracts"), 2);
+  EXPECT_EQ(run({"Kirchweg 1, Adorf", "/q"}, environment()).answer, "200,8,47.001000,9.001000\r\n");
+  EXPECT_EQ(run({"Ringstrasse 5, Bedorf", "/q"}, environment()).answer,
+            "200,8,48.001000,10.001000\r\n");
+}
+
+TEST_F(OsmIndexProgram, ReportsARegisterRowWithANulByteOnItsOwnLine) {
+  using namespace std::string_literals;
+  writeFile("nul.csv",
+            "LON,LAT,NUMBER,STREET,CITY\n"
+            "9.001,47.001,1,Kirch\0weg,Adorf\n"s  // line 2
+            "9.002,47.002,2,Kirchweg,Adorf\n"     // line 3: good, right after the NUL
+            "\0\0\n"s                             // line 4: a NUL first
+            "9.004,47.004,4,Kirchweg,Adorf\n");   // line 5
+  const Outcome outcome = run({"index", "--output", index(), "nul.csv"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "pelsund: index: nul.csv:2: a NUL byte; row skipped\n"
+            "pelsund: index: nul.csv:4: a NUL byte; row skipped\n");
+  EXPECT_NE(outcome.output.find("2 addresses added, 0 already in the index, 2 rows skipped"),
+            std::string::npos)
+      << outcome.output;
+  for (const auto& [number, line] : {std::pair{"2", "3"}, std::pair{"4", "5"}}) {
+    const Outcome shown = run({"lookup", "Kirchweg", number, "Adorf"}, environment());
+    EXPECT_NE(shown.output.find("register, line "s + line + "\n"), std::string::npos)
+        << shown.output;
+  }
+}
+
+TEST_F(OsmIndexProgram, StopsARegisterThatDecompressesFarBeyondItsSize) {
+  const auto compress = [&](const std::string& name, const std::string& text) {
+    gzFile out = gzopen((dir_ / name).c_str(), "wb9");
+    gzwrite(out, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(out);
+    return (dir_ / name).string();
+  };
+  // Rows as a register has them compress to about a seventh, and are read whole.
+  std::string rows = "LON,LAT,NUMBER,STREET,CITY\n";
+  for (int i = 1; rows.size() < (3u << 20); ++i) {
+    rows += "9." + std::to_string(1000000 + i) + ",47." + std::to_string(1000000 + i) + "," +
+            std::to_string(i) + ",Kirchweg,Adorf\n";
+  }
+  const std::string real = compress("real.csv.gz", rows);
+  ASSERT_LT(fs::file_size(real) * 100, rows.size() * 20);
+  const Outcome read = run({"index", "--output", index(), real});
+  ASSERT_EQ(read.exitStatus, 0) << read.errors;
+  const std::string before = contents(index());
+  // 64 MiB of line ends, about 1000 to 1: stopped once it has grown 100-fold.
+  const std::string bomb =
+      compress("bomb.csv.gz", rows.substr(0, 100) + std::string(64 << 20, '\n'));
+  const Outcome outcome = run({"index", "--output", index(), bomb});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.errors, "pelsund: index: cannot read " + bomb +
+                                ": it decompresses to more than 100 times its size, which no "
+                                "register does\n");
+  EXPECT_EQ(contents(index()), before);
 }
 
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "commands/command_table.h"
+#include "protocol/request.h"
 #include "sources/geonames_towns.h"
 #include "support/program_runner.h"
 
@@ -124,6 +125,33 @@ TEST_F(PelsundProgram, FailsWhenItCannotWriteTheAnswer) {
   const Outcome outcome = run({"Hauptstr. 1, Berlin", "/q"});
   EXPECT_NE(outcome.exitStatus, 0);
   EXPECT_NE(outcome.errors.find("cannot write PELSUND.SNG"), std::string::npos) << outcome.errors;
+}
+
+// Whatever befalls a call, it leaves an answer: an address past the bound is refused with a
+// line, and running out of memory is a failure like any other. 20,000 words once ended in an
+// abort and no answer file.
+TEST_F(PelsundProgram, EveryCallLeavesAnAnswer) {
+  writeFile("pelsund.tsv", gazetteer);
+  std::vector<std::string> words(20000, "Strasse");
+  words.push_back("/q");
+  const Outcome many = run(words);
+  EXPECT_EQ(many.exitStatus, 0);
+  EXPECT_EQ(many.answer, "500,0,0,0\r\n");
+  EXPECT_EQ(many.errors,
+            "pelsund: the address is 159999 bytes long, more than 1024; not looked up\n");
+  const Outcome padded = run({"Hauptstr. 1, Berlin" + std::string(1000, ' '), "/q"});
+  EXPECT_EQ(padded.answer, "200,4,52.524370,13.410530\r\n") << padded.errors;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Short of memory (the sanitizers' shadow memory needs more than any limit leaves).
+  std::string letters = "a";
+  while (letters.size() + 2 <= maxAddressBytes) letters += " a";
+  dataLimit_ = 16 << 20;
+  const Outcome starved = run({letters, "/q"});
+  EXPECT_EQ(starved.exitStatus, 0) << starved.errors;
+  EXPECT_TRUE(starved.answer.ends_with("\r\n")) << starved.answer << starved.errors;
+  dataLimit_ = 0;
+#endif
 }
 
 // The gazetteer file and the towns are indexed into the cache directory once; the indexes follow

@@ -10,10 +10,13 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "builder/register_reader.h"
 #include "builder/town_seeks.h"
 #include "data_error.h"
+#include "disk/file_lock.h"
+#include "disk/followed_links.h"
 #include "disk/private_files.h"
 #include "index/index_schema.h"
 #include "sqlite/sqlite.h"
@@ -26,7 +29,17 @@ namespace fs = std::filesystem;
 // The tables that hold rows of an extract, in the column "extract".
 constexpr const char* extractTables[] = {"addresses", "streets", "places", "postcodes", "pois"};
 
-std::string extractName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+// What an extract is known by in the index. An OpenStreetMap extract by its file name, so that a
+// newer download of a region replaces the older wherever it lies; a register by its whole path,
+// since registers of many regions share a file name ("statewide.csv").
+std::string extractKey(const std::string& path) {
+  if (!isRegisterFile(path)) return fileName(path);
+  std::error_code error;
+  const fs::path whole = fs::weakly_canonical(fs::absolute(path, error), error);
+  return error ? fs::absolute(path).lexically_normal().string() : whole.string();
+}
 
 std::string nowText() {
   const std::time_t now = std::time(nullptr);
@@ -41,9 +54,11 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-// Copies from the index at `old` every extract that is not about to be read again.
-void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
-                       const std::vector<std::string>& extracts) {
+// Copies from the index at `old` every extract that is not about to be read again. Returns
+// when those about to be read again were indexed before, by their key.
+std::map<std::string, std::string> keepOtherExtracts(Database& db, const std::string& old,
+                                                     const char* vfs,
+                                                     const std::vector<std::string>& extracts) {
   try {
     Database existing(old, SQLITE_OPEN_READONLY, vfs);
     checkIndexVersions(existing);
@@ -55,10 +70,17 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
   }
   std::string renewed;
   for (const std::string& path : extracts) {
-    renewed += (renewed.empty() ? "" : ", ") + quoted(extractName(path));
+    renewed += (renewed.empty() ? "" : ", ") + quoted(extractKey(path));
   }
   TownSeeks seeks(db);
   db.execute("ATTACH DATABASE " + quoted(old) + " AS old");
+  std::map<std::string, std::string> replaced;
+  {
+    const std::string sql =
+        "SELECT name, indexed_at FROM old.extracts WHERE name IN (" + renewed + ")";
+    Statement before(db, sql.c_str());
+    while (before.step()) replaced.emplace(before.text(0), before.text(1));
+  }
   db.execute("INSERT INTO extracts SELECT * FROM old.extracts WHERE name NOT IN (" + renewed + ")");
   for (const char* table : extractTables) {
     db.execute(std::string("INSERT INTO ") + table + " SELECT * FROM old." + table +
@@ -71,11 +93,12 @@ void keepOtherExtracts(Database& db, const std::string& old, const char* vfs,
   db.execute("DETACH DATABASE old");
   // The rows kept have new rowids, so their seek rows are made anew.
   seeks.add();
+  return replaced;
 }
 
 std::int64_t addExtract(Database& db, const std::string& path) {
   Statement insert(db, "INSERT INTO extracts(name, indexed_at) VALUES (?, ?)");
-  insert.bind(1, std::string_view(extractName(path))).bind(2, std::string_view(nowText())).run();
+  insert.bind(1, std::string_view(extractKey(path))).bind(2, std::string_view(nowText())).run();
   return sqlite3_last_insert_rowid(db.handle());
 }
 
@@ -105,7 +128,8 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
       "PRAGMA synchronous = OFF; PRAGMA temp_store = FILE;");
   createIndexSchema(db);
   // Before the transaction: a database cannot be attached inside one.
-  if (fs::exists(output)) keepOtherExtracts(db, output, vfs, extracts);
+  std::map<std::string, std::string> replaced;
+  if (fs::exists(output)) replaced = keepOtherExtracts(db, output, vfs, extracts);
   db.execute("BEGIN");
   // The registers last, so that they add only what the OpenStreetMap data lacks.
   std::vector<std::string> ordered(extracts);
@@ -114,15 +138,17 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   for (const std::string& path : ordered) {
     const std::int64_t extract = addExtract(db, path);
     IndexWriter writer(db, extract, limits);
-    const std::string name = extractName(path);
+    const std::string name = fileName(path);
     const ReadProgress shown = [&](int pass, const char* phase, std::uint64_t objects) {
       progress(name, pass, phase, objects);
     };
     if (isRegisterFile(path)) {
-      RegisterSummary read{name, {}, 0};
+      RegisterSummary read{path, {}, 0, {}};
+      const auto before = replaced.find(extractKey(path));
+      if (before != replaced.end()) read.replaced = before->second;
       read.skipped =
           readRegister(path, writer, shown, [&](std::uint64_t line, const std::string& why) {
-            if (skipped) skipped(name, line, why);
+            if (skipped) skipped(path, line, why);
           });
       // The rows it is compared with are found by their street, postcode and town.
       createSearchIndexes(db);
@@ -145,19 +171,13 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
 // is renewed. Only a regular file is replaced; anything else is looked at by its status alone,
 // since opening a FIFO or a device could block or read without end.
 std::string indexFileAt(const std::string& output) {
+  const std::string target = followLinks(output);
   std::error_code error;
-  fs::path target = output;
-  // As many links as the kernel follows; the target need not exist yet.
-  for (int links = 0; fs::is_symlink(fs::symlink_status(target, error)); ++links) {
-    const fs::path next = fs::read_symlink(target, error);
-    if (error || links == 40) throw DataError("cannot follow the link " + output);
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  const fs::file_status status = fs::status(target, error);
+  const fs::file_status status = fs::symlink_status(target, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     throw DataError(output + " is not a regular file; choose another --output");
   }
-  return target.string();
+  return target;
 }
 
 // Removes what builds of `index` killed before their end left behind: a temporary index or
@@ -192,6 +212,15 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
   std::error_code error;
   createPrivateDirectories(directory, error);
   if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
+  // Two builds of one index would each start from the old one, and the rows of the one that
+  // renames first would be lost.
+  long holder = 0;
+  const std::unique_ptr<FileLock> lock = FileLock::take(output + ".lock", holder);
+  if (!lock) {
+    throw DataError(output + " is being built by " +
+                    (holder > 0 ? "process " + std::to_string(holder) : "another process") +
+                    "; run this build again when that one has ended");
+  }
   removeAbandoned(output);
   const std::string temporary = output + ".building-" + std::to_string(getpid());
   fs::remove(temporary, error);

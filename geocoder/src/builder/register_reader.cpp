@@ -39,8 +39,9 @@ std::string_view withoutGzip(std::string_view name) {
 
 bool isCsv(const std::string& path) { return endsWith(withoutGzip(path), ".csv"); }
 
-// Reads lines of a plain or gzip-compressed file (zlib reads both), each at most
-// `longestLine` bytes; the rest of a longer one is passed over.
+// Reads lines of a plain or gzip-compressed file (zlib reads both). A line longer than
+// `longestLine` or holding a NUL byte is given with a problem, so that it is reported with its
+// own line number and the lines after it keep theirs.
 class LineReader {
  public:
   explicit LineReader(const std::string& path) {
@@ -58,39 +59,87 @@ class LineReader {
       throw DataError("cannot read " + path);
     }
     gzbuffer(file_, 1 << 17);
+    const auto stored = static_cast<std::uint64_t>(status.st_size);
+    mostBytes_ = std::max(
+        leastBound, stored > UINT64_MAX / mostExpansion ? UINT64_MAX : stored * mostExpansion);
   }
   ~LineReader() { gzclose(file_); }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  /// The next line without its line end, none at the end of the file; `tooLong` tells when it
-  /// was cut.
-  std::optional<std::string_view> next(bool& tooLong) {
-    tooLong = false;
-    if (gzgets(file_, buffer_.data(), static_cast<int>(buffer_.size())) == nullptr) {
-      int error = Z_OK;
-      gzerror(file_, &error);
-      if (error != Z_OK && error != Z_STREAM_END) throw DataError("damaged compressed data");
-      return std::nullopt;
-    }
-    ++line_;
-    std::string_view line(buffer_.data());
-    if (!line.empty() && line.back() != '\n' && !gzeof(file_)) {
-      tooLong = true;
-      // The rest of the line, up to its end.
-      while (gzgets(file_, buffer_.data(), static_cast<int>(buffer_.size())) != nullptr) {
-        if (std::string_view(buffer_.data()).back() == '\n') break;
+  /// The next line without its line end, none at the end of the file. `problem` is null, or
+  /// why the line cannot be read; the line is then empty.
+  std::optional<std::string_view> next(const char*& problem) {
+    problem = nullptr;
+    long_.clear();
+    bool any = false, tooLong = false;
+    std::string_view line;
+    while (true) {
+      if (at_ == end_ && !fill()) break;
+      any = true;
+      const char* start = buffer_.data() + at_;
+      const std::size_t left = end_ - at_;
+      const char* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+      const std::size_t size =
+          newline != nullptr ? static_cast<std::size_t>(newline - start) : left;
+      at_ += size + (newline != nullptr ? 1 : 0);
+      if (newline != nullptr && long_.empty() && !tooLong) {
+        line = std::string_view(start, size);  // within the buffer: no copy
+        break;
       }
+      if (!tooLong && long_.size() + size > longestLine) {
+        tooLong = true;
+        long_.clear();
+      }
+      if (!tooLong) long_.append(start, size);
+      if (newline != nullptr) break;
+    }
+    if (!any) return std::nullopt;
+    ++line_;
+    if (!long_.empty()) line = long_;
+    if (tooLong || line.size() > longestLine) {
+      problem = "a line too long";
       return std::string_view();
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.find('\0') != std::string_view::npos) {
+      problem = "a NUL byte";
+      return std::string_view();
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
   }
   std::uint64_t line() const { return line_; }
 
  private:
+  // Decompresses the next piece into the buffer; false at the end of the file.
+  bool fill() {
+    const int got = gzread(file_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+    int error = Z_OK;
+    gzerror(file_, &error);
+    if (got < 0 || (error != Z_OK && error != Z_STREAM_END)) {
+      throw DataError("damaged compressed data");
+    }
+    at_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    read_ += end_;
+    if (read_ > mostBytes_) {
+      throw DataError("it decompresses to more than " + std::to_string(mostExpansion) +
+                      " times its size, which no register does");
+    }
+    return got > 0;
+  }
+
+  // Real registers compress to about a seventh; a file that grows far beyond that is made to
+  // exhaust the build, not to be read. Small files are read whatever their ratio.
+  static constexpr std::uint64_t mostExpansion = 100;
+  static constexpr std::uint64_t leastBound = 1 << 20;
+
   gzFile file_ = nullptr;
-  std::vector<char> buffer_ = std::vector<char>(longestLine + 2);
+  std::vector<char> buffer_ = std::vector<char>(1 << 17);
+  std::size_t at_ = 0, end_ = 0;
+  std::string long_;  // a line that runs over the end of the buffer
+  std::uint64_t read_ = 0;
+  std::uint64_t mostBytes_ = 0;
   std::uint64_t line_ = 0;
 };
 
@@ -282,14 +331,13 @@ std::int64_t readRegister(const std::string& path, IndexWriter& writer,
     const bool csv = isCsv(path);
     RegisterLines reader(csv);
     std::int64_t skipped = 0;
-    bool tooLong = false;
+    const char* reason = nullptr;
     bool named = false;
     progress(1, "rows", 0);
-    while (const auto line = lines.next(tooLong)) {
+    while (const auto line = lines.next(reason)) {
       if (lines.line() % progressEvery == 0) progress(1, "rows", lines.line());
-      const char* reason = tooLong ? "a line too long" : nullptr;
       std::optional<RegisterAddress> read;
-      if (!tooLong) {
+      if (reason == nullptr) {
         named = named || !line->empty();
         read = reader.read(*line, reason);
       }

@@ -163,7 +163,7 @@ int runIndex(const std::vector<std::string>& arguments) {
     std::cerr << "pelsund: index: " << error.what() << '\n';
     return exitInterrupted;
   } catch (const DataError& error) {
-    std::cerr << "pelsund: index: " << error.what() << '\n';
+    std::cerr << "pelsund: index: " << printable(error.what()) << '\n';
     return exitFailure;
   }
   const ExtractCounts& c = summary.counts;
@@ -176,9 +176,13 @@ int runIndex(const std::vector<std::string>& arguments) {
             << " areas, " << c.pois << " named objects in " << seconds << " s. " << attribution
             << '\n';
   for (const RegisterSummary& read : summary.registers) {
-    std::cout << "pelsund: register " << printable(read.name) << ": " << read.counts.addresses
+    std::cout << "pelsund: register " << printable(read.path) << ": " << read.counts.addresses
               << " addresses added, " << read.counts.known << " already in the index, "
-              << read.skipped << " rows skipped. Its licence and attribution are yours to state.\n";
+              << read.skipped << " rows skipped";
+    if (!read.replaced.empty()) {
+      std::cout << ", in place of its rows indexed at " << printable(read.replaced);
+    }
+    std::cout << ". Its licence and attribution are yours to state.\n";
   }
   return 0;
 }

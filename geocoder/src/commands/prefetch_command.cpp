@@ -26,6 +26,7 @@
 #include "online/request_stop.h"
 #include "online/server_source.h"
 #include "online/shared_by_path.h"
+#include "protocol/request.h"
 #include "settings/setting_value.h"
 
 namespace pelsund {
@@ -70,19 +71,52 @@ bool readOptions(const std::vector<std::string>& arguments, Options& options) {
   return true;
 }
 
-// The addresses of `in`, each once (as normalised), empty lines left out.
-std::vector<std::string> readAddresses(std::istream& in) {
+// The addresses of a prefetch file, and how many of its lines were refused.
+struct AddressList {
   std::vector<std::string> addresses;
+  std::size_t refused = 0;
+};
+
+// The next line of `in` without its LF or CR LF, as far as `limit` bytes; `length` is its whole
+// length. False at the end of the input.
+bool readBoundedLine(std::istream& in, std::size_t limit, std::string& line, std::size_t& length) {
+  line.clear();
+  length = 0;
+  std::streambuf& buffer = *in.rdbuf();
+  int byte = 0;
+  int previous = 0;
+  for (; (byte = buffer.sbumpc()) != std::char_traits<char>::eof() && byte != '\n';
+       previous = byte) {
+    if (++length <= limit) line += static_cast<char>(byte);
+  }
+  if (previous == '\r') {
+    if (length <= limit) line.pop_back();
+    --length;
+  }
+  return byte == '\n' || length > 0 || previous == '\r';
+}
+
+// The addresses of `in`, each once (as normalised), empty lines left out. A line longer than
+// any address is refused with a line on standard error, and never held whole: it may be a file
+// that is no list of addresses at all.
+AddressList readAddresses(std::istream& in) {
+  AddressList list;
   std::unordered_set<std::string> seen;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::size_t length = 0;
+  for (std::size_t number = 1; readBoundedLine(in, maxAddressBytes, line, length); ++number) {
+    if (length > maxAddressBytes) {
+      std::cerr << "pelsund: prefetch: line " << number << " is " << length
+                << " bytes long, more than " << maxAddressBytes << "; not looked up\n";
+      ++list.refused;
+      continue;
+    }
     std::string normalised = normaliseAddress(line);
     if (!normalised.empty() && seen.insert(std::move(normalised)).second) {
-      addresses.push_back(line);
+      list.addresses.push_back(line);
     }
   }
-  return addresses;
+  return list;
 }
 
 // What the workers share.
@@ -161,7 +195,14 @@ int runPrefetch(const std::vector<std::string>& arguments) {
       return 1;
     }
   }
-  const std::vector<std::string> addresses = readAddresses(options.file.empty() ? std::cin : file);
+  AddressList list;
+  try {
+    list = readAddresses(options.file.empty() ? std::cin : file);
+  } catch (const DataError& error) {
+    std::cerr << "pelsund: " << error.what() << '\n';
+    return 1;
+  }
+  const std::vector<std::string>& addresses = list.addresses;
   ConfiguredChain chain;
   try {
     chain = configuredChain(environmentValue);
@@ -218,15 +259,17 @@ int runPrefetch(const std::vector<std::string>& arguments) {
     return exitInterrupted;
   }
 
-  // An answer that did not reach the file is a failure of its address.
+  // An answer that did not reach the file is a failure of its address, and so is a line
+  // refused.
+  const std::size_t total = addresses.size() + list.refused;
   const std::size_t found =
       progress.found - std::min<std::size_t>(progress.found, static_cast<std::size_t>(lost.found));
-  const std::size_t failed =
-      std::min(progress.failed.load() + static_cast<std::size_t>(lost.found + lost.notFound),
-               addresses.size());
-  const std::size_t notFound = addresses.size() - std::min(addresses.size(), found + failed);
-  std::cout << addresses.size() << " addresses: " << found << " found, " << notFound
-            << " not found, " << failed << " failed\n";
+  const std::size_t failed = std::min(
+      progress.failed.load() + static_cast<std::size_t>(lost.found + lost.notFound) + list.refused,
+      total);
+  const std::size_t notFound = total - std::min(total, found + failed);
+  std::cout << total << " addresses: " << found << " found, " << notFound << " not found, "
+            << failed << " failed\n";
   return failed == 0 ? 0 : 1;
 }
 

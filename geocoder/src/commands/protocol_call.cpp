@@ -6,12 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "chain/configured_chain.h"
 #include "chain/source_chain.h"
 #include "commands/environment.h"
-#include "data_error.h"
 #include "protocol/request.h"
 #include "sqlite/sqlite.h"
 
@@ -38,14 +39,23 @@ bool writeAnswer(const std::string& line) {
   return ::close(descriptor) == 0;
 }
 
-Answer answerFor(const std::string& address) {
-  try {
-    SourceChain chain(configuredChain(environmentValue).sources);
-    return chain.locate(address, std::cerr).answer;
-  } catch (const DataError& error) {
-    std::cerr << "pelsund: " << error.what() << '\n';
+// Every failure, running out of memory included, still ends in an answer line, so that the
+// caller reads a failure where it looks for the answer.
+Answer answerFor(const Request& request) {
+  if (request.addressLength > maxAddressBytes) {
+    std::cerr << "pelsund: the address is " << request.addressLength << " bytes long, more than "
+              << maxAddressBytes << "; not looked up\n";
     return answerWithout(Status::failure);
   }
+  try {
+    SourceChain chain(configuredChain(environmentValue).sources);
+    return chain.locate(request.address, std::cerr).answer;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "pelsund: out of memory while looking up the address\n";
+  } catch (const std::exception& error) {
+    std::cerr << "pelsund: " << error.what() << '\n';
+  }
+  return answerWithout(Status::failure);
 }
 
 }  // namespace
@@ -53,7 +63,7 @@ Answer answerFor(const std::string& address) {
 int answerProtocolCall(const std::vector<std::string>& arguments) {
   allocateForOneCall();
   const Request request = readRequest(arguments);
-  const std::string line = answerLine(answerFor(request.address));
+  const std::string line = answerLine(answerFor(request));
   if (!writeAnswer(line)) {
     std::cerr << "pelsund: cannot write " << answerFile << ": " << std::strerror(errno) << '\n';
     return EXIT_FAILURE;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "address/country_names.h"
 #include "address/keys.h"
 #include "address/normalise.h"
 
@@ -129,13 +128,12 @@ AskedAddress askedAddress(const AddressQuery& query) {
   asked.towns = query.towns;
   // Without a number the street of a reading may be a town as well ("Ottawa, Ontario"): every
   // run of words that may name one counts.
-  for (const std::string& phrase : query.clues.townPhrases) {
-    if (std::find(asked.towns.begin(), asked.towns.end(), phrase) == asked.towns.end() &&
-        countryOfName(phrase).empty()) {
+  for (const std::string& phrase : query.townPhrases) {
+    if (std::find(asked.towns.begin(), asked.towns.end(), phrase) == asked.towns.end()) {
       asked.towns.push_back(phrase);
     }
   }
-  asked.countryCode = query.countryCode;
+  asked.countries = query.countries;
   return asked;
 }
 
@@ -143,7 +141,10 @@ int agreedAccuracy(const Candidate& result, const AskedAddress& asked) {
   const int accuracy = result.accuracy;
   if (accuracy < lowestAccuracy || accuracy > highestAccuracy) return 0;
   // A result that names no country may lie in any.
-  if (!asked.countryCode.empty() && result.countryCode != asked.countryCode) return 0;
+  if (!asked.countries.empty() && std::find(asked.countries.begin(), asked.countries.end(),
+                                            result.countryCode) == asked.countries.end()) {
+    return 0;
+  }
   std::vector<std::string> towns = result.towns;
   // A town or an area found is the place it names.
   if (accuracy <= townAccuracy && !result.name.empty()) towns.push_back(result.name);
@@ -161,7 +162,7 @@ int agreedAccuracy(const Candidate& result, const AskedAddress& asked) {
                                                  : 0;
   if (asked.streets.empty()) {
     if (placeLevel > 0) return std::min(accuracy, placeLevel);
-    return asked.towns.empty() && asked.postcode.empty() && !asked.countryCode.empty()
+    return asked.towns.empty() && asked.postcode.empty() && !asked.countries.empty()
                ? countryAccuracy
                : 0;
   }

@@ -21,8 +21,9 @@ struct AskedAddress {
   /// The phrases that may name the town (`placeKey`), likeliest first: those of the readings,
   /// then every other run of words that may.
   std::vector<std::string> towns;
-  /// The ISO 3166 code of the country that the address names, empty when it names none.
-  std::string countryCode;
+  /// The ISO 3166 codes of the countries that the address decides by a postcode prefix or a
+  /// country's name; empty when it decides none.
+  std::vector<std::string> countries;
 };
 
 /// What `query` asks for.

@@ -10,6 +10,10 @@ Request readRequest(const std::vector<std::string>& arguments) {
     --end;
   }
   for (auto word = arguments.begin(); word != end; ++word) {
+    request.addressLength += word->size() + (word != arguments.begin() ? 1 : 0);
+  }
+  if (request.addressLength > maxAddressBytes) return request;
+  for (auto word = arguments.begin(); word != end; ++word) {
     if (word != arguments.begin()) request.address += ' ';
     request.address += *word;
   }

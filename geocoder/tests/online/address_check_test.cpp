@@ -22,16 +22,16 @@ std::string collection(const std::vector<std::string>& features) {
 }
 
 std::string answerFor(const std::string& body, const std::string& address) {
-  return answerLine(chooseAnswer(readReply(ServiceKind::photon, body),
-                                 askedAddress(parseAddressQuery(address))));
+  return answerLine(
+      chooseAnswer(readReply(ServiceKind::photon, body), askedAddress(parseAddressQuery(address))));
 }
 
 TEST(AddressCheck, TheAccuracyIsTheLevelAtWhichTheResultAgrees) {
-  const std::string house = collection({feature(
-      "2.3890894", "48.8631927",
-      R"("osm_key":"place","osm_value":"house","type":"house","housenumber":"10",)"
-      R"("street":"Avenue Gambetta","postcode":"75020","city":"Paris","country":"France",)"
-      R"("countrycode":"FR","locality":"Quartier Saint-Fargeau")")});
+  const std::string house = collection(
+      {feature("2.3890894", "48.8631927",
+               R"("osm_key":"place","osm_value":"house","type":"house","housenumber":"10",)"
+               R"("street":"Avenue Gambetta","postcode":"75020","city":"Paris","country":"France",)"
+               R"("countrycode":"FR","locality":"Quartier Saint-Fargeau")")});
   const std::string at = ",48.863193,2.389089\r\n";
   const struct {
     const char* address;
@@ -66,17 +66,19 @@ TEST(AddressCheck, TheAccuracyIsTheLevelAtWhichTheResultAgrees) {
 
 TEST(AddressCheck, TakesTheResultThatAgreesBestAndRefusesOneWithoutCountry) {
   const std::string london = R"("city":"London","countrycode":"GB","type":"house")";
-  const std::string greatGeorge = feature(
-      "-0.1285993", "51.5010484",
-      R"("osm_key":"office","osm_value":"company","housenumber":"8–10",)"
-      R"("street":"Great George Street",)" + london);
+  const std::string greatGeorge =
+      feature("-0.1285993", "51.5010484",
+              R"("osm_key":"office","osm_value":"company","housenumber":"8–10",)"
+              R"("street":"Great George Street",)" +
+                  london);
   const std::string downing =
       feature("-0.1277082", "51.5034402",
               R"("osm_key":"tourism","osm_value":"attraction","housenumber":"10",)"
-              R"("street":"Downing Street",)" + london);
-  const std::string stream =
-      feature("-58.5155525", "-62.17462", R"("osm_key":"waterway","osm_value":"river",)"
-                                          R"("name":"Italia","type":"locality")");
+              R"("street":"Downing Street",)" +
+                  london);
+  const std::string stream = feature("-58.5155525", "-62.17462",
+                                     R"("osm_key":"waterway","osm_value":"river",)"
+                                     R"("name":"Italia","type":"locality")");
   const struct {
     std::vector<std::string> features;
     const char* address;

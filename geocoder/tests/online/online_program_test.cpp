@@ -510,6 +510,22 @@ TEST_F(OnlineProgram, AStoppedPrefetchSendsNothingMoreAndEndsAtOnce) {
   }
 }
 
+// A line longer than any address is refused with a line and counted as failed, and the lines
+// around it are looked up; one of 512 MiB was once read whole, and its reading died short of
+// memory.
+TEST_F(OnlineProgram, APrefetchRefusesALineLongerThanAnAddress) {
+  StandInServer server(berlinHouses);
+  configureServer(server.url());
+  writeFile("addresses.txt",
+            "Hauptstr. 1, Berlin\r\n" + std::string(4 << 20, 'a') + "\r\nHauptstr. 2, Berlin\n");
+  const Outcome prefetch = run({"prefetch", (dir_ / "addresses.txt").string()});
+  EXPECT_EQ(prefetch.exitStatus, 1);
+  EXPECT_EQ(prefetch.errors,
+            "pelsund: prefetch: line 2 is 4194304 bytes long, more than 1024; not looked up\n");
+  EXPECT_EQ(prefetch.output, "3 addresses: 2 found, 0 not found, 1 failed\n");
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
 // An answer that never reached the file is not reported as kept: each batch that cannot be
 // written (here refused by a trigger, as a full disk refuses it) is a failure of its answers.
 TEST_F(OnlineProgram, APrefetchCountsOnlyTheAnswersThatReachedTheFile) {

@@ -51,8 +51,9 @@ class PelsundProgram : public ::testing::Test {
       std::filesystem::remove(dir_ / "PELSUND.SNG");
     const pid_t child = fork();
     if (child == 0) {
-      if (chdir(dir_.c_str()) != 0 || !freopen(errors.c_str(), "w", stderr) ||
-          !freopen(output.c_str(), "w", stdout)) {
+      const rlimit data{dataLimit_, dataLimit_};
+      if ((dataLimit_ != 0 && setrlimit(RLIMIT_DATA, &data) != 0) || chdir(dir_.c_str()) != 0 ||
+          !freopen(errors.c_str(), "w", stderr) || !freopen(output.c_str(), "w", stdout)) {
         _exit(127);
       }
       execve(binary_.c_str(), argv.data(), envp.data());
@@ -75,6 +76,7 @@ class PelsundProgram : public ::testing::Test {
   testing::ScratchDirectory scratch_{"test"};
   const std::filesystem::path& dir_ = scratch_.path();
   std::string binary_ = PELSUND_BINARY;  // the program that `run` starts
+  rlim_t dataLimit_ = 0;                 // the program's memory limit in bytes; 0: none
 };
 
 }  // namespace pelsund
