@@ -26,7 +26,7 @@ std::optional<IndexMatch> atPostcode(IndexRows& rows) {
 std::optional<IndexMatch> atTown(IndexRows& rows) {
   const AddressQuery& query = rows.query();
   std::vector<std::string> phrases = query.towns;
-  phrases.insert(phrases.end(), query.clues.townPhrases.begin(), query.clues.townPhrases.end());
+  phrases.insert(phrases.end(), query.townPhrases.begin(), query.townPhrases.end());
   for (const std::string& phrase : phrases) {
     const std::vector<IndexPlace> places = rows.places(phrase);
     if (places.empty()) continue;

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <thread>
 
-#include "address/char_folding.h"
 #include "data_error.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
@@ -155,7 +154,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
     if (down->first) throw DataError(reason + " (said once)");
     throw ToldFailure(reason);
   }
-  const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
+  const HttpReply reply = client_->get(searchUrl(server_, query.utf8), server_.http, [&] {
     if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
     const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
     // Waited for in short steps, so that a stop gives the turn up at once.
