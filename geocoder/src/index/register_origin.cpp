@@ -17,8 +17,8 @@ std::string registerOf(Database& db, std::string_view street, std::string_view p
   while (select.step()) {
     bool listed = false;
     forEachNumber(select.textView(1), "", [&](const NumberEntry& entry) {
-      listed = listed || (entry.osmType == 'a' && entry.osmId == line &&
-                          entry.houseNumber == houseNumber);
+      listed = listed ||
+               (entry.osmType == 'a' && entry.osmId == line && entry.houseNumber == houseNumber);
     });
     if (listed) {
       std::string name = select.text(0);
