@@ -112,6 +112,39 @@ void add(ExtractCounts& total, const ExtractCounts& counts) {
   total.pois += counts.pois;
 }
 
+// Records in the index whose data it holds, so that its attribution follows the data: the
+// OpenStreetMap notice where it holds any extract's rows, the files of the registers it holds.
+// Returns whether it holds OpenStreetMap data.
+bool attributeData(Database& db) {
+  bool openStreetMap = false;
+  std::string registers;
+  Statement names(db, "SELECT name FROM extracts ORDER BY name");
+  while (names.step()) {
+    const std::string name = names.text(0);
+    if (!isRegisterFile(name)) {
+      openStreetMap = true;
+    } else {
+      registers += (registers.empty() ? "" : ", ") + name;
+    }
+  }
+  std::string notice;
+  if (openStreetMap) {
+    notice =
+        "Data (c) OpenStreetMap contributors, ODbL 1.0. This index is a derived database "
+        "under the ODbL.";
+  }
+  if (!registers.empty()) {
+    notice += (notice.empty() ? "" : " ") +
+              std::string(
+                  "Address registers, each under its own "
+                  "licence: ") +
+              registers + ".";
+  }
+  Statement update(db, "UPDATE meta SET value = ? WHERE key = 'attribution'");
+  update.bind(1, std::string_view(notice)).run();
+  return openStreetMap;
+}
+
 BuildSummary buildInto(const std::string& temporary, const std::string& output,
                        const std::vector<std::string>& extracts, FileSeam& seam,
                        const BuildLimits& limits, const BuildProgress& progress,
@@ -161,6 +194,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
     }
     createSearchIndexes(db);
   }
+  summary.openStreetMap = attributeData(db);
   db.execute("COMMIT");
   summary.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

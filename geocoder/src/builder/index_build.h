@@ -23,6 +23,7 @@ struct RegisterSummary {
 struct BuildSummary {
   ExtractCounts counts;  // summed over the OpenStreetMap extracts read
   std::vector<RegisterSummary> registers;
+  bool openStreetMap = false;  // whether the index holds OpenStreetMap data, kept or read
   double seconds = 0;
 };
 

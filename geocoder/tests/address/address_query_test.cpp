@@ -63,7 +63,7 @@ TEST(AddressQuery, ReadsTheFormsOfAnAddressBook) {
        ""},
       {"Ottogasse 10a/b, 91207 Lauf", "ottogasse", "10a/b", "91207", "lauf", ""},
       {"Ottogasse 10 a-d, 91207 Lauf", "ottogasse", "10a-d", "91207", "lauf", ""},
-      {"Hauptstraße 36 a-b, Lauf", "hauptstrasse", "36a-b", "", "lauf", ""},
+      {"Hohensteinstraße 36 a-b, Krems", "hohensteinstrasse", "36a-b", "", "krems", ""},
       {"Eddmund-Hofbauer-Straaße 8, A-3500 Krems", "eddmundhofbauerstraasse", "8", "3500", "krems",
        "AT"},
       {"D-95463 Bindlach, Pentstraßa 3", "pentstrassa", "3", "95463", "bindlach", "DE"},
