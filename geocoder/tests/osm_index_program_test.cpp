@@ -536,6 +536,50 @@ TEST_F(OsmIndexProgram, StopsARegisterThatDecompressesFarBeyondItsSize) {
   EXPECT_EQ(contents(index()), before);
 }
 
+// Each answer and each index names the data it holds: OpenStreetMap's notice for its rows, a
+// register's file for the register's.
+TEST_F(OsmIndexProgram, AttributionFollowsTheData) {
+  const std::string registerFile = fixtures + "/register.csv";
+  const std::string osmNotice = "data (c) OpenStreetMap contributors, ODbL 1.0";
+  const std::string registerNote =
+      "note:     from the address register " + registerFile + ", under its licence\n";
+  const auto attribution = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(index().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'attribution'", -1, &select,
+                       nullptr);
+    std::string value;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+      value = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return value;
+  };
+
+  const Outcome alone = run({"index", "--output", index(), registerFile});
+  ASSERT_EQ(alone.exitStatus, 0) << alone.errors;
+  EXPECT_EQ(alone.output.find("OpenStreetMap"), std::string::npos) << alone.output;
+  EXPECT_EQ(attribution(), "Address registers, each under its own licence: " + registerFile + ".");
+  const Outcome fromRegister = run({"lookup", "Feldweg", "12,", "Adorf"}, environment());
+  EXPECT_NE(fromRegister.output.find(registerNote), std::string::npos) << fromRegister.output;
+  EXPECT_EQ(fromRegister.output.find("OpenStreetMap"), std::string::npos) << fromRegister.output;
+
+  // An extract added to it: both notices, each answer with its own.
+  const Outcome both = run({"index", "--output", index(), villages});
+  ASSERT_EQ(both.exitStatus, 0) << both.errors;
+  EXPECT_NE(both.output.find("Data (c) OpenStreetMap contributors"), std::string::npos);
+  EXPECT_EQ(attribution().rfind("Data (c) OpenStreetMap contributors, ODbL 1.0. ", 0), 0u);
+  EXPECT_NE(attribution().find("Address registers, each under its own licence: " + registerFile),
+            std::string::npos);
+  EXPECT_NE(run({"lookup", "Feldweg", "12,", "Adorf"}, environment()).output.find(registerNote),
+            std::string::npos);
+  EXPECT_NE(run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment())
+                .output.find("note:     " + osmNotice + "\n"),
+            std::string::npos);
+}
+
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
   fs::create_directory(dir_ / "bin");
   binary_ = (dir_ / "bin" / "pelsund").string();

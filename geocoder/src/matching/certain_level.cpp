@@ -94,7 +94,7 @@ std::optional<IndexMatch> postcodeOrTown(IndexRows& rows) {
   // street's name is taken for the town.
   const bool townNamed =
       query.readings.empty() ? !query.towns.empty() : !query.readings.front().towns.empty();
-  for (const std::string& phrase : query.clues.townPhrases) {
+  for (const std::string& phrase : query.townPhrases) {
     if (townNamed &&
         ofTheStreet(phrase, query.readings.empty() ? "" : query.readings.front().street)) {
       continue;

@@ -156,8 +156,8 @@ std::unique_ptr<Gazetteer> Gazetteer::load(const std::string& path, bool mustExi
   return std::unique_ptr<Gazetteer>(new Gazetteer(std::move(db), path, diagnostics));
 }
 
-std::optional<Answer> Gazetteer::find(std::string_view address) {
-  find_.bind(1, normaliseAddress(address));
+std::optional<Answer> Gazetteer::find(std::string_view normalised) {
+  find_.bind(1, normalised);
   if (!find_.step()) return std::nullopt;
   const Answer answer = foundAt(find_.real(0), find_.real(1), static_cast<int>(find_.integer(2)));
   find_.run();
