@@ -240,7 +240,13 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       {"Hardtstraße 10, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 10a, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 12, Lauf a.d.Pegnitz", "200,4,49.513860,11.282470\r\n"},  // the world's town
-      // A number within a tagged range or letters within tagged letters.
+      // Numbers as tagged, and forms of them.
+      {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Hohensteinstraße 36 a-b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
+      {"Bierweg 2-6, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
+      // A number within a tagged range, letters within tagged letters.
+      {"Ottogasse 10a/b, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
       {"Bierweg 4, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
       {"Hohensteinstraße 36b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
       {"Ottogasse 10c, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
