@@ -171,4 +171,9 @@ std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most)
   return at(a.size(), b.size());
 }
 
+std::size_t editsTolerated(std::string_view key) {
+  if (key.size() < 5) return 0;
+  return key.size() < 10 ? 1 : 2;
+}
+
 }  // namespace pelsund

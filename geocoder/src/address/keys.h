@@ -49,4 +49,8 @@ std::string postcodeKey(std::string_view value);
 /// letter, so that "mihleweg" is one edit from "muehleweg", as "Mihleweg" from "Mühleweg".
 std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most);
 
+/// The most edits (`editsApart`) at which a name keyed `key` still meets another: none for a
+/// key of fewer than 5 letters, where one edit makes another word, two from 10 letters, else one.
+std::size_t editsTolerated(std::string_view key);
+
 }  // namespace pelsund

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "data_error.h"
+#include "online/address_check.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
 #include "online/request_stop.h"
@@ -175,7 +176,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
   }
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
-    return chooseAnswer(candidates, query.countryCode);
+    return chooseAnswer(candidates, askedAddress(query));
   } catch (const MalformedReply& error) {
     throw DataError(name_ + ": " + error.what());
   }
