@@ -19,7 +19,7 @@ std::vector<std::string> numbersOf(const std::string& list) {
 TEST(AddressNumbers, EntriesWithValuesOutOfRangeAreLeftOut) {
   const std::string list =
       "1\t\tn10\t47.0754230\t9.5120800\n"
-      "2\t\tn11\t91.0000000\t9.5120800\n"    // latitude beyond the pole
+      "2\t\tn11\t91.0000000\t9.5120800\n"     // latitude beyond the pole
       "3\t\tn12\t47.0754230\t-181.0000000\n"  // longitude beyond the date line
       "4\t\tn13\tnan\t9.5120800\n"
       "5\t\tnx\t47.0754230\t9.5120800\n"
