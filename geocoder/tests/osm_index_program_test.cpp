@@ -307,6 +307,31 @@ TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A register of 1.5 million rows on one street: the street is written in slices, so that the
+// build's memory does not grow with it (it took about 350 MB before), and each number is found.
+TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
+  std::string rows = "LON,LAT,NUMBER,STREET,POSTCODE,CITY\n";
+  char row[96];
+  for (int i = 0; i < 1500000; ++i) {
+    std::snprintf(row, sizeof row, "%.7f,%.7f,%d,Hauptstrasse,9490,Adorf\n", 9 + i % 1000 * 1e-5,
+                  47 + i / 1000 * 1e-5, i % 1000 + 1);
+    rows += row;
+  }
+  writeFile("street.csv", rows);
+  rows = {};
+  const Outcome outcome = run({"index", "--memory", "64M", "--output", index(), "street.csv"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_LT(outcome.peakKib, 200 * 1024);
+  EXPECT_GT(countRows(index(), "SELECT count(*) FROM addresses"), 1);
+  // Every row is held, over several address rows.
+  EXPECT_EQ(countRows(index(),
+                      "SELECT sum(length(numbers) - length(replace(numbers, char(10), "
+                      "''))) FROM addresses"),
+            1500000);
+}
+#endif
+
 // On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
 TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {
   int terminal = -1;

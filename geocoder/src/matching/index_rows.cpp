@@ -1,7 +1,6 @@
 #include "matching/index_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -15,14 +14,7 @@ namespace {
 
 // The place of `number` along an interpolation way, by length.
 std::optional<std::pair<double, double>> alongLine(const InterpolationEntry& entry, long number) {
-  std::vector<std::pair<double, double>> line;
-  const std::string text(entry.line);
-  for (std::size_t at = 0; at < text.size();) {
-    double lat = 0, lon = 0;
-    if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
-    const std::size_t comma = text.find(',', at);
-    at = comma == std::string::npos ? text.size() : comma + 1;
-  }
+  const std::vector<std::pair<double, double>> line = linePoints(entry.line);
   if (line.size() < 2) return std::nullopt;
   std::vector<double> lengths{0};
   for (std::size_t i = 1; i < line.size(); ++i) {
