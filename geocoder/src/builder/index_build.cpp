@@ -1,8 +1,6 @@
 #include "builder/index_build.h"
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include "disk/file_lock.h"
 #include "disk/followed_links.h"
 #include "disk/private_files.h"
+#include "disk/process_ids.h"
 #include "index/index_schema.h"
 #include "sqlite/sqlite.h"
 
@@ -230,7 +229,7 @@ void removeAbandoned(const std::string& index) {
     if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
-    if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+    if (!processExists(std::stol(pid))) {
       fs::remove(entry.path(), error);
     }
   }
@@ -256,7 +255,7 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
                     "; run this build again when that one has ended");
   }
   removeAbandoned(output);
-  const std::string temporary = output + ".building-" + std::to_string(getpid());
+  const std::string temporary = output + ".building-" + std::to_string(currentProcessId());
   fs::remove(temporary, error);
   try {
     if (!createPrivateFile(temporary)) {
