@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures tarvek-export's map page: its size for a town-sized and a country-sized book with the
-# bundled extract as the basemap, the memory a basemap of a synthetic country-sized extract
-# (75M nodes) takes for each node of the area drawn, and how long headless Chromium takes to
-# draw 10,000 markers, beyond the time it takes for a page of none.
+# bundled extract as the basemap, the peak memory of basemaps of a synthetic country-sized
+# extract (75M nodes), and how long headless Chromium takes to draw 10,000 markers, beyond the
+# time it takes for a page of none.
 #
 #   bench/map_page.sh BUILD_DIR [--smoke]
 set -euo pipefail
@@ -52,22 +52,27 @@ for book in "town 300 47.125 9.505 47.150 9.535" "country 3000 47.05 9.47 47.27 
   verdicts+=("  $name page: $bytes bytes (below 5,000,000): $([ "$bytes" -lt 5000000 ] && echo met || echo MISSED)")
 done
 
-# A basemap drawn for a book spread over the whole synthetic extract, against one drawn for a
-# single record: the difference is what the nodes inside the area cost, the rest what reading
-# an extract costs at all.
+# Basemaps of the synthetic extract, by the peak memory they take: for a book spread over all
+# of it (where only the larger kinds are drawn), for one spread over a region of a degree
+# (where every kind is, and each node inside the area is kept), and for a single record, which
+# is what reading the extract costs at all.
 "$build/bench/make_extract" "$work/extract.osm.pbf" "$work/queries.txt" "$towns" "$streets" >/dev/null
 nodes=$((towns * 17 + towns * streets * 377)) # as bench/extract_layout.h lays the towns out
 dossier 3000 47.3 5.9 55.0 15.0 >"$work/spread.out"
+dossier 3000 50.0 10.0 51.0 11.0 >"$work/region.out"
 dossier 1 50.0 10.0 50.0 10.0 >"$work/one.out"
-for book in spread one; do
+for book in spread region one; do
   /usr/bin/time -f %M -o "$work/$book.rss" "$export_program" --format html \
     --basemap "$work/extract.osm.pbf" -o "$work/$book.html" "$work/$book.out" 2>/dev/null
 done
-spread_kib=$(cat "$work/spread.rss") one_kib=$(cat "$work/one.rss")
-per_node=$(awk -v a="$spread_kib" -v b="$one_kib" -v n="$nodes" 'BEGIN { printf "%.1f", (a - b) * 1024 / n }')
-printf '%-34s %10s KiB (one record: %s KiB; %s bytes a node of the area)\n' \
-  "basemap of $(awk -v n="$nodes" 'BEGIN { printf "%.1fM", n / 1e6 }') nodes, all in view" "$spread_kib" "$one_kib" "$per_node"
-verdicts+=("  basemap: $per_node bytes a node of the area (at most 16): $(awk -v b="$per_node" 'BEGIN { print (b <= 16 ? "met" : "MISSED") }')")
+shown_nodes=$(awk -v n="$nodes" 'BEGIN { printf "%.1fM", n / 1e6 }')
+for book in "spread:over all $shown_nodes nodes" "region:over a region of a degree" "one:for one record"; do
+  printf '%-34s %10s KiB\n' "basemap ${book#*:}" "$(cat "$work/${book%%:*}.rss")"
+done
+for book in spread region; do
+  kib=$(cat "$work/$book.rss")
+  verdicts+=("  basemap, $book book: $kib KiB (at most 262144): $([ "$kib" -le 262144 ] && echo met || echo MISSED)")
+done
 
 if [ -x /usr/bin/chromium ]; then
   dossier 0 0 0 0 0 >"$work/none.out"

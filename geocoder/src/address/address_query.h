@@ -89,10 +89,12 @@ struct AddressQuery {
   std::string houseNumber;
   /// The postcode key (`postcodeKey`), or empty.
   std::string postcode;
-  /// The ISO 3166 code of the country a prefix or a country name gives, or empty.
+  /// The ISO 3166 code of the country that candidates must lie in, or empty: a country name
+  /// outranks a prefix written onto the postcode ("D-79098"), which outranks letters written
+  /// apart before it ("A 6800", a US state) and the form of a US ZIP+4 code.
   std::string countryCode;
-  /// Every country (ISO 3166) that the address decides by a postcode prefix or a country name
-  /// it holds, the first one first; empty when it decides none.
+  /// Every country (ISO 3166) that the address decides by those means, each once, in the order
+  /// they were read; empty when it decides none.
   std::vector<std::string> countries;
   /// Every town phrase of the readings and of the address without a street, likeliest first.
   std::vector<std::string> towns;
@@ -100,7 +102,9 @@ struct AddressQuery {
   /// first: the words after a postcode and the runs they begin with, then, from the parts
   /// without a postcode, whole parts and their runs from the last part to the second, then
   /// the first part (usually the street) and its runs. Longer runs come before the shorter
-  /// ones inside them; no run holds a number, a postcode or a country's name.
+  /// ones inside them; no run holds a number, a postcode or a country's name. When a house
+  /// number shows which words are the street's and other words remain, no run holds a word of
+  /// the likeliest reading's street.
   std::vector<std::string> townPhrases;
   /// The phrases that may name a country in a list of country names the analysis does not
   /// know: each part made of words only, and the last one to three words of the address.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "builder/register_reader.h"
@@ -18,6 +19,7 @@
 #include "disk/private_files.h"
 #include "disk/process_ids.h"
 #include "index/index_schema.h"
+#include "settings/number_reading.h"
 #include "sqlite/sqlite.h"
 
 namespace pelsund {
@@ -225,11 +227,10 @@ void removeAbandoned(const std::string& index) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
     const std::string rest = name.substr(prefix.size());
-    const std::string pid = rest.substr(0, rest.find('.'));
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    if (!processExists(std::stol(pid))) {
+    const auto pid = readNumber(std::string_view(rest).substr(0, rest.find('.')), 1,
+                                std::numeric_limits<int>::max());
+    if (!pid) continue;
+    if (!processExists(pid.value)) {
       fs::remove(entry.path(), error);
     }
   }
