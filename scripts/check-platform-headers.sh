@@ -34,10 +34,8 @@ pelsund_allowed=(
   builder/index_build.cpp
   builder/register_reader.cpp
   builder/town_assignment.cpp
-  # The caches' files, a configured file's readability, the progress bar's terminal, and the
-  # answer store's spinning mutex.
+  # The caches' files, the progress bar's terminal, and the answer store's spinning mutex.
   cache/derived_database.cpp
-  chain/configured_chain.cpp
   commands/prefetch_command.cpp
   online/answer_store.h
 )

@@ -216,6 +216,46 @@ TEST_F(OsmIndexProgram, PlacesAMissingNumberFromItsNeighboursOrNotAtAll) {
   }
 }
 
+// Real addresses of Bindlach, Heinersreuth, Lauf, Rückersdorf and Krems as their extracts tag
+// them: no answer is in a town that was not asked for, and numbers are found as tagged.
+TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
+  build({fixtures + "/real_towns.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // A street of three towns, and nothing that picks one.
+      {"Hauptstraße 5", "602,0,0,0\r\n"},
+      {"Hauptstraße 5, Zzz", "602,0,0,0\r\n"},
+      {"Hauptstraße 5, 95463 Bindlach", "200,8,50.006513,11.593234\r\n"},
+      {"Hauptstraße 5, 95500 Bindlach", "200,8,50.006513,11.593234\r\n"},
+      // A town that does not exist: its postcode, if that exists, else nothing; not the hamlet
+      // that shares the street's name, nor the suburb of another town.
+      {"Hauptstraße 5, 95463 Zzz", "200,5,50.005785,11.590820\r\n"},
+      {"Heinersgrund 12, 77203 Salbeiingen", "602,0,0,0\r\n"},
+      {"Heinersgrund 12, 95463 Bindlach", "200,8,50.005704,11.580381\r\n"},
+      {"Strengenberg 29, 49869 Mispelhofen", "602,0,0,0\r\n"},
+      {"Strengenberg 29, Mispelhofen", "602,0,0,0\r\n"},
+      // Nos. 8 to 12 of one street, each mapped twice 428 m apart: the postcode both share.
+      {"Hardtstraße 10, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
+      {"Hardtstraße 10a, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
+      {"Hardtstraße 12, Lauf a.d.Pegnitz", "200,4,49.513860,11.282470\r\n"},  // the world's town
+      // Numbers as tagged, and forms of them.
+      {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Hohensteinstraße 36 a-b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
+      {"Bierweg 2-6, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
+      // A number within a tagged range, letters within tagged letters.
+      {"Ottogasse 10a/b, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Bierweg 4, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
+      {"Hohensteinstraße 36b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
+      {"Ottogasse 10c, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+}
+
 TEST_F(OsmIndexProgram, LookupShowsTheSourceAndWhatMatched) {
   build({villages});
   const Outcome outcome = run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment());
@@ -266,6 +306,31 @@ TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
     EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A register of 1.5 million rows on one street: the street is written in slices, so that the
+// build's memory does not grow with it (it took about 350 MB before), and each number is found.
+TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
+  std::string rows = "LON,LAT,NUMBER,STREET,POSTCODE,CITY\n";
+  char row[96];
+  for (int i = 0; i < 1500000; ++i) {
+    std::snprintf(row, sizeof row, "%.7f,%.7f,%d,Hauptstrasse,9490,Adorf\n", 9 + i % 1000 * 1e-5,
+                  47 + i / 1000 * 1e-5, i % 1000 + 1);
+    rows += row;
+  }
+  writeFile("street.csv", rows);
+  rows = {};
+  const Outcome outcome = run({"index", "--memory", "64M", "--output", index(), "street.csv"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_LT(outcome.peakKib, 200 * 1024);
+  EXPECT_GT(countRows(index(), "SELECT count(*) FROM addresses"), 1);
+  // Every row is held, over several address rows.
+  EXPECT_EQ(countRows(index(),
+                      "SELECT sum(length(numbers) - length(replace(numbers, char(10), "
+                      "''))) FROM addresses"),
+            1500000);
+}
+#endif
 
 // On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
 TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {

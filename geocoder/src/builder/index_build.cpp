@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "builder/register_reader.h"
@@ -19,6 +20,7 @@
 #include "disk/followed_links.h"
 #include "disk/private_files.h"
 #include "index/index_schema.h"
+#include "settings/number_reading.h"
 #include "sqlite/sqlite.h"
 
 namespace pelsund {
@@ -226,11 +228,10 @@ void removeAbandoned(const std::string& index) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
     const std::string rest = name.substr(prefix.size());
-    const std::string pid = rest.substr(0, rest.find('.'));
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+    const auto pid = readNumber(std::string_view(rest).substr(0, rest.find('.')), pid_t{1},
+                                std::numeric_limits<pid_t>::max());
+    if (!pid) continue;
+    if (kill(pid.value, 0) != 0 && errno == ESRCH) {
       fs::remove(entry.path(), error);
     }
   }
