@@ -34,6 +34,8 @@ pelsund_allowed=(
   builder/index_build.cpp
   builder/register_reader.cpp
   builder/town_assignment.cpp
+  # An XML extract handed to libosmium through a pipe that a thread of its own feeds.
+  builder/extract_reading.cpp
   # The caches' files, a configured file's readability, the progress bar's terminal, and the
   # answer store's spinning mutex.
   cache/derived_database.cpp
