@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Measures tarvek-export's map page: its size for a town-sized and a country-sized book with the
-# bundled extract as the basemap, and how long headless Chromium takes to draw 10,000 markers,
-# beyond the time it takes for a page of none.
+# bundled extract as the basemap, the peak memory of basemaps of a synthetic country-sized
+# extract (75M nodes), and how long headless Chromium takes to draw 10,000 markers, beyond the
+# time it takes for a page of none.
 #
 #   bench/map_page.sh BUILD_DIR [--smoke]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
-markers=10000
-[ "${2:-}" = "--smoke" ] && markers=500
+markers=10000 towns=1326 streets=150
+[ "${2:-}" = "--smoke" ] && markers=500 towns=20 streets=20
 export_program="$build/export/tarvek-export"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +50,28 @@ for book in "town 300 47.125 9.505 47.150 9.535" "country 3000 47.05 9.47 47.27 
   bytes=$(wc -c <"$work/$name.html")
   printf '%-34s %10d %10d\n' "$name ($n records, with basemap)" "$bytes" "$took"
   verdicts+=("  $name page: $bytes bytes (below 5,000,000): $([ "$bytes" -lt 5000000 ] && echo met || echo MISSED)")
+done
+
+# Basemaps of the synthetic extract, by the peak memory they take: for a book spread over all
+# of it (where only the larger kinds are drawn), for one spread over a region of a degree
+# (where every kind is, and each node inside the area is kept), and for a single record, which
+# is what reading the extract costs at all.
+"$build/bench/make_extract" "$work/extract.osm.pbf" "$work/queries.txt" "$towns" "$streets" >/dev/null
+nodes=$((towns * 17 + towns * streets * 377)) # as bench/extract_layout.h lays the towns out
+dossier 3000 47.3 5.9 55.0 15.0 >"$work/spread.out"
+dossier 3000 50.0 10.0 51.0 11.0 >"$work/region.out"
+dossier 1 50.0 10.0 50.0 10.0 >"$work/one.out"
+for book in spread region one; do
+  /usr/bin/time -f %M -o "$work/$book.rss" "$export_program" --format html \
+    --basemap "$work/extract.osm.pbf" -o "$work/$book.html" "$work/$book.out" 2>/dev/null
+done
+shown_nodes=$(awk -v n="$nodes" 'BEGIN { printf "%.1fM", n / 1e6 }')
+for book in "spread:over all $shown_nodes nodes" "region:over a region of a degree" "one:for one record"; do
+  printf '%-34s %10s KiB\n' "basemap ${book#*:}" "$(cat "$work/${book%%:*}.rss")"
+done
+for book in spread region; do
+  kib=$(cat "$work/$book.rss")
+  verdicts+=("  basemap, $book book: $kib KiB (at most 262144): $([ "$kib" -le 262144 ] && echo met || echo MISSED)")
 done
 
 if [ -x /usr/bin/chromium ]; then

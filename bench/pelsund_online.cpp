@@ -95,10 +95,12 @@ int main(int argc, char** argv) {
   // The server's own time per request, measured inside its handler.
   std::atomic<long long> serverNanoseconds = 0, served = 0;
   std::atomic<int> serverDelayMs = 0;
-  const std::string body = pelsund::testing::nominatimBody(
-      {{StandInPlace{47.001, 9.001, "LI"}, R"({"addresstype":"house","place_rank":30})"}});
-  pelsund::testing::StandInServer server([&](const pelsund::testing::ArrivedRequest&) {
+  pelsund::testing::StandInServer server([&](const pelsund::testing::ArrivedRequest& request) {
     const auto start = Clock::now();
+    // The house asked for, which the answer's check confirms.
+    const std::string body = pelsund::testing::nominatimBody(
+        {{pelsund::testing::placeAsked(request.parameter("q"), StandInPlace{47.001, 9.001, "LI"}),
+          R"({"addresstype":"house","place_rank":30})"}});
     StandInReply reply{200, body, std::chrono::milliseconds(serverDelayMs.load())};
     serverNanoseconds += std::chrono::nanoseconds(Clock::now() - start).count();
     ++served;

@@ -1,11 +1,13 @@
 // Reading arbitrary answer bodies as each service's: a body is either malformed or gives
-// results on the earth, and the answer chosen from them is found with an accuracy of the
-// scale, or not found.
+// results on the earth, and the answer chosen from them for an address is found with an
+// accuracy of the scale, or not found.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "address/address_query.h"
+#include "online/address_check.h"
 #include "online/service_reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(std::abs(c.latitude) <= 90) || !(std::abs(c.longitude) <= 180)) std::abort();
     if (!c.countryCode.empty() && c.countryCode.size() != 2) std::abort();
   }
-  const Answer answer = chooseAnswer(candidates, "DE");
+  static const AskedAddress asked =
+      askedAddress(parseAddressQuery("Kalbacher Hauptstra\xC3\x9F"
+                                     "e 10, 60437 Frankfurt, Germany"));
+  const Answer answer = chooseAnswer(candidates, asked);
   if (answer.status == Status::found &&
       (answer.accuracy < lowestAccuracy || answer.accuracy > highestAccuracy)) {
     std::abort();

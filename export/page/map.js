@@ -1,7 +1,7 @@
 // Draws the records of the page's data on an offline map: the outlines of the land and the
 // countries, the streets, waters, built-up areas and places of the background map when the page
 // holds one, one point per positioned record coloured by its precision, a legend, and the
-// records without a position (and those outside the first view) beside the map. Every text of
+// records without a position (and those outside the view) beside the map. Every text of
 // the dossier or the map data is placed as text, never as markup.
 (function () {
   'use strict';
@@ -160,14 +160,15 @@
 
   // The names: places by their size, then streets, the larger first, each street once per
   // stretch of about a kilometre. Only those that fit at the zoom shown are drawn, and none over
-  // one drawn before it.
-  const placeZooms = {city: 0, town: 0, village: 11, suburb: 13, hamlet: 13};
+  // a point or over a name drawn before it: a place's name moves beside its place when a point
+  // stands on it, and is left out when no side is free.
+  const placeZooms = {city: 5, town: 8, village: 11, suburb: 13, hamlet: 13};
   const candidates = [];
   ['city', 'town', 'village', 'suburb', 'hamlet'].forEach(function (kind) {
     basemap.places.forEach(function (place) {
       if (place.k !== kind) return;
       candidates.push({text: place.n, at: L.latLng(latLngs(place.c)[0]),
-        className: 'place-name place-' + kind, minimumZoom: placeZooms[kind]});
+        className: 'place-name place-' + kind, minimumZoom: placeZooms[kind], moves: true});
     });
   });
   const named = {};
@@ -179,35 +180,105 @@
       const cell = line.n + '|' + Math.round(middle[0] * 100) + '|' + Math.round(middle[1] * 100);
       if (named[cell]) return;
       named[cell] = true;
-      candidates.push({text: line.n, at: L.latLng(middle), className: 'street-name', minimumZoom: 15});
+      candidates.push({text: line.n, at: L.latLng(middle), className: 'street-name', minimumZoom: 15,
+        moves: false});
     });
   });
+  // A name's size as drawn: its text measured in the font of its class, with room for the
+  // halo around the letters.
+  const measure = document.createElement('canvas').getContext('2d');
+  const fonts = {};
+  function fontOf(className) {
+    if (!fonts[className]) {
+      const probe = element('div', 'Xg', 'leaflet-tooltip ' + className);
+      probe.style.visibility = 'hidden';
+      map.getPane('names').appendChild(probe);
+      const style = getComputedStyle(probe);
+      fonts[className] = {font: style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily,
+        height: probe.offsetHeight};
+      probe.remove();
+    }
+    return fonts[className];
+  }
+  function sizeOf(c) {
+    if (c.halfWidth === undefined) {
+      const font = fontOf(c.className);
+      measure.font = font.font;
+      c.halfWidth = measure.measureText(c.text).width / 2 + 3;
+      c.halfHeight = font.height / 2 + 2;
+    }
+  }
+
+  // The boxes taken on the screen, in cells of 64 pixels, so that a test looks only at the
+  // boxes near it however many points there are.
+  function Boxes() { this.cells = new Map(); }
+  Boxes.prototype.cellsOf = function (box, visit) {
+    for (let x = Math.floor(box.left / 64); x <= Math.floor(box.right / 64); x += 1) {
+      for (let y = Math.floor(box.top / 64); y <= Math.floor(box.bottom / 64); y += 1) {
+        visit(x + ',' + y);
+      }
+    }
+  };
+  Boxes.prototype.add = function (box) {
+    const cells = this.cells;
+    this.cellsOf(box, function (key) {
+      if (!cells.has(key)) cells.set(key, []);
+      cells.get(key).push(box);
+    });
+  };
+  Boxes.prototype.overlaps = function (box) {
+    const cells = this.cells;
+    let found = false;
+    this.cellsOf(box, function (key) {
+      found = found || (cells.get(key) || []).some(function (t) {
+        return t.left < box.right && box.left < t.right && t.top < box.bottom && box.top < t.bottom;
+      });
+    });
+    return found;
+  };
+
+  // A point's circle with its outline, and a pixel of room.
+  const pointReach = 10;
   const names = L.layerGroup().addTo(map);
+  let namesShown = 0;
   function showNames() {
     names.clearLayers();
+    namesShown = 0;
     const zoom = map.getZoom();
     const near = map.getBounds().pad(0.5);
-    const taken = [];
+    const taken = new Boxes();
+    points.forEach(function (point) {
+      const at = point.getLatLng();
+      if (!near.contains(at)) return;
+      const p = map.project(at, zoom);
+      taken.add({left: p.x - pointReach, right: p.x + pointReach, top: p.y - pointReach,
+        bottom: p.y + pointReach});
+    });
     candidates.forEach(function (c) {
       if (zoom < c.minimumZoom || !near.contains(c.at)) return;
+      sizeOf(c);
       const p = map.project(c.at, zoom);
-      // About the size of the text: 7 pixels a character, 16 high, and a little room around.
-      const halfWidth = c.text.length * 3.5 + 6;
-      const halfHeight = 10;
-      const overlaps = taken.some(function (t) {
-        return Math.abs(t.x - p.x) < t.halfWidth + halfWidth &&
-            Math.abs(t.y - p.y) < t.halfHeight + halfHeight;
+      // On the place, else above, below, right of or left of it, clear of a point there.
+      const w = c.halfWidth;
+      const h = c.halfHeight;
+      const shifts = c.moves ? [[0, 0], [0, -h - pointReach], [0, h + pointReach],
+        [w + pointReach, 0], [-w - pointReach, 0]] : [[0, 0]];
+      const shift = shifts.find(function (s) {
+        const x = p.x + s[0];
+        const y = p.y + s[1];
+        return !taken.overlaps({left: x - w, right: x + w, top: y - h, bottom: y + h});
       });
-      if (overlaps) return;
-      taken.push({x: p.x, y: p.y, halfWidth: halfWidth, halfHeight: halfHeight});
+      if (shift === undefined) return;
+      const x = p.x + shift[0];
+      const y = p.y + shift[1];
+      taken.add({left: x - w, right: x + w, top: y - h, bottom: y + h});
+      namesShown += 1;
       L.tooltip({
         permanent: true, direction: 'center', className: c.className, interactive: false,
-        pane: 'names',
+        pane: 'names', offset: shift,
       }).setLatLng(c.at).setContent(element('span', c.text)).addTo(names);
     });
   }
-  map.on('moveend', showNames);
-  showNames();
 
   const markers = L.layerGroup(points).addTo(map);
 
@@ -242,22 +313,54 @@
     list.appendChild(item);
   });
 
-  // The tiles are offered only with a connection, and loaded only once asked for: they tell
-  // the tile server which part of the world the dossier is about.
+  // The points the view leaves out, listed anew as it moves; of a long list the first hundred.
   const outsideHeading = document.getElementById('outside-heading');
   const outsideList = document.getElementById('outside');
-  outsideHeading.hidden = outside.length === 0;
-  outsideHeading.textContent = 'Outside the view (' + outside.length + ')';
-  outside.forEach(function (feature) {
-    const item = element('li', feature.properties.name || '(no name)');
-    item.appendChild(document.createTextNode(' '));
-    item.appendChild(element('span', feature.properties.address, 'address'));
-    outsideList.appendChild(item);
-  });
+  const listedAtMost = 100;
+  let outsideCount = 0;
+  function listOutside() {
+    const bounds = map.getBounds();
+    const away = placed.filter(function (feature, i) {
+      return !bounds.contains(points[i].getLatLng());
+    });
+    outsideList.replaceChildren();
+    away.slice(0, listedAtMost).forEach(function (feature) {
+      const item = element('li', feature.properties.name || '(no name)');
+      item.appendChild(document.createTextNode(' '));
+      item.appendChild(element('span', feature.properties.address, 'address'));
+      outsideList.appendChild(item);
+    });
+    if (away.length > listedAtMost) {
+      outsideList.appendChild(element('li', 'and ' + (away.length - listedAtMost) + ' more'));
+    }
+    outsideHeading.hidden = away.length === 0;
+    outsideHeading.textContent = 'Outside the view (' + away.length + ')';
+    outsideCount = away.length;
+  }
+
+  // What the view shows, kept on the body for anyone checking it.
+  const body = document.body;
+  function noteView() {
+    const bounds = map.getBounds();
+    body.setAttribute('data-view', [bounds.getSouth(), bounds.getWest(), bounds.getNorth(),
+      bounds.getEast()].map(function (v) { return v.toFixed(5); }).join(','));
+    body.setAttribute('data-outside', String(outsideCount));
+    body.setAttribute('data-names', String(namesShown));
+  }
+  function viewChanged() {
+    showNames();
+    listOutside();
+    noteView();
+  }
+  map.on('moveend', viewChanged);
+  viewChanged();
+
   if (basemap.lines.length + basemap.areas.length + basemap.places.length > 0) {
     document.getElementById('basemap-credit').hidden = false;
   }
 
+  // The tiles are offered only with a connection, and loaded only once asked for: they tell
+  // the tile server which part of the world the dossier is about.
   const tiles = L.tileLayer('https://tile.openstreetmap.org/{z}/{x}/{y}.png', {
     maxZoom: 19,
     attribution: '&copy; <a href="https://www.openstreetmap.org/copyright">OpenStreetMap</a> contributors',
@@ -268,15 +371,10 @@
     if (event.target.checked) tiles.addTo(map); else tiles.remove();
   });
 
-  const body = document.body;
   let drawnMarkers = 0;
   markers.eachLayer(function (marker) { if (map.hasLayer(marker)) drawnMarkers += 1; });
   body.setAttribute('data-markers', String(drawnMarkers));
   body.setAttribute('data-streets', String(streets));
-  body.setAttribute('data-outside', String(outsideList.children.length));
-  const bounds = map.getBounds();
-  body.setAttribute('data-view', [bounds.getSouth(), bounds.getWest(), bounds.getNorth(),
-    bounds.getEast()].map(function (v) { return v.toFixed(5); }).join(','));
   body.setAttribute('data-unplaced', String(list.children.length));
   body.setAttribute('data-resources', String(performance.getEntriesByType('resource').length));
   body.setAttribute('data-took', String(Math.round(performance.now())));

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "dossier_reader.h"
+#include "node_locations.h"
 #include "utf8_text.h"
 
 namespace tarvek::exporter {
@@ -62,80 +63,6 @@ std::optional<BaseKind> areaKind(const osmium::TagList& tags) {
   return std::nullopt;
 }
 
-/// Keeps the locations of the nodes inside the area (an extract lists nodes by rising id,
-/// before the ways), then the wanted ways and places from them.
-class BasemapHandler : public osmium::handler::Handler {
- public:
-  BasemapHandler(const GeoBox& area, Basemap& basemap) : area_(area), basemap_(basemap) {}
-
-  void node(const osmium::Node& node) {
-    const osmium::Location location = node.location();
-    if (!location.valid()) return;
-    const Position at{location.lat(), location.lon()};
-    if (!area_.contains(at)) return;
-    if (!nodes_.empty() && node.id() <= nodes_.back().id) sorted_ = false;
-    nodes_.push_back({node.id(), at});
-    if (tagIs(node.tags(), "place", {"city", "town", "village", "suburb", "hamlet"})) {
-      std::string name = nameOf(node.tags());
-      if (!name.empty()) basemap_.places.push_back({node.tags()["place"], std::move(name), at});
-    }
-  }
-
-  void way(const osmium::Way& way) {
-    if (!sorted_) {
-      std::sort(nodes_.begin(), nodes_.end(),
-                [](const Node& a, const Node& b) { return a.id < b.id; });
-      sorted_ = true;
-    }
-    const auto line = lineKind(way.tags());
-    const auto area = line ? std::nullopt : areaKind(way.tags());
-    if (!line && !area) return;
-    if (area) {
-      if (!way.is_closed()) return;
-      BaseShape shape{*area, {}, {}};
-      for (const osmium::NodeRef& ref : way.nodes()) {
-        const Position* at = find(ref.ref());
-        if (at == nullptr) return;  // not wholly inside
-        shape.points.push_back(*at);
-      }
-      if (shape.points.size() >= 4) basemap_.areas.push_back(std::move(shape));
-      return;
-    }
-    // A line leaves the area and may come back: each run inside is a line of its own.
-    BaseShape shape{*line, nameOf(way.tags()), {}};
-    const auto finish = [&] {
-      if (shape.points.size() >= 2) basemap_.lines.push_back(shape);
-      shape.points.clear();
-    };
-    for (const osmium::NodeRef& ref : way.nodes()) {
-      if (const Position* at = find(ref.ref())) {
-        shape.points.push_back(*at);
-      } else {
-        finish();
-      }
-    }
-    finish();
-  }
-
- private:
-  struct Node {
-    osmium::object_id_type id;
-    Position at;
-  };
-
-  const Position* find(osmium::object_id_type id) const {
-    const auto found = std::lower_bound(
-        nodes_.begin(), nodes_.end(), id,
-        [](const Node& node, osmium::object_id_type wanted) { return node.id < wanted; });
-    return found != nodes_.end() && found->id == id ? &found->at : nullptr;
-  }
-
-  const GeoBox& area_;
-  Basemap& basemap_;
-  std::vector<Node> nodes_;
-  bool sorted_ = true;
-};
-
 /// The squared distance, in squared degrees, of `p` from the segment `a`-`b`.
 double squaredOffset(const Position& p, const Position& a, const Position& b) {
   const double dx = b.longitude - a.longitude;
@@ -181,6 +108,136 @@ std::vector<Position> simplified(const std::vector<Position>& points, double tol
   }
   return kept;
 }
+
+/// The kind of line or area `way` is drawn as, if any: an area only where its way is closed.
+std::optional<BaseKind> kindOf(const osmium::Way& way) {
+  if (const auto line = lineKind(way.tags())) return line;
+  if (way.is_closed()) return areaKind(way.tags());
+  return std::nullopt;
+}
+
+/// Whether `way` is drawn as a line (else as an area).
+bool drawnAsLine(const osmium::Way& way) { return lineKind(way.tags()).has_value(); }
+
+/// The least important kind the first view of `area` can show at all: a street of a few
+/// hundred metres is less than a pixel of the view of a country, and its built-up areas and
+/// streams are specks.
+BaseKind leastKindShown(const GeoBox& area) {
+  const double span = std::max(area.north - area.south, area.east - area.west);
+  if (span <= 2) return BaseKind::stream;
+  if (span <= 4) return BaseKind::builtUp;
+  if (span <= 8) return BaseKind::majorStreet;
+  return BaseKind::river;
+}
+
+/// The ids of the nodes of the ways drawn of kinds from `least` on, sorted, once each.
+class WantedNodes : public osmium::handler::Handler {
+ public:
+  explicit WantedNodes(BaseKind least) : least_(least) {}
+
+  void way(const osmium::Way& way) {
+    const auto kind = kindOf(way);
+    if (!kind || *kind < least_) return;
+    for (const osmium::NodeRef& ref : way.nodes()) ids_.push_back(ref.ref());
+  }
+
+  std::vector<osmium::object_id_type> sorted() && {
+    std::sort(ids_.begin(), ids_.end());
+    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+    return std::move(ids_);
+  }
+
+ private:
+  BaseKind least_;
+  std::vector<osmium::object_id_type> ids_;
+};
+
+/// The detail the first view of `area` shows: about a pixel of it (some 1,000 pixels across),
+/// halved, in degrees.
+double finestDetail(const GeoBox& area) {
+  return std::max(area.north - area.south, area.east - area.west) / 4000;
+}
+
+/// Keeps the locations of the nodes inside the area (an extract lists nodes before the ways),
+/// of all of them or of the `wanted` ones, then the ways of kinds from `least` on, simplified
+/// to what the first view shows as they come, and the places. So what is held follows the
+/// nodes inside the area, at about 12 bytes each, and the detail of the view, not the size of
+/// the extract.
+class BasemapHandler : public osmium::handler::Handler {
+ public:
+  /// `wanted`: the nodes to keep, sorted; none to keep all inside the area.
+  BasemapHandler(const GeoBox& area, BaseKind least,
+                 const std::optional<std::vector<osmium::object_id_type>>& wanted, Basemap& basemap)
+      : area_(area),
+        detail_(finestDetail(area)),
+        least_(least),
+        wanted_(wanted),
+        basemap_(basemap) {}
+
+  void node(const osmium::Node& node) {
+    const osmium::Location location = node.location();
+    if (!location.valid()) return;
+    const Position at{location.lat(), location.lon()};
+    if (!area_.contains(at)) return;
+    if (tagIs(node.tags(), "place", {"city", "town", "village", "suburb", "hamlet"})) {
+      std::string name = nameOf(node.tags());
+      if (!name.empty()) basemap_.places.push_back({node.tags()["place"], std::move(name), at});
+    }
+    if (wanted_ && !std::binary_search(wanted_->begin(), wanted_->end(), node.id())) return;
+    nodes_.add(node.id(), location);
+  }
+
+  void way(const osmium::Way& way) {
+    if (!sealed_) {
+      nodes_.seal();
+      sealed_ = true;
+    }
+    const auto kind = kindOf(way);
+    if (!kind || *kind < least_) return;
+    if (!drawnAsLine(way)) {
+      BaseShape shape{*kind, {}, {}};
+      for (const osmium::NodeRef& ref : way.nodes()) {
+        const auto at = find(ref.ref());
+        if (!at) return;  // not wholly inside
+        shape.points.push_back(*at);
+      }
+      shape.points = simplified(shape.points, detail_);
+      if (shape.points.size() >= 4) basemap_.areas.push_back(std::move(shape));
+      return;
+    }
+    // A line leaves the area and may come back: each run inside is a line of its own.
+    BaseShape shape{*kind, nameOf(way.tags()), {}};
+    const auto finish = [&] {
+      if (shape.points.size() >= 2) {
+        basemap_.lines.push_back({shape.kind, shape.name, simplified(shape.points, detail_)});
+      }
+      shape.points.clear();
+    };
+    for (const osmium::NodeRef& ref : way.nodes()) {
+      if (const auto at = find(ref.ref())) {
+        shape.points.push_back(*at);
+      } else {
+        finish();
+      }
+    }
+    finish();
+  }
+
+ private:
+  std::optional<Position> find(osmium::object_id_type id) const {
+    const auto location = nodes_.find(id);
+    if (!location) return std::nullopt;
+    return Position{location->lat(), location->lon()};
+  }
+
+  const GeoBox& area_;
+  double detail_;
+  BaseKind least_;
+  const std::optional<std::vector<osmium::object_id_type>>& wanted_;
+  Basemap& basemap_;
+  NodeLocations nodes_;
+  bool sealed_ = false;
+};
 
 std::string_view kindName(BaseKind kind) {
   switch (kind) {
@@ -250,9 +307,20 @@ Basemap readBasemap(const std::string& path, const GeoBox& area) {
                       ".osm.pbf or .osm, is expected)");
   }
   Basemap basemap;
+  const BaseKind least = leastKindShown(area);
   try {
+    // Over a wide area only the larger kinds are drawn, and few nodes are theirs: a first
+    // reading of the ways names those, and no other node is kept.
+    std::optional<std::vector<osmium::object_id_type>> wanted;
+    if (least > BaseKind::stream) {
+      osmium::io::Reader ways(path, osmium::osm_entity_bits::way);
+      WantedNodes wantedNodes(least);
+      osmium::apply(ways, wantedNodes);
+      ways.close();
+      wanted = std::move(wantedNodes).sorted();
+    }
     osmium::io::Reader reader(path, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-    BasemapHandler handler(area, basemap);
+    BasemapHandler handler(area, least, wanted, basemap);
     osmium::apply(reader, handler);
     reader.close();
   } catch (const std::exception& failure) {
@@ -262,9 +330,8 @@ Basemap readBasemap(const std::string& path, const GeoBox& area) {
 }
 
 std::string basemapJson(const Basemap& basemap, const GeoBox& area, std::size_t budget) {
-  // About a pixel of the first view (some 1,000 pixels across), halved.
   const double span = std::max(area.north - area.south, area.east - area.west);
-  double tolerance = span / 4000;
+  double tolerance = finestDetail(area);
   for (BaseKind least = BaseKind::stream;;) {
     // At a coarse scale only the larger places are named.
     nlohmann::json places = nlohmann::json::array();

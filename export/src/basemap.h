@@ -37,8 +37,11 @@ struct Basemap {
 
 /// The streets, waters, built-up areas and places of the OpenStreetMap extract `path` (PBF or
 /// XML) inside `area`: lines cut where they leave it, areas that lie wholly inside it (outlines
-/// drawn as closed ways). Raises `ExportError` for a file that is no regular file or cannot be
-/// read as an extract.
+/// drawn as closed ways), both simplified to the detail that `basemapJson` starts from, and
+/// only of the kinds a view of an area so wide can show (over more than 2 degrees no minor
+/// streets or streams, over more than 4 no built-up areas, over more than 8 no major streets).
+/// Memory follows the nodes inside `area` of the kinds shown, not the size of the extract. Raises
+/// `ExportError` for a file that is no regular file or cannot be read as an extract.
 Basemap readBasemap(const std::string& path, const GeoBox& area);
 
 /// `basemap` as the map page's JSON, in at most `budget` bytes: lines simplified to what the

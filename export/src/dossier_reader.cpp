@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "dossier/end_of_text_advice.h"
 #include "dossier/line_end_advice.h"
 #include "dossier/record_boundary.h"
 #include "failure/fatal_error.h"
@@ -191,6 +192,9 @@ void forEachLine(const std::string& path,
   try {
     TextFile file(fileSystem, pool, FileKind::input, path);
     if (file.startsWithLineFeedsOnly()) throw ExportError(lineFeedsOnlyRefusal(path));
+    if (const auto endOfText = file.findEarlyEndOfText()) {
+      throw ExportError(earlyEndOfTextRefusal(path, endOfText->line, endOfText->offset));
+    }
     if (file.atEnd()) return;
     InputLine line(pool);
     file.readLine(line);

@@ -62,6 +62,12 @@ TEST(ExportErrors, BadInputEndsWithOneClearLineAndStatusOneWritingNothing) {
        {},
        "tarvek-export: tarvek.out: the lines end in LF alone, and Tarvek reads CR LF line "
        "ends; convert it with  sed -i 's/$/\\r/' tarvek.out  (or unix2dos tarvek.out)\n"},
+      {"records behind a Ctrl-Z, which would be left out without a word",
+       dossierWithPosition("50.9", "11.3") + "\x1A" + dossierWithPosition("50.9", "11.3"),
+       {},
+       "tarvek-export: tarvek.out: a Ctrl-Z on line 9 (byte offset 129) ends the text there, "
+       "and Tarvek would not read the rest; remove it with  tr -d '\\032' < tarvek.out > "
+       "tarvek.out.tmp && mv tarvek.out.tmp tarvek.out\n"},
       {"a basemap that is not there",
        smallDossier,
        {"--format", "html", "--basemap", "gone.osm.pbf"},

@@ -186,5 +186,102 @@ TEST(MapPageBrowser, DrawsTheStreetsOfTheExtractAroundTheMainGroupOffline) {
   EXPECT_GT(pixelsOfColour(shot, 0x2e7d32), 6 * 60u);
 }
 
+/// A script run after the page's own: it notes on the <body>, as "data-STATE-...", how many
+/// names the first view shows and how many of them overlap a point (the circle of radius 7
+/// about where the view's box puts it) or another name, and the list of points outside the
+/// view; then the same after the button "Show all N points", and after it again.
+const char* const nameCheck = R"(<script>
+(function () {
+  const body = document.body;
+  const records = JSON.parse(document.getElementById('records').textContent);
+  const mercator = function (latitude) {
+    return Math.log(Math.tan(Math.PI / 4 + latitude * Math.PI / 360));
+  };
+  function note(state) {
+    const frame = document.getElementById('map').getBoundingClientRect();
+    const [south, west, north, east] = body.getAttribute('data-view').split(',').map(Number);
+    const points = records.features.filter(function (f) { return f.geometry !== null; })
+      .map(function (f) {
+        const [longitude, latitude] = f.geometry.coordinates;
+        return {x: frame.left + (longitude - west) / (east - west) * frame.width,
+          y: frame.top + (mercator(north) - mercator(latitude)) /
+            (mercator(north) - mercator(south)) * frame.height};
+      });
+    // A name taken away fades out before it leaves the page.
+    const names = Array.from(document.querySelectorAll('.leaflet-tooltip'))
+      .filter(function (e) { return e.style.opacity !== '0'; })
+      .map(function (e) { return e.getBoundingClientRect(); });
+    let overPoints = 0;
+    let overNames = 0;
+    names.forEach(function (r, i) {
+      points.forEach(function (p) {
+        if (p.x + 7 > r.left && p.x - 7 < r.right && p.y + 7 > r.top && p.y - 7 < r.bottom) {
+          overPoints += 1;
+        }
+      });
+      names.slice(i + 1).forEach(function (o) {
+        if (o.left < r.right && r.left < o.right && o.top < r.bottom && r.top < o.bottom) {
+          overNames += 1;
+        }
+      });
+    });
+    const heading = document.getElementById('outside-heading');
+    body.setAttribute('data-' + state + '-names', String(names.length));
+    body.setAttribute('data-' + state + '-over-points', String(overPoints));
+    body.setAttribute('data-' + state + '-over-names', String(overNames));
+    body.setAttribute('data-' + state + '-outside',
+        heading.hidden ? 'hidden' : heading.textContent + ': ' +
+        Array.from(document.querySelectorAll('#outside li'))
+          .map(function (e) { return e.textContent; }).join('; '));
+  }
+  note('first');
+  document.querySelector('.view-choice').click();
+  note('all');
+  document.querySelector('.view-choice').click();
+  note('again');
+})();
+</script>
+)";
+
+/// The map page `page` of `dir` with `script` run after the page's own, as `name`.
+std::filesystem::path withScript(const TempDir& dir, const std::string& page,
+                                 const std::string& script, const std::string& name) {
+  std::string html = dir.readFile(page);
+  html.insert(html.rfind("</body>"), script);
+  dir.writeFile(name, html);
+  return dir.pathOf(name);
+}
+
+TEST(MapPageBrowser, NamesGiveWayToPointsAndEachOtherAndTheListFollowsTheView) {
+  if (!std::filesystem::exists(chromium)) GTEST_SKIP() << "Chromium (chromium) is not installed";
+  TempDir dir;
+  // Points on Vaduz, Schaan, Triesen and Eschen, where their names stand, and one in Alabama.
+  dir.writeFile("tarvek.out", sevenRecords());
+  const auto exported =
+      runExport(dir, {"--format", "html", "--basemap", TARVEK_EXAMPLE_EXTRACT, "-o", "map.html"});
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  const auto checked = withScript(dir, "map.html", nameCheck, "checked.html");
+  const auto dump = runChromium(dir, "--dump-dom", checked);
+  ASSERT_EQ(dump.exitStatus, 0) << dump.err;
+  const auto body = bodyAttributes(dump.out);
+  EXPECT_EQ(attribute(body, "data-errors"), "");
+  for (const char* state : {"first", "all", "again"}) {
+    SCOPED_TRACE(state);
+    const std::string prefix = std::string("data-") + state;
+    EXPECT_EQ(attribute(body, prefix + "-over-points"), "0");
+    EXPECT_EQ(attribute(body, prefix + "-over-names"), "0");
+  }
+  // The villages' names are still there, beside their points.
+  EXPECT_GE(std::stoi("0" + attribute(body, "data-first-names")), 8);
+  EXPECT_EQ(attribute(body, "data-first-outside"), "Outside the view (1): Kunde 7 Strasse 7");
+  EXPECT_EQ(attribute(body, "data-all-outside"), "hidden");
+  EXPECT_EQ(attribute(body, "data-again-outside"), attribute(body, "data-first-outside"));
+
+  // To be looked at: the first view, and all points at the zoom of the world.
+  screenshot(dir, checked, "map-page-names.png");
+  const std::string showAll = "<script>document.querySelector('.view-choice').click();</script>\n";
+  screenshot(dir, withScript(dir, "map.html", showAll, "all.html"), "map-page-all.png");
+}
+
 }  // namespace
 }  // namespace tarvek::exporter::testing

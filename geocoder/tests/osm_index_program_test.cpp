@@ -267,6 +267,31 @@ TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A register of 1.5 million rows on one street: the street is written in slices, so that the
+// build's memory does not grow with it (it took about 350 MB before), and each number is found.
+TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
+  std::string rows = "LON,LAT,NUMBER,STREET,POSTCODE,CITY\n";
+  char row[96];
+  for (int i = 0; i < 1500000; ++i) {
+    std::snprintf(row, sizeof row, "%.7f,%.7f,%d,Hauptstrasse,9490,Adorf\n", 9 + i % 1000 * 1e-5,
+                  47 + i / 1000 * 1e-5, i % 1000 + 1);
+    rows += row;
+  }
+  writeFile("street.csv", rows);
+  rows = {};
+  const Outcome outcome = run({"index", "--memory", "64M", "--output", index(), "street.csv"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_LT(outcome.peakKib, 200 * 1024);
+  EXPECT_GT(countRows(index(), "SELECT count(*) FROM addresses"), 1);
+  // Every row is held, over several address rows.
+  EXPECT_EQ(countRows(index(),
+                      "SELECT sum(length(numbers) - length(replace(numbers, char(10), "
+                      "''))) FROM addresses"),
+            1500000);
+}
+#endif
+
 // On a terminal the build shows its passes; redirected, it shows nothing (see `build`).
 TEST_F(OsmIndexProgram, ShowsProgressOnATerminal) {
   int terminal = -1;
@@ -500,6 +525,50 @@ TEST_F(OsmIndexProgram, StopsARegisterThatDecompressesFarBeyondItsSize) {
                                 ": it decompresses to more than 100 times its size, which no "
                                 "register does\n");
   EXPECT_EQ(contents(index()), before);
+}
+
+// Each answer and each index names the data it holds: OpenStreetMap's notice for its rows, a
+// register's file for the register's.
+TEST_F(OsmIndexProgram, AttributionFollowsTheData) {
+  const std::string registerFile = fixtures + "/register.csv";
+  const std::string osmNotice = "data (c) OpenStreetMap contributors, ODbL 1.0";
+  const std::string registerNote =
+      "note:     from the address register " + registerFile + ", under its licence\n";
+  const auto attribution = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(index().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'attribution'", -1, &select,
+                       nullptr);
+    std::string value;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+      value = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return value;
+  };
+
+  const Outcome alone = run({"index", "--output", index(), registerFile});
+  ASSERT_EQ(alone.exitStatus, 0) << alone.errors;
+  EXPECT_EQ(alone.output.find("OpenStreetMap"), std::string::npos) << alone.output;
+  EXPECT_EQ(attribution(), "Address registers, each under its own licence: " + registerFile + ".");
+  const Outcome fromRegister = run({"lookup", "Feldweg", "12,", "Adorf"}, environment());
+  EXPECT_NE(fromRegister.output.find(registerNote), std::string::npos) << fromRegister.output;
+  EXPECT_EQ(fromRegister.output.find("OpenStreetMap"), std::string::npos) << fromRegister.output;
+
+  // An extract added to it: both notices, each answer with its own.
+  const Outcome both = run({"index", "--output", index(), villages});
+  ASSERT_EQ(both.exitStatus, 0) << both.errors;
+  EXPECT_NE(both.output.find("Data (c) OpenStreetMap contributors"), std::string::npos);
+  EXPECT_EQ(attribution().rfind("Data (c) OpenStreetMap contributors, ODbL 1.0. ", 0), 0u);
+  EXPECT_NE(attribution().find("Address registers, each under its own licence: " + registerFile),
+            std::string::npos);
+  EXPECT_NE(run({"lookup", "Feldweg", "12,", "Adorf"}, environment()).output.find(registerNote),
+            std::string::npos);
+  EXPECT_NE(run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment())
+                .output.find("note:     " + osmNotice + "\n"),
+            std::string::npos);
 }
 
 TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {

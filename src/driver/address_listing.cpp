@@ -48,11 +48,11 @@ class AddressLister : public RecordSettler {
 int listFrom(const RunSettings& settings, RunServices& services) {
   FileTable& files = services.files;
   files.openInput(runFile::dossier, runFile::dossierName);
-  if (const DossierState state = dossierState(files, runFile::dossier);
-      state != DossierState::usable) {
+  if (const DossierCheck check = checkDossier(files, runFile::dossier);
+      check.state != DossierState::usable) {
     files.closeAll();
     services.console.writeDiagnostic(
-        "tarvek: " + refusalDiagnostic(state, runFile::dossierName, services.workingDirectory));
+        "tarvek: " + refusalDiagnostic(check, runFile::dossierName, services.workingDirectory));
     return 1;
   }
   PooledText separatorLine(services.pool);

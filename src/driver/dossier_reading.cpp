@@ -1,23 +1,28 @@
 #include "driver/dossier_reading.h"
 
+#include "dossier/end_of_text_advice.h"
 #include "dossier/line_end_advice.h"
 #include "driver/run_files.h"
 #include "files/input_line.h"
 
 namespace tarvek {
 
-DossierState dossierState(FileTable& files, int number) {
+DossierCheck checkDossier(FileTable& files, int number) {
   if (files.fileSize(number) <= 2) {
-    return files.wasCreated(number) ? DossierState::createdEmpty : DossierState::tooShort;
+    return {files.wasCreated(number) ? DossierState::createdEmpty : DossierState::tooShort, {}};
   }
-  return files.startsWithLineFeedsOnly(number) ? DossierState::lineFeedsOnly : DossierState::usable;
+  if (files.startsWithLineFeedsOnly(number)) return {DossierState::lineFeedsOnly, {}};
+  if (const auto endOfText = files.findEarlyEndOfText(number)) {
+    return {DossierState::earlyEndOfText, *endOfText};
+  }
+  return {};
 }
 
-std::string refusalDiagnostic(DossierState state, std::string_view name,
+std::string refusalDiagnostic(const DossierCheck& check, std::string_view name,
                               std::string_view directory) {
   const std::string where = directory.empty() ? "the current directory" : std::string(directory);
   const std::string file(name);
-  switch (state) {
+  switch (check.state) {
     case DossierState::createdEmpty:
       return file + ": there was no dossier in " + where + "; an empty " + file +
              " was created there: fill it with the dossier, then run again";
@@ -25,6 +30,8 @@ std::string refusalDiagnostic(DossierState state, std::string_view name,
       return file + ": the dossier in " + where + " holds 2 bytes or less: no record to read";
     case DossierState::lineFeedsOnly:
       return lineFeedsOnlyRefusal(file);
+    case DossierState::earlyEndOfText:
+      return earlyEndOfTextRefusal(file, check.endOfText.line, check.endOfText.offset);
     case DossierState::usable:
       break;
   }

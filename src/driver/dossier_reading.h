@@ -21,15 +21,23 @@ enum class DossierState {
   tooShort,
   /// Its start holds LF line ends and no CR: it would be read as one line.
   lineFeedsOnly,
+  /// A Ctrl-Z ends its text while other bytes follow: they would not be read.
+  earlyEndOfText,
 };
 
-/// The state of the dossier open as file `number`, before anything was read from it: a probe
-/// (whose open may have created it) or an input file.
-DossierState dossierState(FileTable& files, int number);
+/// What the input check finds of the dossier, and for `DossierState::earlyEndOfText` where.
+struct DossierCheck {
+  DossierState state = DossierState::usable;
+  EarlyEndOfText endOfText;
+};
+
+/// Checks the dossier open as file `number`, before anything was read from it: a probe (whose
+/// open may have created it) or an input file.
+DossierCheck checkDossier(FileTable& files, int number);
 
 /// The line for standard error that says why the dossier `name` in `directory` is refused
 /// (`directory` may be empty when it is not known); empty for a usable one.
-std::string refusalDiagnostic(DossierState state, std::string_view name,
+std::string refusalDiagnostic(const DossierCheck& check, std::string_view name,
                               std::string_view directory);
 
 /// Reads the dossier's first line, the separator line, from file `number`. A UTF-8 byte-order

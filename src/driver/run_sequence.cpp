@@ -28,12 +28,12 @@ void pauseBriefly() {
 
 /// The input check: the dossier's state, learnt through a probe, which creates a missing one
 /// empty.
-DossierState checkInput(FileTable& files) {
+DossierCheck checkInput(FileTable& files) {
   files.openProbe(runFile::dossier, runFile::dossierName);
   files.requireRegularFile(runFile::dossier);
-  const DossierState state = dossierState(files, runFile::dossier);
+  const DossierCheck check = checkDossier(files, runFile::dossier);
   files.closeFile(runFile::dossier);
-  return state;
+  return check;
 }
 
 Text settingsLine(std::string_view label, std::string_view key, float keyLength) {
@@ -87,16 +87,17 @@ int runSequence(const RunSettings& settings, RunServices& services) {
                                   runFile::poiListName,     runFile::blListName,
                                   runFile::failureListName, runFile::answerName};
   requireDistinctFiles(services.fileSystem, runFiles);
-  const DossierState state = checkInput(files);
-  if (state != DossierState::usable) {
-    // An LF dossier is no missing one: it only gets the line that says how to convert it.
-    if (state != DossierState::lineFeedsOnly) {
+  const DossierCheck check = checkInput(files);
+  if (check.state != DossierState::usable) {
+    // A dossier that would be misread is no missing one: it only gets the line that says how
+    // to mend it.
+    if (check.state != DossierState::lineFeedsOnly && check.state != DossierState::earlyEndOfText) {
       console.showLine("Input file not exists!");
       pauseBriefly();
     }
     files.closeAll();
     console.writeDiagnostic(
-        "tarvek: " + refusalDiagnostic(state, runFile::dossierName, services.workingDirectory));
+        "tarvek: " + refusalDiagnostic(check, runFile::dossierName, services.workingDirectory));
     return 1;
   }
   console.showLine(settingsLine("Code: ", settings.column, settings.columnLength));

@@ -99,6 +99,12 @@ bool FileTable::startsWithLineFeedsOnly(int number) {
   return openFile(number, "read the start of")->startsWithLineFeedsOnly();
 }
 
+std::optional<EarlyEndOfText> FileTable::findEarlyEndOfText(int number) {
+  interrupts_.checkBreak();
+  auto& file = openFile(number, "read");
+  return dropIfReleased(file, [&] { return file->findEarlyEndOfText(); });
+}
+
 void FileTable::readLine(int number, PooledText& line) {
   interrupts_.checkBreak();
   auto& file = openFile(number, "read a line from");

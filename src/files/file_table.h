@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,9 @@ class FileTable {
   /// Whether the start of the probe or unread input file `number` holds an LF and no CR (see
   /// `TextFile::startsWithLineFeedsOnly`).
   bool startsWithLineFeedsOnly(int number);
+  /// The first Ctrl-Z of the probe or unread input file `number` when other bytes follow it
+  /// (see `TextFile::findEarlyEndOfText`).
+  std::optional<EarlyEndOfText> findEarlyEndOfText(int number);
   /// Reads the next line into `line`, without its line end: CR, CR LF end a line, an LF alone
   /// is an ordinary byte, NUL bytes are dropped, Ctrl-Z ends the text. Failure 62 when no byte
   /// is left, failure 5 for a line over 32,766 bytes, failure 14 when the pool runs out.

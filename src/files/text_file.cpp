@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "failure/fatal_error.h"
 #include "files/file_errors.h"
@@ -18,6 +19,8 @@ constexpr char lineFeed = '\n';
 constexpr char carriageReturn = '\r';
 // Ctrl-Z is looked for only in this tail of a file that is appended to.
 constexpr std::int64_t appendScanLength = 128;
+// How much is read at a time when a whole file is looked through for a Ctrl-Z.
+constexpr std::size_t scanChunkSize = 64 * 1024;
 
 bool writes(FileKind kind) { return kind == FileKind::output || kind == FileKind::append; }
 
@@ -95,11 +98,13 @@ FileSystem::Status TextFile::status() {
   return status;
 }
 
-bool TextFile::startsWithLineFeedsOnly() {
+bool TextFile::readableFromStart() const {
   const bool unread = kind_ == FileKind::input && filled_ == 0 && moreData_;
-  if (!(kind_ == FileKind::probe && access_ != FileSystem::Access::writeOnly) && !unread) {
-    return false;
-  }
+  return unread || (kind_ == FileKind::probe && access_ != FileSystem::Access::writeOnly);
+}
+
+bool TextFile::startsWithLineFeedsOnly() {
+  if (!readableFromStart()) return false;
   const bool sawLineFeed = lineFeedsOnlyAhead();
   // An input file is read from its start afterwards; a probe is only closed.
   if (kind_ == FileKind::input) seek(0, FileSystem::Origin::start, "read");
@@ -118,6 +123,70 @@ bool TextFile::lineFeedsOnlyAhead() {
     scanned += bytes.size();
   }
   return sawLineFeed;
+}
+
+std::optional<EarlyEndOfText> TextFile::findEarlyEndOfText() {
+  if (!readableFromStart()) return std::nullopt;
+  seek(0, FileSystem::Origin::start, "read");
+  const std::int64_t offset = earlyEndOfTextAhead();
+  std::optional<EarlyEndOfText> found;
+  if (offset >= 0) {
+    seek(0, FileSystem::Origin::start, "read");
+    found = EarlyEndOfText{lineAt(offset), offset};
+  }
+  if (kind_ == FileKind::input) seek(0, FileSystem::Origin::start, "read");
+  return found;
+}
+
+std::int64_t TextFile::earlyEndOfTextAhead() {
+  // Much larger than a block: the whole file is read once more before the run reads it.
+  std::vector<char> chunk(scanChunkSize);
+  std::int64_t offset = 0;
+  std::int64_t endOfTextAt = -1;
+  for (;;) {
+    const std::int64_t got = fileSystem_.read(handle_, chunk.data(), chunk.size());
+    if (got <= 0) return -1;
+    std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+    if (endOfTextAt < 0) {
+      const std::size_t at = bytes.find(endOfText);
+      if (at != std::string_view::npos) {
+        endOfTextAt = offset + static_cast<std::int64_t>(at);
+        bytes.remove_prefix(at);
+      }
+    }
+    if (endOfTextAt >= 0 && bytes.find_first_not_of(endOfText) != std::string_view::npos) {
+      return endOfTextAt;
+    }
+    offset += got;
+  }
+}
+
+std::int64_t TextFile::lineAt(std::int64_t offset) {
+  std::int64_t line = 1;
+  bool afterLineFeed = false;
+  bool afterLineEnd = false;
+  std::int64_t position = 0;
+  while (position < offset) {
+    const std::int64_t got =
+        fileSystem_.read(handle_, buffer_.data(),
+                         static_cast<std::size_t>(std::min<std::int64_t>(
+                             static_cast<std::int64_t>(buffer_.size()), offset - position)));
+    if (got <= 0) break;
+    for (const char byte : std::string_view(buffer_.data(), static_cast<std::size_t>(got))) {
+      // The rules of `readLine`: a CR ends a line, with an LF right behind it; an LF is an
+      // ordinary byte, and so is a CR right behind it.
+      const bool lineFeedOfLineEnd = afterLineEnd && byte == lineFeed;
+      afterLineEnd = false;
+      if (lineFeedOfLineEnd) continue;
+      if (byte == carriageReturn && !afterLineFeed) {
+        ++line;
+        afterLineEnd = true;
+      }
+      afterLineFeed = byte == lineFeed;
+    }
+    position += got;
+  }
+  return line;
 }
 
 bool TextFile::readNextBlock() {

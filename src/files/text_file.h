@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ namespace tarvek {
 /// How much of a file's start is looked at for its line ends: enough lines of any dossier to
 /// tell an editor's LF file from one that holds CR LF line ends.
 inline constexpr std::size_t lineEndWindow = 32 * 1024;
+
+/// A Ctrl-Z that ends a file's text while other bytes follow it.
+struct EarlyEndOfText {
+  /// The line that holds it, counted from 1 as `TextFile::readLine` reads lines.
+  std::int64_t line = 0;
+  /// Its distance in bytes from the file's start.
+  std::int64_t offset = 0;
+};
 
 /// One open file of the file table: its handle and its block buffer.
 ///
@@ -120,6 +129,12 @@ class TextFile {
   /// line. The input file is read from its start afterwards. A probe that may not be read, or a
   /// read that fails, gives false: the reads that follow meet the failure where they always did.
   bool startsWithLineFeedsOnly();
+  /// The first Ctrl-Z of a probe or of an input file not read from yet, when a byte other than
+  /// Ctrl-Z follows it: what follows would be read as no text at all. Nothing when the file
+  /// holds no Ctrl-Z, or only Ctrl-Z bytes from its first one on, as DOS editors end a file.
+  /// Reads the whole file; otherwise as `startsWithLineFeedsOnly`: the input file is read from
+  /// its start afterwards, and a probe that may not be read, or a read that fails, gives nothing.
+  std::optional<EarlyEndOfText> findEarlyEndOfText();
 
  private:
   /// Copies `piece` to `at`; the place behind it.
@@ -133,8 +148,16 @@ class TextFile {
     return at + piece.size();
   }
   void moveToAppendPosition(FileSystem::Access access);
+  /// Whether the file may be looked at from its start: a probe that may be read, or an input
+  /// file not read from yet.
+  bool readableFromStart() const;
   /// Reads on up to `lineEndWindow` bytes: whether they hold an LF and no CR.
   bool lineFeedsOnlyAhead();
+  /// Reads on to the end: the offset of the first Ctrl-Z when a byte other than Ctrl-Z
+  /// follows it; -1 otherwise, or when a read fails.
+  std::int64_t earlyEndOfTextAhead();
+  /// The number of the line, as `readLine` counts them, that holds the byte at `offset`.
+  std::int64_t lineAt(std::int64_t offset);
   /// True when there is a next byte at `nextByte_`; reads the next block when the buffer is
   /// used up. Ends the data for good at the file's end or a Ctrl-Z.
   bool hasNextByte() {

@@ -59,6 +59,46 @@ TEST(LinuxHabits, ADossierWithLineFeedsOnlyIsRefusedUntouched) {
   }
 }
 
+// A Ctrl-Z ends a dossier's text. Text behind one would be dropped without a word, and lost
+// when the copy replaces the dossier; the run refuses it untouched. Behind one in the last 128
+// bytes, the appended line end would overwrite the Ctrl-Z and the byte after it.
+TEST(LinuxHabits, ADossierWithTextBehindACtrlZIsRefusedUntouched) {
+  std::string records = "--\r\n";
+  for (int i = 0; i < 12; ++i) records += "Adresse: Weg " + std::to_string(i) + "\r\n--\r\n";
+  const struct {
+    const char* what;
+    std::string dossier;
+    const char* refusal;  // null: the run goes on
+  } cases[] = {
+      {"records behind it", records.substr(0, 44) + "\x1A" + records.substr(44),
+       "line 6 (byte offset 44)"},
+      {"text in the last 128 bytes",
+       records + "\x1A"
+                 "Adresse: Ende\r\n",
+       "line 26 (byte offset 246)"},
+      {"Ctrl-Zs alone at the end", records + "\x1A\x1A", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TarvekRun run;
+    run.writeFile("tarvek.ein", c.dossier);
+    const DirectoryState before = directoryState(run.workDir());
+    const ProcessResult result = run.run({"Adresse"});
+    if (!c.refusal) {
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+      EXPECT_NE(result.out.find("12 total entries."), std::string::npos) << result.out;
+      continue;
+    }
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, bannerBytes);
+    EXPECT_EQ(result.err, std::string("tarvek: tarvek.ein: a Ctrl-Z on ") + c.refusal +
+                              " ends the text there, and Tarvek would not read the rest; remove "
+                              "it with  tr -d '\\032' < tarvek.ein > tarvek.ein.tmp && mv "
+                              "tarvek.ein.tmp tarvek.ein\n");
+    EXPECT_EQ(directoryState(run.workDir()), before);
+  }
+}
+
 TEST(LinuxHabits, AByteOrderMarkAtTheStartIsDropped) {
   const std::string dossier = crlf("----\nAdresse: A\n----\nAdresse: B\n----\n");
   TarvekRun plain;

@@ -14,7 +14,7 @@ namespace {
 /// Builds dossiers from the pieces real ones are made of, plus the awkward ones: keys in any
 /// letter case, blanks around lines, empty and value-less key lines, stored positions that
 /// match the address or not, CR-only line ends, a last line without its line end, a trailing
-/// Ctrl-Z with or without bytes behind it.
+/// Ctrl-Z with or without bytes behind it (which refuse the dossier).
 class DossierGenerator {
  public:
   explicit DossierGenerator(std::uint32_t seed) : random_(seed) {}
@@ -134,7 +134,7 @@ TEST(DossierProperties, HoldForEveryGeneratedDossierAndItsSecondRun) {
     SCOPED_TRACE("dossier " + std::to_string(n) + ": " + escaped(dossier));
 
     const ObservedRun first = runOnce(run, dossier);
-    if (refusedAsTooShort(dossier)) {
+    if (refusedAsTooShort(dossier) || refusedForTextBehindCtrlZ(dossier)) {
       ASSERT_EQ(first.exitStatus, 1) << first.console;
       ASSERT_EQ(first.filesAfter, (std::map<std::string, std::string>{{"tarvek.ein", dossier}}));
       continue;

@@ -67,6 +67,65 @@ TEST_F(ReadLineTest, SplitsLinesAtCrAndStopsAtCtrlZ) {
   }
 }
 
+// A Ctrl-Z that other bytes follow is found, on the line `readLine` would be reading, and the
+// input file is read from its start afterwards; Ctrl-Z bytes alone at the end are a DOS
+// editor's and hide nothing.
+TEST_F(ReadLineTest, FindsACtrlZThatHidesText) {
+  std::string manyLines;
+  for (int i = 0; i < 1000; ++i) manyLines += "ab\r\n";
+  // 65,535 bytes: the first read of the search ends right behind them.
+  std::string chunk;
+  for (int i = 0; i < 1023; ++i) chunk += std::string(62, 'x') + "\r\n";
+  chunk += std::string(63, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::int64_t line;  // 0: nothing hidden
+    std::int64_t offset;
+  } cases[] = {
+      {"no Ctrl-Z", "a\r\nb\r\n", 0, 0},
+      {"one at the end", "a\r\n\x1A", 0, 0},
+      {"several at the end", "a\r\n\x1A\x1A\x1A", 0, 0},
+      {"text behind it",
+       "a\r\nb\r\n\x1A"
+       "c\r\n",
+       3, 6},
+      {"inside a line",
+       "ab\x1A"
+       "cd",
+       1, 2},
+      {"more Ctrl-Zs, then text",
+       "a\x1A\x1A"
+       "b",
+       1, 1},
+      {"CR alone, LF CR, CR CR LF before it",
+       "a\rb\n\rc\r\r\n\x1A"
+       "x",
+       4, 9},
+      {"NUL behind it", "a\r\n\x1A\0"s, 2, 3},
+      {"the text in the next read",
+       chunk + "\x1A"
+               "y",
+       1024, 65535},
+      {"only Ctrl-Zs in the next read", chunk + "\x1A\x1A\x1A", 0, 0},
+      {"a thousand lines before it",
+       manyLines + "\x1A"
+                   "z",
+       1001, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.writeFile("in.txt", c.bytes);
+    files.openInput(1, "in.txt");
+    files.openInput(2, "in.txt");
+    const std::optional<EarlyEndOfText> found = files.findEarlyEndOfText(1);
+    EXPECT_EQ(found ? found->line : 0, c.line);
+    EXPECT_EQ(found ? found->offset : 0, c.offset);
+    EXPECT_EQ(readAllLines<InputLine>(1), readAllLines<InputLine>(2));
+    files.closeAll();
+  }
+}
+
 TEST_F(ReadLineTest, ALineHeldInTheBlockIsChargedAsACopyWouldBe) {
   dir.writeFile("in.txt", "abc\r\n" + std::string(600, 'y') + "\r\nz\r\n");
   files.openInput(1, "in.txt");

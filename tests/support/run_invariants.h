@@ -23,6 +23,11 @@ std::string dossierAfterAppend(std::string_view dossier, std::size_t written = 2
 /// and the dossier is left as it was, the only file of the directory.
 bool refusedAsTooShort(std::string_view dossier);
 
+/// Whether the input check refuses `dossier` (one not too short) because a byte other than
+/// Ctrl-Z follows its first Ctrl-Z. The run then ends with exit status 1, and the dossier is
+/// left as it was, the only file of the directory.
+bool refusedForTextBehindCtrlZ(std::string_view dossier);
+
 /// The lines a reader gets from `bytes`: a CR (with an LF right behind it) ends a line unless
 /// it directly follows an LF in the file, an LF is ordinary, NUL bytes are dropped, and the
 /// text ends at the first Ctrl-Z. A last line needs no line end.

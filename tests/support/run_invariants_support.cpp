@@ -117,6 +117,15 @@ std::string dossierAfterAppend(std::string_view dossier, std::size_t written) {
 
 bool refusedAsTooShort(std::string_view dossier) { return dossier.size() <= 2; }
 
+bool refusedForTextBehindCtrlZ(std::string_view dossier) {
+  const std::size_t first = dossier.find(ctrlZ);
+  if (first == std::string_view::npos) return false;
+  for (std::size_t i = first; i < dossier.size(); ++i) {
+    if (dossier[i] != ctrlZ) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> readLines(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find(ctrlZ));
   std::vector<std::string> lines;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,34 +58,6 @@ void appendUtf8(std::string& out, utf8proc_int32_t c) {
   utf8proc_uint8_t bytes[4];
   out.append(reinterpret_cast<const char*>(bytes),
              static_cast<std::size_t>(utf8proc_encode_char(c, bytes)));
-}
-
-// Case folded and decomposed, nearly every German, French or Scandinavian address is ASCII
-// letters with combining marks. The marks are dropped, except that a diaeresis on a, o or u is
-// the German umlaut and written as an e. Returns false when a letter outside ASCII is left
-// ("ø", "ł", another script), which only a transliterator can write in ASCII.
-bool stripMarks(std::string_view decomposed, std::string& out) {
-  constexpr utf8proc_int32_t diaeresis = 0x0308;
-  bool foreignLetter = false;
-  utf8proc_int32_t base = 0;
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(decomposed.data());
-  for (std::size_t pos = 0; pos < decomposed.size();) {
-    utf8proc_int32_t c = 0;
-    pos += static_cast<std::size_t>(
-        utf8proc_iterate(bytes + pos, static_cast<utf8proc_ssize_t>(decomposed.size() - pos), &c));
-    if (isMark(c)) {
-      if (!isAsciiLetterOrDigit(base)) {
-        appendUtf8(out, c);  // it belongs to a letter that the transliterator will see
-      } else if (c == diaeresis && (base == 'a' || base == 'o' || base == 'u')) {
-        out += 'e';
-      }
-      continue;
-    }
-    base = c;
-    foreignLetter = foreignLetter || (c >= 0x80 && isLetter(c));
-    appendUtf8(out, c);
-  }
-  return !foreignLetter;
 }
 
 // ICU's transliterators, from its library loaded at first need: linking ICU costs every start
@@ -165,15 +138,157 @@ const LatinAsciiTransliterator& toAscii() {
   return transliterator;
 }
 
-std::string decomposed(const std::string& utf8) {
-  utf8proc_uint8_t* result = nullptr;
-  const utf8proc_ssize_t length = utf8proc_map(
-      reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
-      static_cast<utf8proc_ssize_t>(utf8.size()), &result,
-      static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD));
-  const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> owned(result, std::free);
-  if (length < 0) throw DataError(std::string("cannot fold letters: ") + utf8proc_errmsg(length));
-  return std::string(reinterpret_cast<const char*>(result), static_cast<std::size_t>(length));
+struct CodePoint {
+  utf8proc_int32_t value;
+  SourceSpan span;
+};
+
+// The code points of `utf8`, each decoded once; false at the first malformed sequence.
+// `oneBytePerCharacter` gives code point k the span of byte k (`utf8` converted from CP437).
+bool decodeUtf8(std::string_view utf8, bool oneBytePerCharacter, std::vector<CodePoint>& out,
+                bool& multiByte) {
+  const auto* data = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    utf8proc_int32_t c = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(data + pos, static_cast<utf8proc_ssize_t>(utf8.size() - pos), &c);
+    if (length <= 0) return false;
+    multiByte = multiByte || length > 1;
+    const auto at = static_cast<std::uint32_t>(oneBytePerCharacter ? out.size() : pos);
+    out.push_back(
+        {c, {at, oneBytePerCharacter ? at + 1 : at + static_cast<std::uint32_t>(length)}});
+    pos += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// Folds code points one at a time. Case folded and decomposed, nearly every German, French or
+// Scandinavian address is ASCII letters with combining marks. The marks are dropped, except
+// that a diaeresis on a, o or u is the German umlaut and written as an e. A letter outside
+// ASCII that is left ("ø", "ł", another script) is written in ASCII by the transliterator,
+// with the run of characters outside ASCII around it, which is its context.
+class Folder {
+ public:
+  Folder(std::string& out, std::vector<SourceSpan>* origins) : out_(out), origins_(origins) {}
+
+  void add(utf8proc_int32_t c, SourceSpan span) {
+    if (c < 0x80) {
+      addDecomposed(c, span);
+      return;
+    }
+    utf8proc_int32_t parts[32];
+    int boundClass = 0;
+    const auto options =
+        static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD);
+    utf8proc_ssize_t length = utf8proc_decompose_char(c, parts, 32, options, &boundClass);
+    if (length < 0) throw DataError(std::string("cannot fold letters: ") + utf8proc_errmsg(length));
+    if (length > 32) {
+      std::vector<utf8proc_int32_t> more(static_cast<std::size_t>(length));
+      length = utf8proc_decompose_char(c, more.data(), length, options, &boundClass);
+      for (utf8proc_ssize_t i = 0; i < length; ++i) addDecomposed(more[i], span);
+      return;
+    }
+    for (utf8proc_ssize_t i = 0; i < length; ++i) addDecomposed(parts[i], span);
+  }
+
+  void finish() { flushRun(); }
+
+ private:
+  void addDecomposed(utf8proc_int32_t c, SourceSpan span) {
+    constexpr utf8proc_int32_t diaeresis = 0x0308;
+    if (c >= 0x80 && isMark(c)) {
+      if (!isAsciiLetterOrDigit(base_)) {
+        addToRun(c, span, false);  // it belongs to a letter that the transliterator will see
+      } else if (c == diaeresis && (base_ == 'a' || base_ == 'o' || base_ == 'u')) {
+        emit('e', span);
+      }
+      return;
+    }
+    base_ = c;
+    if (c < 0x80) {
+      flushRun();
+      emit(static_cast<char>(c), span);
+    } else {
+      addToRun(c, span, isLetter(c));
+    }
+  }
+
+  void addToRun(utf8proc_int32_t c, SourceSpan span, bool letter) {
+    if (run_.empty()) runSpan_ = span;
+    runSpan_.end = span.end;
+    appendUtf8(run_, c);
+    runHasLetter_ = runHasLetter_ || letter;
+  }
+
+  // A run without a letter is one blank, as any other symbol is.
+  void flushRun() {
+    if (run_.empty()) return;
+    if (runHasLetter_) {
+      for (const char byte : toAscii().transliterate(run_)) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+          emit(static_cast<char>(c), runSpan_);
+        } else if (c >= 0xC0) {
+          emit(' ', runSpan_);  // one blank for the lead byte of what is still not ASCII
+        }
+      }
+    } else {
+      emit(' ', runSpan_);
+    }
+    run_.clear();
+    runHasLetter_ = false;
+  }
+
+  void emit(char c, SourceSpan span) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else if (!isAsciiLetterOrDigit(c)) {
+      c = ' ';
+    }
+    out_ += c;
+    if (origins_ != nullptr) origins_->push_back(span);
+  }
+
+  std::string& out_;
+  std::vector<SourceSpan>* origins_;
+  utf8proc_int32_t base_ = 0;
+  std::string run_;
+  SourceSpan runSpan_;
+  bool runHasLetter_ = false;
+};
+
+bool allAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The fold of `bytes` into `folded`, with the origins of its bytes when asked for, and the
+// UTF-8 form of `bytes` into `utf8` when it differs from them; false when `bytes` is UTF-8 as
+// it is.
+bool fold(std::string_view bytes, std::string& folded, std::vector<SourceSpan>* origins,
+          std::string& utf8) {
+  folded.reserve(bytes.size());
+  if (origins != nullptr) origins->reserve(bytes.size());
+  Folder folder(folded, origins);
+  // ASCII decomposes into itself: no character needs decoding.
+  if (allAscii(bytes)) {
+    for (std::uint32_t i = 0; i < bytes.size(); ++i) folder.add(bytes[i], {i, i + 1});
+    folder.finish();
+    return false;
+  }
+  std::vector<CodePoint> codePoints;
+  codePoints.reserve(bytes.size());
+  bool multiByte = false;
+  bool converted = false;
+  if (!decodeUtf8(bytes, false, codePoints, multiByte) || !multiByte) {
+    utf8 = cp437ToUtf8(bytes);
+    codePoints.clear();
+    decodeUtf8(utf8, true, codePoints, multiByte);
+    converted = true;
+  }
+  for (const CodePoint& c : codePoints) folder.add(c.value, c.span);
+  folder.finish();
+  return converted;
 }
 
 }  // namespace
@@ -207,23 +322,18 @@ std::string utf8Text(std::string_view bytes) {
 }
 
 std::string foldCharacters(std::string_view bytes) {
-  const std::string utf8 = utf8Text(bytes);
-  std::string latin;
-  if (!stripMarks(decomposed(utf8), latin)) latin = toAscii().transliterate(latin);
+  std::string folded, utf8;
+  fold(bytes, folded, nullptr, utf8);
+  return folded;
+}
 
-  std::string out;
-  out.reserve(latin.size());
-  for (const char byte : latin) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
-    } else if (isAsciiLetterOrDigit(c)) {
-      out += static_cast<char>(c);
-    } else if (c < 0x80 || c >= 0xC0) {
-      out += ' ';  // one blank for an ASCII symbol, or for the lead byte of anything else
-    }
+FoldedText foldWithOrigins(std::string_view bytes) {
+  if (bytes.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw DataError("a text of 4 GiB or more cannot be folded with its origins");
   }
-  return out;
+  FoldedText text;
+  if (!fold(bytes, text.folded, &text.origins, text.utf8)) text.utf8 = std::string(bytes);
+  return text;
 }
 
 }  // namespace pelsund

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelsund {
 
@@ -24,5 +26,27 @@ std::string utf8Text(std::string_view bytes);
 /// is neither a letter nor a digit becomes one blank. Throws `DataError` when a library it
 /// needs cannot be loaded.
 std::string foldCharacters(std::string_view bytes);
+
+/// Where a character of a text came from: bytes `begin` to `end` of the original.
+struct SourceSpan {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
+
+/// A text folded as `foldCharacters` folds it, with the origin of every folded byte.
+struct FoldedText {
+  /// The text as `foldCharacters` gives it.
+  std::string folded;
+  /// For each byte of `folded`, the bytes of the original that it was folded from; the bytes
+  /// that a transliterated run of letters gives all share the run's span.
+  std::vector<SourceSpan> origins;
+  /// The original in UTF-8, as `utf8Text` gives it.
+  std::string utf8;
+};
+
+/// `bytes` folded, with the origins of the folded bytes and the UTF-8 form of the original.
+/// Each character of the original is decoded once, or twice when it turns out to be CP437.
+/// Throws `DataError` as `foldCharacters` does, and for a text of 4 GiB or more.
+FoldedText foldWithOrigins(std::string_view bytes);
 
 }  // namespace pelsund

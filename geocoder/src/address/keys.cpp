@@ -56,6 +56,10 @@ std::string streetKey(std::string_view name) {
   std::istringstream in(normaliseAddress(name));
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
+  return streetKeyOfWords(std::move(words));
+}
+
+std::string streetKeyOfWords(std::vector<std::string> words) {
   // Short and long spellings meet in the long one, so a query in either finds a name tagged
   // in either. Only a name of several words has a type or a direction to spell out.
   if (words.size() > 1) {
@@ -71,6 +75,16 @@ std::string streetKey(std::string_view name) {
   std::string key;
   for (const std::string& word : words) key += word;
   return key;
+}
+
+bool isStreetType(std::string_view word) {
+  std::string spelled(word);
+  return spellOut(spelled, streetTypes);
+}
+
+bool isDirection(std::string_view word) {
+  std::string spelled(word);
+  return spellOut(spelled, directions);
 }
 
 std::string placeKey(std::string_view name) { return normaliseAddress(name); }
@@ -155,6 +169,11 @@ std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most)
     previousRowWithin = rowWithin;
   }
   return at(a.size(), b.size());
+}
+
+std::size_t editsTolerated(std::string_view key) {
+  if (key.size() < 5) return 0;
+  return key.size() < 10 ? 1 : 2;
 }
 
 }  // namespace pelsund

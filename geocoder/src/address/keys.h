@@ -11,13 +11,24 @@ namespace pelsund {
 /// how names, numbers or postcodes are keyed.
 /// Version 2: letters folded with utf8proc, other scripts transliterated to Latin.
 /// Version 3: street keys spell out US street types and directions, and "St." for Sankt.
-inline constexpr int normaliserVersion = 3;
+/// Version 4: other scripts transliterated run by run, so that a Han or Ethiopic name written
+/// against Latin letters may part into words differently.
+inline constexpr int normaliserVersion = 4;
 
 /// The key of a street name: its normalised words without blanks, so that "Schaaner Strasse",
 /// "Schaanerstrasse" and "Schaaner Str." meet. A US street type ending the name and a direction
 /// at either end are spelled out, and "St." elsewhere reads Sankt: "N Main St" and "North Main
 /// Street" meet, as do "St. Markusgasse" and "Sankt Markusgasse".
 std::string streetKey(std::string_view name);
+
+/// The key of a street name given as its normalised words, as `streetKey` makes it.
+std::string streetKeyOfWords(std::vector<std::string> words);
+
+/// True when the normalised word is a US street type, short or long ("ln", "lane").
+bool isStreetType(std::string_view word);
+
+/// True when the normalised word is a direction, short or long ("ne", "northeast").
+bool isDirection(std::string_view word);
 
 /// The key of a town or place name: the name normalised.
 std::string placeKey(std::string_view name);
@@ -37,5 +48,9 @@ std::string postcodeKey(std::string_view value);
 /// dropped, or two neighbours swapped. An umlaut written as two letters ("ue") counts as one
 /// letter, so that "mihleweg" is one edit from "muehleweg", as "Mihleweg" from "Mühleweg".
 std::size_t editsApart(std::string_view a, std::string_view b, std::size_t most);
+
+/// The most edits (`editsApart`) at which a name keyed `key` still meets another: none for a
+/// key of fewer than 5 letters, where one edit makes another word, two from 10 letters, else one.
+std::size_t editsTolerated(std::string_view key);
 
 }  // namespace pelsund

@@ -23,14 +23,18 @@ std::string normaliseAddress(std::string_view bytes) {
     const std::size_t end = std::min(folded.find(' ', start), folded.size());
     const std::string_view word = std::string_view(folded).substr(start, end - start);
     if (!result.empty()) result += ' ';
-    if (endsWith(word, streetAbbreviation)) {
-      result.append(word.substr(0, word.size() - streetAbbreviation.size())).append(street);
-    } else {
-      result.append(word);
-    }
+    appendNormalisedWord(result, word);
     start = folded.find_first_not_of(' ', end);
   }
   return result;
+}
+
+void appendNormalisedWord(std::string& out, std::string_view foldedWord) {
+  if (endsWith(foldedWord, streetAbbreviation)) {
+    out.append(foldedWord.substr(0, foldedWord.size() - streetAbbreviation.size())).append(street);
+  } else {
+    out.append(foldedWord);
+  }
 }
 
 }  // namespace pelsund

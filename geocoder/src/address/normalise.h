@@ -13,4 +13,8 @@ namespace pelsund {
 /// (address/keys.h) goes up with every change to this form.
 std::string normaliseAddress(std::string_view bytes);
 
+/// A word of `foldCharacters`'s text (letters and digits, no blank) in the form of
+/// `normaliseAddress`, appended to `out`.
+void appendNormalisedWord(std::string& out, std::string_view foldedWord);
+
 }  // namespace pelsund

@@ -10,13 +10,17 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "builder/register_reader.h"
 #include "builder/town_seeks.h"
 #include "data_error.h"
+#include "disk/file_lock.h"
+#include "disk/followed_links.h"
 #include "disk/private_files.h"
 #include "index/index_schema.h"
+#include "settings/number_reading.h"
 #include "sqlite/sqlite.h"
 
 namespace pelsund {
@@ -110,6 +114,39 @@ void add(ExtractCounts& total, const ExtractCounts& counts) {
   total.pois += counts.pois;
 }
 
+// Records in the index whose data it holds, so that its attribution follows the data: the
+// OpenStreetMap notice where it holds any extract's rows, the files of the registers it holds.
+// Returns whether it holds OpenStreetMap data.
+bool attributeData(Database& db) {
+  bool openStreetMap = false;
+  std::string registers;
+  Statement names(db, "SELECT name FROM extracts ORDER BY name");
+  while (names.step()) {
+    const std::string name = names.text(0);
+    if (!isRegisterFile(name)) {
+      openStreetMap = true;
+    } else {
+      registers += (registers.empty() ? "" : ", ") + name;
+    }
+  }
+  std::string notice;
+  if (openStreetMap) {
+    notice =
+        "Data (c) OpenStreetMap contributors, ODbL 1.0. This index is a derived database "
+        "under the ODbL.";
+  }
+  if (!registers.empty()) {
+    notice += (notice.empty() ? "" : " ") +
+              std::string(
+                  "Address registers, each under its own "
+                  "licence: ") +
+              registers + ".";
+  }
+  Statement update(db, "UPDATE meta SET value = ? WHERE key = 'attribution'");
+  update.bind(1, std::string_view(notice)).run();
+  return openStreetMap;
+}
+
 BuildSummary buildInto(const std::string& temporary, const std::string& output,
                        const std::vector<std::string>& extracts, FileSeam& seam,
                        const BuildLimits& limits, const BuildProgress& progress,
@@ -159,6 +196,7 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
     }
     createSearchIndexes(db);
   }
+  summary.openStreetMap = attributeData(db);
   db.execute("COMMIT");
   summary.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -169,19 +207,13 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
 // is renewed. Only a regular file is replaced; anything else is looked at by its status alone,
 // since opening a FIFO or a device could block or read without end.
 std::string indexFileAt(const std::string& output) {
+  const std::string target = followLinks(output);
   std::error_code error;
-  fs::path target = output;
-  // As many links as the kernel follows; the target need not exist yet.
-  for (int links = 0; fs::is_symlink(fs::symlink_status(target, error)); ++links) {
-    const fs::path next = fs::read_symlink(target, error);
-    if (error || links == 40) throw DataError("cannot follow the link " + output);
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  const fs::file_status status = fs::status(target, error);
+  const fs::file_status status = fs::symlink_status(target, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     throw DataError(output + " is not a regular file; choose another --output");
   }
-  return target.string();
+  return target;
 }
 
 // Removes what builds of `index` killed before their end left behind: a temporary index or
@@ -196,11 +228,10 @@ void removeAbandoned(const std::string& index) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
     const std::string rest = name.substr(prefix.size());
-    const std::string pid = rest.substr(0, rest.find('.'));
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+    const auto pid = readNumber(std::string_view(rest).substr(0, rest.find('.')), pid_t{1},
+                                std::numeric_limits<pid_t>::max());
+    if (!pid) continue;
+    if (kill(pid.value, 0) != 0 && errno == ESRCH) {
       fs::remove(entry.path(), error);
     }
   }
@@ -216,6 +247,15 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
   std::error_code error;
   createPrivateDirectories(directory, error);
   if (error) throw DataError("cannot create " + directory.string() + ": " + error.message());
+  // Two builds of one index would each start from the old one, and the rows of the one that
+  // renames first would be lost.
+  long holder = 0;
+  const std::unique_ptr<FileLock> lock = FileLock::take(output + ".lock", holder);
+  if (!lock) {
+    throw DataError(output + " is being built by " +
+                    (holder > 0 ? "process " + std::to_string(holder) : "another process") +
+                    "; run this build again when that one has ended");
+  }
   removeAbandoned(output);
   const std::string temporary = output + ".building-" + std::to_string(getpid());
   fs::remove(temporary, error);

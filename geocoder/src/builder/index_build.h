@@ -23,6 +23,7 @@ struct RegisterSummary {
 struct BuildSummary {
   ExtractCounts counts;  // summed over the OpenStreetMap extracts read
   std::vector<RegisterSummary> registers;
+  bool openStreetMap = false;  // whether the index holds OpenStreetMap data, kept or read
   double seconds = 0;
 };
 
@@ -38,8 +39,10 @@ using SkippedRow =
 /// OpenStreetMap extract is known by its file name, a register by its whole path. The index is
 /// built in a temporary file beside `output` and renamed over it at the end, so that a failed or
 /// interrupted build leaves the old index as it was; those that killed builds left are removed. A
-/// link at `output` is followed; an `output` that is not a regular file is refused before anything
-/// is written. All file access goes through `seam`. Throws `DataError` with the reason when the
+/// link at `output` is followed (see `followLinks`); an `output` that is not a regular file is
+/// refused before anything is written. A build holds the lock OUTPUT.lock while it runs; a
+/// second build of the same index is refused while it is held, naming the process that holds
+/// it. All file access goes through `seam`. Throws `DataError` with the reason when the
 /// build fails; an existing `output` that is no index of this version is refused, not replaced.
 /// Address registers among `extracts` (see `isRegisterFile`) are read after the OpenStreetMap
 /// extracts, each adding the addresses that the index does not hold yet; their skipped rows go

@@ -277,6 +277,20 @@ struct IndexWriter::Inserts {
   std::optional<KnownNumbers> known;
 };
 
+void IndexWriter::Batch::append(Batch&& later) {
+  const auto move = [](auto& to, auto& from) {
+    if (to.empty()) {
+      to = std::move(from);
+    } else {
+      to.insert(to.end(), from.begin(), from.end());
+    }
+  };
+  move(addresses, later.addresses);
+  move(interpolations, later.interpolations);
+  move(streets, later.streets);
+  move(pois, later.pois);
+}
+
 void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   areaIndex_.prepare();
   TownAssignment towns(pool_, std::move(places_), std::move(areas_), std::move(areaIndex_));
@@ -287,13 +301,14 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   const Street* street = streets_.next();
   const Poi* poi = pois_.next();
   Batch batch;
-  const auto flush = [&] {
-    assignTowns(towns, batch);
-    writeAddresses(batch, inserts, postcodes);
-    writeStreets(batch, inserts);
-    writeStreetKeys(batch, inserts);
-    for (const Poi& row : batch.pois) poisByName_.add(row);
-    batch = {};
+  const auto flush = [&](Batch& objects) {
+    if (objects.size() == 0) return;
+    assignTowns(towns, objects);
+    writeAddresses(objects, inserts, postcodes);
+    writeStreets(objects, inserts);
+    writeStreetKeys(objects, inserts);
+    for (const Poi& row : objects.pois) poisByName_.add(row);
+    objects = {};
   };
   constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
   while (true) {
@@ -304,20 +319,41 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
     if (street) rank = std::min(rank, ranks_(street->key));
     if (poi) rank = std::min(rank, ranks_(poi->streetKey));
     if (rank == none) break;
-    for (; address && ranks_(address->key) == rank; address = addresses_.next()) {
-      batch.addresses.push_back(*address);
+    // Taken in the order read. A key of more objects than a batch holds (one street name
+    // throughout a country, or a register made to exhaust the build) is written in slices of
+    // that order, each given its towns by the addresses in it, so that memory holds per street
+    // too; its rows then hold each slice's numbers apart.
+    Batch key;
+    while (true) {
+      const std::uint32_t next =
+          std::min({address && ranks_(address->key) == rank ? address->seq : none,
+                    interpolation && ranks_(interpolation->key) == rank ? interpolation->seq : none,
+                    street && ranks_(street->key) == rank ? street->seq : none,
+                    poi && ranks_(poi->streetKey) == rank ? poi->seq : none});
+      if (next == none) break;
+      if (address && address->seq == next && ranks_(address->key) == rank) {
+        key.addresses.push_back(*address);
+        address = addresses_.next();
+      } else if (interpolation && interpolation->seq == next &&
+                 ranks_(interpolation->key) == rank) {
+        key.interpolations.push_back(*interpolation);
+        interpolation = interpolations_.next();
+      } else if (street && street->seq == next && ranks_(street->key) == rank) {
+        key.streets.push_back(*street);
+        street = streets_.next();
+      } else {
+        key.pois.push_back(*poi);
+        poi = pois_.next();
+      }
+      if (key.size() >= objectsPerBatch) {
+        flush(batch);
+        flush(key);
+      }
     }
-    for (; interpolation && ranks_(interpolation->key) == rank;
-         interpolation = interpolations_.next()) {
-      batch.interpolations.push_back(*interpolation);
-    }
-    for (; street && ranks_(street->key) == rank; street = streets_.next()) {
-      batch.streets.push_back(*street);
-    }
-    for (; poi && ranks_(poi->streetKey) == rank; poi = pois_.next()) batch.pois.push_back(*poi);
-    if (batch.size() >= objectsPerBatch) flush();
+    batch.append(std::move(key));
+    if (batch.size() >= objectsPerBatch) flush(batch);
   }
-  flush();
+  flush(batch);
 }
 
 void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {

@@ -242,6 +242,8 @@ class IndexWriter {
     std::size_t size() const {
       return addresses.size() + interpolations.size() + streets.size() + pois.size();
     }
+    // Adds the objects of `later`, whose keys come after those held.
+    void append(Batch&& later);
   };
   // The statements the rows go in with, prepared once.
   struct Inserts;

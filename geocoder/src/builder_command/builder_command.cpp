@@ -163,7 +163,7 @@ int runIndex(const std::vector<std::string>& arguments) {
     std::cerr << "pelsund: index: " << error.what() << '\n';
     return exitInterrupted;
   } catch (const DataError& error) {
-    std::cerr << "pelsund: index: " << error.what() << '\n';
+    std::cerr << "pelsund: index: " << printable(error.what()) << '\n';
     return exitFailure;
   }
   const ExtractCounts& c = summary.counts;
@@ -173,8 +173,8 @@ int runIndex(const std::vector<std::string>& arguments) {
             << (extracts.size() == 1 ? " extract" : " extracts") << " into " << output << ": "
             << c.addresses << " addresses, " << c.interpolations << " interpolations, " << c.streets
             << " streets, " << c.places << " places, " << c.postcodes << " postcodes, " << c.areas
-            << " areas, " << c.pois << " named objects in " << seconds << " s. " << attribution
-            << '\n';
+            << " areas, " << c.pois << " named objects in " << seconds << " s."
+            << (summary.openStreetMap ? std::string(" ") + attribution : std::string()) << '\n';
   for (const RegisterSummary& read : summary.registers) {
     std::cout << "pelsund: register " << printable(read.path) << ": " << read.counts.addresses
               << " addresses added, " << read.counts.known << " already in the index, "

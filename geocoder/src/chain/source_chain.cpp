@@ -15,7 +15,13 @@ SourceChain::SourceChain(const std::vector<SourceDescription>& descriptions) {
 }
 
 Finding SourceChain::locate(std::string_view address, std::ostream& diagnostics) {
-  const AddressQuery query = parseAddressQuery(address);
+  AddressQuery query;
+  try {
+    query = parseAddressQuery(address);
+  } catch (const DataError& error) {
+    diagnostics << "pelsund: " << error.what() << '\n';
+    return Finding{answerWithout(Status::failure), {}, {}};
+  }
   if (query.normalised.empty()) return Finding{answerWithout(Status::emptyAddress), {}, {}};
   std::optional<Finding> best;
   bool failed = false;

@@ -17,7 +17,8 @@ class SourceChain {
   /// names no known kind or lacks a setting its kind needs.
   explicit SourceChain(const std::vector<SourceDescription>& descriptions);
 
-  /// The answer for `address`: 601 when it holds no word; else the first answer at or above
+  /// The answer for `address`: 500 when it cannot be read (longer than `maxAddressBytes`);
+  /// 601 when it holds no word; else the first answer at or above
   /// its source's minimum accuracy; else the most accurate answer any source gave; else 500
   /// when a source failed, 602 when none did. Each failure is reported on `diagnostics` as one
   /// line "pelsund: reason", even when another source answered.

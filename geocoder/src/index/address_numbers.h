@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pelsund {
 
@@ -44,6 +46,10 @@ void appendInterpolation(std::string& list, const InterpolationEntry& entry);
 /// Lines that do not read as entries are skipped.
 void forEachInterpolation(std::string_view list, long number,
                           const std::function<void(const InterpolationEntry&)>& each);
+
+/// The points of an interpolation entry's `line`, each as (latitude, longitude), in their order;
+/// a point that does not read as a position on the earth is left out.
+std::vector<std::pair<double, double>> linePoints(std::string_view line);
 
 /// The word for an OSM type letter: "node", "way" or "relation"; "register" for 'a', a row of an
 /// address register.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 
 #include "data_error.h"
 #include "sqlite/sqlite.h"
@@ -31,6 +32,23 @@ std::optional<Answer> storedAnswer(std::int64_t status, std::int64_t accuracy, d
     return std::nullopt;
   }
   return foundAt(latitude, longitude, static_cast<int>(accuracy));
+}
+
+// The first column of a row that `find` reads whose value is of a type no store writes there:
+// read as a number, a text or a blob would be 0, a position on the equator.
+const char* wronglyTypedColumn(const Statement& row) {
+  static constexpr struct {
+    const char* name;
+    bool real;
+  } columns[] = {{"status", false},
+                 {"accuracy", false},
+                 {"latitude", true},
+                 {"longitude", true},
+                 {"stored_at", false}};
+  for (int i = 0; i < static_cast<int>(std::size(columns)); ++i) {
+    if (columns[i].real ? !row.isReal(i) : !row.isInteger(i)) return columns[i].name;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -120,7 +138,9 @@ std::optional<Answer> AnswerStore::find(const std::string& source, const std::st
     select->bind(1, source).bind(2, address);
     if (select->step()) {
       const std::int64_t status = select->integer(0);
-      if (!expired(static_cast<Status>(status), select->integer(4))) {
+      if (const char* column = wronglyTypedColumn(*select)) {
+        damage = std::string(column) + " of the wrong type";
+      } else if (!expired(static_cast<Status>(status), select->integer(4))) {
         answer = storedAnswer(status, select->integer(1), select->real(2), select->real(3));
         if (!answer) {
           char text[96];

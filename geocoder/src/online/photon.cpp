@@ -1,13 +1,16 @@
 // Photon's /api: a GeoJSON feature collection, best-ranked first, whose properties give the
 // kind of place in "type" (house, street, locality, district, city, county, state, country,
 // other; not sent before Photon 0.3.3) and the OpenStreetMap tag in "osm_key" and
-// "osm_value", and the country in "countrycode".
+// "osm_value", the address in "housenumber", "street", "postcode", "city", "district",
+// "locality", "county" and "state", and the country in "countrycode" (not sent by older servers)
+// and "country", a name in the answer's language.
 #include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
 #include "online/country_codes.h"
+#include "online/osm_tag_ranks.h"
 #include "online/services.h"
 
 namespace pelsund {
@@ -24,31 +27,48 @@ constexpr std::array<std::pair<std::string_view, int>, 8> accuracyByType{{
     {"country", 1},
 }};
 
-// The places of the answers without a type, by their tag's value.
-constexpr std::array<std::pair<std::string_view, int>, 11> accuracyByPlace{{
-    {"house", 8},
-    {"city", 4},
-    {"town", 4},
-    {"village", 4},
-    {"hamlet", 4},
-    {"suburb", 4},
-    {"neighbourhood", 4},
-    {"locality", 4},
-    {"county", 3},
-    {"state", 2},
-    {"country", 1},
-}};
-
-int accuracyIn(const auto& table, std::string_view name) {
-  for (const auto& [entry, accuracy] : table) {
-    if (entry == name) return accuracy;
+int accuracyOfType(std::string_view type) {
+  for (const auto& [entry, accuracy] : accuracyByType) {
+    if (entry == type) return accuracy;
   }
   return 0;
 }
 
+// The type that Photon gives an object of Nominatim's address rank `rank`; empty for "other".
+std::string_view typeOfRank(int rank) {
+  if (rank >= 29) return "house";
+  if (rank >= 26) return "street";
+  if (rank >= 22) return "locality";
+  if (rank >= 17) return "district";
+  if (rank >= 13) return "city";
+  if (rank >= 10) return "county";
+  if (rank >= 5) return "state";
+  if (rank == 4) return "country";
+  return {};
+}
+
+// The places around a result, the smaller first.
+constexpr std::array<const char*, 5> townKeys{"locality", "district", "city", "county", "state"};
+
+void readFeature(const nlohmann::json& p, Candidate& c) {
+  c.accuracy = photonAccuracy(p);
+  c.countryCode = twoLetterCountry(stringMember(p, "countrycode"));
+  if (c.countryCode.empty()) c.countryCode = countryOfNamed(stringMember(p, "country"));
+  c.houseNumber = stringMember(p, "housenumber");
+  c.street = stringMember(p, "street");
+  c.postcode = stringMember(p, "postcode");
+  c.name = stringMember(p, "name");
+  for (const char* key : townKeys) {
+    if (const std::string_view town = stringMember(p, key); !town.empty())
+      c.towns.emplace_back(town);
+  }
+}
+
 }  // namespace
 
-int photonAccuracy(std::string_view type, std::string_view osmKey, std::string_view osmValue) {
+int photonAccuracy(const nlohmann::json& properties) {
+  const std::string_view osmKey = stringMember(properties, "osm_key");
+  const std::string_view osmValue = stringMember(properties, "osm_value");
   // Photon tags a house number that it interpolated along its street so.
   if (osmValue == "house_number") return 7;
   // A postcode area has the type of the place it lies in.
@@ -56,14 +76,14 @@ int photonAccuracy(std::string_view type, std::string_view osmKey, std::string_v
       (osmKey == "boundary" && osmValue == "postal_code")) {
     return 5;
   }
-  if (!type.empty()) {
-    if (const int accuracy = accuracyIn(accuracyByType, type)) return accuracy;
-  } else if (osmKey == "place") {
-    if (const int accuracy = accuracyIn(accuracyByPlace, osmValue)) return accuracy;
+  // An attraction or a stadium with its house number and street is an address.
+  if (!stringMember(properties, "housenumber").empty() &&
+      !stringMember(properties, "street").empty()) {
+    return 8;
   }
-  if (osmKey == "building") return 8;
-  if (osmKey == "highway") return 6;
-  return 0;
+  const std::string_view type = stringMember(properties, "type");
+  // Without a type, the one Photon gives: that of the object's address rank.
+  return accuracyOfType(type.empty() ? typeOfRank(osmTagRanks(osmKey, osmValue).address) : type);
 }
 
 std::string photonUrl(const ServerSettings& settings, const std::string& encodedAddress) {
@@ -80,13 +100,7 @@ std::string photonUrl(const ServerSettings& settings, const std::string& encoded
 }
 
 std::vector<Candidate> photonResults(const nlohmann::json& reply) {
-  return geoJsonResults(
-      reply,
-      [](const nlohmann::json& p) {
-        return photonAccuracy(stringMember(p, "type"), stringMember(p, "osm_key"),
-                              stringMember(p, "osm_value"));
-      },
-      [](const nlohmann::json& p) { return twoLetterCountry(stringMember(p, "countrycode")); });
+  return geoJsonResults(reply, readFeature);
 }
 
 }  // namespace pelsund

@@ -4,8 +4,8 @@
 #include <ctime>
 #include <thread>
 
-#include "address/char_folding.h"
 #include "data_error.h"
+#include "online/address_check.h"
 #include "online/answer_store.h"
 #include "online/rate_limiter.h"
 #include "online/request_stop.h"
@@ -155,7 +155,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
     if (down->first) throw DataError(reason + " (said once)");
     throw ToldFailure(reason);
   }
-  const HttpReply reply = client_->get(searchUrl(server_, utf8Text(query.raw)), server_.http, [&] {
+  const HttpReply reply = client_->get(searchUrl(server_, query.utf8), server_.http, [&] {
     if (requestsStopped()) throw DataError(name_ + ": stopped before the request was sent");
     const WallClock::time_point turn = turns_->reserveRequest(key_, interval_, WallClock::now());
     // Waited for in short steps, so that a stop gives the turn up at once.
@@ -176,7 +176,7 @@ Answer ServerSource::ask(const AddressQuery& query) {
   }
   try {
     const std::vector<Candidate> candidates = readReply(server_.kind, reply.body);
-    return chooseAnswer(candidates, query.countryCode);
+    return chooseAnswer(candidates, askedAddress(query));
   } catch (const MalformedReply& error) {
     throw DataError(name_ + ": " + error.what());
   }

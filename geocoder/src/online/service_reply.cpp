@@ -1,23 +1,15 @@
 #include "online/service_reply.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <limits>
 
+#include "address/country_names.h"
+#include "address/normalise.h"
 #include "online/services.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
-namespace {
-
-bool valid(const Candidate& c) {
-  return c.accuracy >= lowestAccuracy && c.accuracy <= highestAccuracy;
-}
-
-bool contradicts(const Candidate& c, const std::string& namedCountry) {
-  return !c.countryCode.empty() && !namedCountry.empty() && c.countryCode != namedCountry;
-}
-
-}  // namespace
 
 std::string searchUrl(const ServerSettings& settings, std::string_view utf8Address) {
   const std::string encoded = urlEncode(std::string(utf8Address));
@@ -54,21 +46,12 @@ std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
   return {};
 }
 
-Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry) {
-  for (const Candidate& c : candidates) {
-    if (valid(c) && !contradicts(c, namedCountry)) {
-      return foundAt(c.latitude, c.longitude, c.accuracy);
-    }
-  }
-  return answerWithout(Status::unknown);
-}
-
 std::optional<double> readCoordinate(std::string_view text) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-  return value;
+  // Any finite value: the range is the position's, checked with both coordinates.
+  const auto read =
+      readNumber(text, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+  if (!read) return {};
+  return read.value;
 }
 
 void setPosition(Candidate& candidate, double latitude, double longitude, const char* what) {
@@ -90,8 +73,8 @@ std::string_view stringMember(const nlohmann::json& object, const char* key) {
 }
 
 std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
-                                      int (*accuracyOf)(const nlohmann::json& properties),
-                                      std::string (*countryOf)(const nlohmann::json& properties)) {
+                                      void (*read)(const nlohmann::json& properties,
+                                                   Candidate& result)) {
   if (!reply.is_object() || !reply.contains("features") || !reply["features"].is_array()) {
     throw MalformedReply("the answer is not a GeoJSON feature collection");
   }
@@ -112,11 +95,22 @@ std::vector<Candidate> geoJsonResults(const nlohmann::json& reply,
     }
     Candidate c;
     setPosition(c, (*coordinates)[1].get<double>(), (*coordinates)[0].get<double>(), "coordinates");
-    c.accuracy = accuracyOf(*properties);
-    c.countryCode = countryOf(*properties);
+    read(*properties, c);
     results.push_back(std::move(c));
   }
   return results;
+}
+
+std::string countryOfNamed(std::string_view name) {
+  // Names in several languages stand side by side, parted by a slash.
+  while (!name.empty()) {
+    const std::size_t slash = std::min(name.find('/'), name.size());
+    if (std::string code = countryOfName(normaliseAddress(name.substr(0, slash))); !code.empty()) {
+      return code;
+    }
+    name.remove_prefix(std::min(name.size(), slash + 1));
+  }
+  return {};
 }
 
 }  // namespace pelsund

@@ -18,8 +18,18 @@ struct Candidate {
   double longitude = 0;
   /// On pelsund's scale; 0 when the result's type maps to none.
   int accuracy = 0;
-  /// ISO 3166 two-letter code in upper case, empty when the result names none.
+  /// ISO 3166 two-letter code in upper case: the result's code, else the code of the country
+  /// it names; empty when it names none that is known.
   std::string countryCode;
+  /// What the result says of its address, as the server wrote it (UTF-8); each empty when it
+  /// says nothing of that part.
+  std::string houseNumber;
+  std::string street;
+  std::string postcode;
+  /// The result's own name: a place's, a point of interest's, a street's.
+  std::string name;
+  /// The names of the places around it: town, district, county, the smaller first.
+  std::vector<std::string> towns;
 };
 
 /// The answer body was not in the service's format.
@@ -39,11 +49,6 @@ std::vector<std::string> searchHeaders(const ServerSettings& settings);
 /// position is missing, of another JSON type or out of range, so that a broken server's
 /// answer is a failure and never a cached "not found".
 std::vector<Candidate> readReply(ServiceKind kind, std::string_view body);
-
-/// The first of `candidates` that has an accuracy and whose country does not contradict
-/// `namedCountry` (the code of the country that the address names, empty for none), as a found
-/// answer; `Status::unknown` when none is.
-Answer chooseAnswer(const std::vector<Candidate>& candidates, const std::string& namedCountry);
 
 /// `text` as a number when it is one as a whole, in plain decimal notation with a point.
 std::optional<double> readCoordinate(std::string_view text);

@@ -30,8 +30,9 @@ class Gazetteer {
                                          const std::string& cacheDirectory,
                                          std::ostream& diagnostics);
 
-  /// The position recorded for `address`, compared in normalised form.
-  std::optional<Answer> find(std::string_view address);
+  /// The position recorded for the address whose normalised form (`normaliseAddress`) is
+  /// `normalised`.
+  std::optional<Answer> find(std::string_view normalised);
 
  private:
   Gazetteer(std::unique_ptr<Database> db, std::string_view sourceName, std::ostream& diagnostics);

@@ -12,7 +12,7 @@ std::optional<Finding> GazetteerSource::lookup(const AddressQuery& query,
     opened_ = true;
   }
   if (!gazetteer_) return std::nullopt;
-  const auto known = gazetteer_->find(query.raw);
+  const auto known = gazetteer_->find(query.normalised);
   if (!known) return std::nullopt;
   Finding finding;
   finding.answer = *known;

@@ -6,6 +6,7 @@
 
 #include "data_error.h"
 #include "index/index_schema.h"
+#include "index/register_origin.h"
 #include "matching/index_search.h"
 
 namespace pelsund {
@@ -58,7 +59,16 @@ std::optional<Finding> OsmIndexSource::lookup(const AddressQuery& query, std::os
     if (const std::optional<IndexMatch> match = searchIndex(*db_, query)) found = findingOf(*match);
     if (found) {
       checkPosition(path_, found->answer);
-      found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+      // Each answer names the data it comes from, under whose licence it stands.
+      const Match& m = found->match;
+      if (m.osmType == "register") {
+        const std::string file =
+            registerOf(*db_, m.street, m.postcode, m.town, m.houseNumber, m.osmId);
+        found->match.note =
+            "from the address register " + (file.empty() ? "" : file + ", ") + "under its licence";
+      } else {
+        found->match.note = "data (c) OpenStreetMap contributors, ODbL 1.0";
+      }
     }
     return found;
   } catch (const DataError& error) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "address/postcode_rules.h"
 #include "sources/country_hints.h"
 
 namespace pelsund {
@@ -50,7 +51,7 @@ std::optional<Town> TownIndex::resolve(const AddressQuery& query) {
     return !hints.decided.empty() &&
            std::find(hints.decided.begin(), hints.decided.end(), country) == hints.decided.end();
   };
-  for (const std::string& phrase : query.clues.townPhrases) {
+  for (const std::string& phrase : query.townPhrases) {
     std::optional<Town> best;
     const auto rank = [&hints](const Town& town) {
       return std::tuple(postcodeFits(town.countryCode, hints.postcodeDigits), town.population);

@@ -301,4 +301,8 @@ bool Statement::isInteger(int column) const {
   return sqlite3_column_type(statement_, column) == SQLITE_INTEGER;
 }
 
+bool Statement::isReal(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_FLOAT;
+}
+
 }  // namespace pelsund

@@ -134,6 +134,8 @@ class Statement {
   std::int64_t integer(int column) const;
   /// Whether the value in `column` is stored as an integer.
   bool isInteger(int column) const;
+  /// Whether the value in `column` is stored as a floating-point number.
+  bool isReal(int column) const;
 
  private:
   friend class Database;
@@ -152,6 +154,7 @@ class StatementRun {
   StatementRun(const StatementRun&) = delete;
   StatementRun& operator=(const StatementRun&) = delete;
   Statement* operator->() const { return &statement_; }
+  Statement& operator*() const { return statement_; }
 
  private:
   Statement& statement_;

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "address/char_folding.h"
 #include "address/keys.h"
+#include "address/normalise.h"
+#include "data_error.h"
+#include "protocol/request.h"
 
 namespace pelsund {
 namespace {
@@ -53,6 +58,17 @@ TEST(AddressQuery, ReadsTheFormsOfAnAddressBook) {
       {"Aeulestr.30", "aeulestrasse", "30", "", "", ""},
       {"St. Markusgasse 5, Vaduz", "sanktmarkusgasse", "5", "", "vaduz", ""},
       {"\"Städtle 36\",\"Vaduz\",\"9491\"", "staedtle", "36", "9491", "vaduz", ""},
+      // Numbers as the extracts tag them, entrances and ranges included.
+      {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "ottogasse", "10a-d", "91207", "lauf a d pegnitz",
+       ""},
+      {"Ottogasse 10a/b, 91207 Lauf", "ottogasse", "10a/b", "91207", "lauf", ""},
+      {"Ottogasse 10 a-d, 91207 Lauf", "ottogasse", "10a-d", "91207", "lauf", ""},
+      {"Hohensteinstraße 36 a-b, Krems", "hohensteinstrasse", "36a-b", "", "krems", ""},
+      {"Eddmund-Hofbauer-Straaße 8, A-3500 Krems", "eddmundhofbauerstraasse", "8", "3500", "krems",
+       "AT"},
+      {"D-95463 Bindlach, Pentstraßa 3", "pentstrassa", "3", "95463", "bindlach", "DE"},
+      // A prefix says the country only with as many digits as its postcodes have.
+      {"Hauptstr. 1, D-9490 Vaduz", "hauptstrasse", "1", "9490", "vaduz", ""},
   };
   for (const auto& c : cases) {
     const AddressQuery query = parseAddressQuery(c.address);
@@ -62,6 +78,117 @@ TEST(AddressQuery, ReadsTheFormsOfAnAddressBook) {
     EXPECT_EQ(query.towns.empty() ? "" : query.towns.front(), c.town) << c.address;
     EXPECT_EQ(query.countryCode, c.country) << c.address;
   }
+}
+
+// Each token as the original writes it, what it is read as, and its text.
+std::vector<std::string> tokensOf(const AddressQuery& query) {
+  static constexpr const char* kinds[] = {"word",    "number", "postcode", "postcode country",
+                                          "country", "filler"};
+  std::vector<std::string> out;
+  for (const QueryToken& token : query.tokens) {
+    out.push_back(query.raw.substr(token.begin, token.end - token.begin) + " " +
+                  kinds[static_cast<int>(token.kind)] + " " + token.text + " " +
+                  std::to_string(token.part));
+  }
+  return out;
+}
+
+TEST(AddressQuery, KeepsEachTokensPlaceInTheOriginalAndWhatItIs) {
+  const struct {
+    const char* address;
+    std::vector<std::string> tokens;  // original, kind, text, part
+  } cases[] = {
+      {"FL-9490 Vaduz Städtle 36, Fürstentum Liechtenstein",
+       {"FL-9490 postcode 9490 0", "Vaduz word vaduz 0", "Städtle word staedtle 0",
+        "36 number 36 0", "Fürstentum country fuerstentum 1",
+        "Liechtenstein country liechtenstein 1"}},
+      {"Städtle36, 9490Vaduz",
+       {"Städtle word staedtle 0", "36 number 36 0", "9490 postcode 9490 1", "Vaduz word vaduz 1"}},
+      {"Ottogasse 10 a-d; A 3500 Krems",
+       {"Ottogasse word ottogasse 0", "10 a-d number 10a-d 0", "A postcode country a 1",
+        "3500 postcode 3500 1", "Krems word krems 1"}},
+      {"Hauptstr. Nr. 12 a, Prattville, AL 36067-1234",
+       {"Hauptstr word hauptstrasse 0", "Nr filler nr 0", "12 a number 12a 0",
+        "Prattville word prattville 1", "AL postcode country al 2", "36067-1234 postcode 36067 2"}},
+      // CP437: one byte for each character.
+      {"Br\x81"
+       "ckenstr. 3, M\x81"
+       "nchen",
+       {"Br\x81"
+        "ckenstr word brueckenstrasse 0",
+        "3 number 3 0",
+        "M\x81"
+        "nchen word muenchen 1"}},
+      // Other scripts: a word's letters transliterated together.
+      {"\xD0\xA2\xD0\xB2\xD0\xB5\xD1\x80\xD1\x81\xD0\xBA\xD0\xB0\xD1\x8F 1, "
+       "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+       {"\xD0\xA2\xD0\xB2\xD0\xB5\xD1\x80\xD1\x81\xD0\xBA\xD0\xB0\xD1\x8F word tverskaa 0",
+        "1 number 1 0", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 word moskva 1"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tokensOf(parseAddressQuery(c.address)), c.tokens) << c.address;
+}
+
+TEST(AddressQuery, NormalisesTheWholeAddressAsTheIndexDoes) {
+  for (const char* address : {"FL-9490 Vaduz Städtle 36, Fürstentum Liechtenstein",
+                              "Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz",
+                              "Br\x81"
+                              "ckenstr. 3, M\x81"
+                              "nchen",
+                              "Hauptstr. Nr. 12 a, Prattville, AL 36067-1234"}) {
+    const AddressQuery query = parseAddressQuery(address);
+    EXPECT_EQ(query.normalised, normaliseAddress(address)) << address;
+    EXPECT_EQ(query.utf8, utf8Text(address)) << address;
+  }
+}
+
+TEST(AddressQuery, GivesTheWorldsTownsAndCountriesTheirPhrases) {
+  const AddressQuery query =
+      parseAddressQuery("Marktgasse 1, A-6800 Feldkirch Altstadt, Österreich");
+  EXPECT_EQ(query.townPhrases,
+            (std::vector<std::string>{"feldkirch altstadt", "feldkirch", "marktgasse"}));
+  EXPECT_EQ(query.countries, std::vector<std::string>{"AT"});
+  EXPECT_EQ(query.countryPhrases, (std::vector<std::string>{"oesterreich", "altstadt oesterreich",
+                                                            "feldkirch altstadt oesterreich"}));
+  // "Rothenburg ob der Tauber" is one town, not "ob".
+  EXPECT_EQ(parseAddressQuery("91541 Rothenburg ob der Tauber").townPhrases.back(), "rothenburg");
+}
+
+TEST(AddressQuery, RanksTheReadingsByTheirPenalty) {
+  const AddressQuery query = parseAddressQuery("Vaduz Bahng. 4");
+  std::vector<std::pair<std::string, int>> readings;
+  for (const StreetReading& reading : query.readings) {
+    readings.emplace_back(reading.street, reading.penalty);
+  }
+  EXPECT_EQ(readings, (std::vector<std::pair<std::string, int>>{{"vaduzbahng", 0},
+                                                                {"vaduzbahngasse", 1},
+                                                                {"vaduzbahngass", 1},
+                                                                {"bahng", 2},
+                                                                {"bahngasse", 3},
+                                                                {"bahngass", 3}}));
+  ASSERT_EQ(query.readings[3].streetTokens.size(), 1u);
+  EXPECT_EQ(query.tokens[query.readings[3].streetTokens[0]].text, "bahng");
+}
+
+TEST(AddressQuery, RefusesAnAddressOverItsLengthAndStaysLinearBelowIt) {
+  EXPECT_THROW(parseAddressQuery(std::string(maxAddressBytes + 1, 'a')), DataError);
+  // Words of two letters, all different, up to the longest address: what the analysis keeps
+  // grows with their number, not with a power of it.
+  std::string address;
+  for (char a = 'a'; a <= 'z' && address.size() + 3 <= maxAddressBytes; ++a) {
+    for (char b = 'a'; b <= 'z' && address.size() + 3 <= maxAddressBytes; ++b) {
+      address += {a, b, ' '};
+    }
+  }
+  const AddressQuery query = parseAddressQuery(address);
+  std::size_t bytes = 0;
+  for (const std::string& phrase : query.townPhrases) bytes += phrase.size();
+  for (const std::string& phrase : query.towns) bytes += phrase.size();
+  for (const StreetReading& reading : query.readings) {
+    bytes += reading.street.size();
+    for (const std::string& town : reading.towns) bytes += town.size();
+  }
+  EXPECT_LT(bytes, 64 * maxAddressBytes);
 }
 
 TEST(AddressQuery, OffersTheTownInFrontOfTheStreetWhenNothingElseNamesIt) {

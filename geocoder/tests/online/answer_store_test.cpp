@@ -113,6 +113,28 @@ TEST_F(AnswerStoreTest, ADamagedRowIsAFailure) {
   }
 }
 
+// A value of the wrong type is damage too: a latitude stored as text or as a blob was read as 0,
+// and came back as a position on the equator.
+TEST_F(AnswerStoreTest, AValueOfTheWrongTypeIsADamagedRow) {
+  const char* const rows[] = {
+      "200, 8, 'north', 9.52, ?1", "200, 8, x'2a', 9.52, ?1",    "200, 8, 47.1, 'east', ?1",
+      "200, 8.5, 47.1, 9.52, ?1",  "'found', 8, 47.1, 9.52, ?1", "200, 8, 47.1, 9.52, 'today'",
+      "602, 0, '', 0, ?1",
+  };
+  { AnswerStore(path()).store("s", "good", foundAt(45, 9, 8), now_); }
+  Database db(path(), SQLITE_OPEN_READWRITE);
+  for (const char* row : rows) {
+    Statement(
+        db,
+        (std::string("INSERT OR REPLACE INTO answers VALUES ('s', 'bad', ") + row + ")").c_str())
+        .bind(1, static_cast<std::int64_t>(WallClock::to_time_t(now_)))
+        .run();
+    AnswerStore store(path());
+    EXPECT_THROW(store.find("s", "bad", expiry_, now_), DataError) << row;
+    EXPECT_EQ(answerLine(*store.find("s", "good", expiry_, now_)), "200,8,45.000000,9.000000\r\n");
+  }
+}
+
 // A batch that cannot be written is lost as a whole, and counted: the file holds the rest.
 TEST_F(AnswerStoreTest, CountsTheAnswersOfABatchThatFailed) {
   { AnswerStore(path()).store("s", "created", foundAt(1, 2, 6), now_); }

@@ -37,8 +37,9 @@ std::string contents(const fs::path& path) {
 // Every address is a house in Berlin, except those holding "Nirgendwo", which are unknown.
 StandInReply berlinHouses(const ArrivedRequest& request) {
   if (request.parameter("q").find("Nirgendwo") != std::string::npos) return {200, "[]"};
-  return {200, testing::nominatimBody({{StandInPlace{52.5163, 13.3777, "DE"},
-                                        R"({"addresstype":"house","place_rank":30})"}})};
+  return {200, testing::nominatimBody(
+                   {{testing::placeAsked(request.parameter("q"), {52.5163, 13.3777, "DE"}),
+                     R"({"addresstype":"house","place_rank":30})"}})};
 }
 
 struct Outcome {
@@ -232,14 +233,23 @@ TEST_F(OnlineProgram, AsksTheServerOnceForEachAddressAndKeepsOnlyRealAnswers) {
 
 TEST_F(OnlineProgram, AsksEachServiceInItsOwnForm) {
   // The server answers each service's request in that service's format, and nothing else.
-  const StandInPlace vaduz{47.1381654, 9.5227332, "LI"};
+  const StandInPlace vaduz{47.1381654,
+                           9.5227332,
+                           "LI",
+                           "43",
+                           "St\xC3\xA4"
+                           "dtle",
+                           "9490",
+                           "Vaduz"};
+  StandInPlace street = vaduz;
+  street.houseNumber.clear();
   StandInServer server([&](const ArrivedRequest& request) {
     if (request.path == "/search" && !request.parameter("q").empty()) {
       return StandInReply{
           200, testing::nominatimBody({{vaduz, R"({"addresstype":"house","place_rank":30})"}})};
     }
     if (request.path == "/api" && !request.parameter("q").empty()) {
-      return StandInReply{200, testing::photonBody({{vaduz, R"({"type":"street"})"}})};
+      return StandInReply{200, testing::photonBody({{street, R"({"type":"street"})"}})};
     }
     if (request.path == "/v1/search" && request.parameter("api_key") == "k" &&
         !request.parameter("text").empty()) {

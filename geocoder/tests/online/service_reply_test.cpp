@@ -1,8 +1,10 @@
 // The three services' answers as pelsund reads them: the accuracy of each kind of result, which
-// positions count, and which result is taken.
+// positions count, and what is malformed.
 #include "online/service_reply.h"
 
 #include <gtest/gtest.h>
+
+#include "online/address_check.h"
 
 #include "stand_in_server.h"
 
@@ -18,8 +20,7 @@ int accuracyOf(ServiceKind kind, const std::string& fields) {
   const std::string body = kind == ServiceKind::nominatim ? testing::nominatimBody(places)
                            : kind == ServiceKind::photon  ? testing::photonBody(places)
                                                           : testing::peliasBody(places);
-  const Answer answer = chooseAnswer(readReply(kind, body), "");
-  return answer.status == Status::found ? answer.accuracy : 0;
+  return readReply(kind, body).at(0).accuracy;
 }
 
 TEST(ServiceReply, MapsEachServicesKindOfResultToTheAccuracyScale) {
@@ -51,6 +52,17 @@ TEST(ServiceReply, MapsEachServicesKindOfResultToTheAccuracyScale) {
        R"({"addresstype":"place","place_rank":30,"category":"place","type":"house",)"
        R"("osm_type":"node"})",
        8},
+      // The "json" form of servers that ignore format=jsonv2: the tag and the address only.
+      {ServiceKind::nominatim, R"({"class":"leisure","type":"stadium"})", 8},
+      {ServiceKind::nominatim, R"({"class":"amenity","type":"place_of_worship"})", 8},
+      {ServiceKind::nominatim, R"({"class":"place","type":"city"})", 4},
+      {ServiceKind::nominatim, R"({"class":"place","type":"hamlet"})", 4},
+      {ServiceKind::nominatim, R"({"class":"highway","type":"residential"})", 6},
+      {ServiceKind::nominatim, R"({"class":"waterway","type":"stream"})", 4},
+      {ServiceKind::nominatim, R"({"class":"boundary","type":"administrative"})", 0},
+      {ServiceKind::nominatim, R"({"class":"place","type":"postcode"})", 5},
+      // A postcode has the rank of the area it covers.
+      {ServiceKind::nominatim, R"({"place_rank":21,"category":"place","type":"postcode"})", 5},
       {ServiceKind::photon, R"({"type":"house","osm_key":"building","osm_value":"yes"})", 8},
       {ServiceKind::photon, R"({"type":"street","osm_key":"highway","osm_value":"residential"})",
        6},
@@ -72,6 +84,21 @@ TEST(ServiceReply, MapsEachServicesKindOfResultToTheAccuracyScale) {
       {ServiceKind::photon, R"({"osm_key":"place","osm_value":"city"})", 4},
       {ServiceKind::photon, R"({"osm_key":"highway","osm_value":"primary"})", 6},
       {ServiceKind::photon, R"({"osm_key":"place","osm_value":"islet"})", 0},
+      // Without a type, the one Photon gives by the tag's address rank.
+      {ServiceKind::photon, R"({"osm_key":"tourism","osm_value":"attraction"})", 8},
+      {ServiceKind::photon, R"({"osm_key":"highway","osm_value":"footway"})", 6},
+      {ServiceKind::photon, R"({"osm_key":"landuse","osm_value":"residential"})", 4},
+      {ServiceKind::photon, R"({"osm_key":"place","osm_value":"suburb"})", 4},
+      {ServiceKind::photon, R"({"osm_key":"place","osm_value":"county"})", 3},
+      {ServiceKind::photon, R"({"osm_key":"waterway","osm_value":"river"})", 0},
+      {ServiceKind::photon, R"({"osm_key":"natural","osm_value":"peak"})", 0},
+      // A house number and a street make an address, whatever the tag.
+      {ServiceKind::photon,
+       R"({"osm_key":"leisure","osm_value":"stadium","housenumber":"4","street":"Penn Plaza"})", 8},
+      {ServiceKind::photon,
+       R"({"type":"other","osm_key":"natural","osm_value":"tree","housenumber":"4",)"
+       R"("street":"Penn Plaza"})",
+       8},
       {ServiceKind::pelias, R"({"layer":"venue","match_type":"exact"})", 9},
       {ServiceKind::pelias, R"({"layer":"address","match_type":"exact"})", 8},
       {ServiceKind::pelias, R"({"layer":"address","match_type":"interpolated"})", 7},
@@ -96,33 +123,6 @@ std::string nominatimPlace(const std::string& lat, const std::string& lon,
          R"(,"address":{"country_code":")" + country + R"("}})";
 }
 
-TEST(ServiceReply, TakesTheBestRankedResultThatNoNamedCountryContradicts) {
-  const auto place = [](const char* lat, const char* lon, const char* country = "de") {
-    return nominatimPlace(lat, lon, country);
-  };
-  const struct {
-    std::string body;
-    std::string namedCountry;
-    const char* answer;
-  } cases[] = {
-      {"[" + place(R"("52.5163")", R"("13.3777")") + "]", "", "200,8,52.516300,13.377700"},
-      // Zero given as numbers is the service's word.
-      {"[" + place(R"("0.0")", R"("0.0")", "") + "]", "", "200,8,0.000000,0.000000"},
-      {"[" + place(R"("48.1")", R"("11.5")") + "," + place(R"("47.3")", R"("8.5")", "ch") + "]", "",
-       "200,8,48.100000,11.500000"},
-      {"[" + place(R"("48.1")", R"("11.5")") + "," + place(R"("47.3")", R"("8.5")", "ch") + "]",
-       {"CH"},
-       "200,8,47.300000,8.500000"},
-      {"[" + place(R"("48.1")", R"("11.5")") + "]", "AT", "602,0,0,0"},
-      {"[]", "", "602,0,0,0"},
-  };
-  for (const auto& c : cases) {
-    const std::string line =
-        answerLine(chooseAnswer(readReply(ServiceKind::nominatim, c.body), c.namedCountry));
-    EXPECT_EQ(line, std::string(c.answer) + "\r\n") << c.body;
-  }
-}
-
 // Answers in the forms that the services' own documents show, across their versions; the
 // bodies are shortened to what pelsund reads and what lies beside it.
 TEST(ServiceReply, ReadsRealServersAnswersAcrossTheirVersions) {
@@ -130,7 +130,7 @@ TEST(ServiceReply, ReadsRealServersAnswersAcrossTheirVersions) {
     ServiceKind kind;
     const char* what;
     const char* body;
-    const char* namedCountry;
+    const char* address;
     const char* answer;
   } cases[] = {
       {ServiceKind::nominatim, "4.x jsonv2, a house",
@@ -140,19 +140,24 @@ TEST(ServiceReply, ReadsRealServersAnswersAcrossTheirVersions) {
        R"("display_name":"12, Städtle, Vaduz","address":{"house_number":"12",)"
        R"("road":"Städtle","town":"Vaduz","country":"Liechtenstein","country_code":"li"},)"
        R"("boundingbox":["47.14","47.15","9.52","9.53"]}])",
-       "LI", "200,8,47.141002,9.520915"},
-      {ServiceKind::nominatim, "3.x jsonv2 without addresstype, the rank a string",
+       "St\xC3\xA4"
+       "dtle 12, Vaduz, Liechtenstein",
+       "200,8,47.141002,9.520915"},
+      {ServiceKind::nominatim,
+       "3.x jsonv2 without addresstype, the rank a string; a road in the town",
        R"([{"place_id":"412760","osm_type":"way","osm_id":"601883997",)"
        R"("lat":"20.9819550153573","lon":"105.710451278915","place_rank":"26",)"
        R"("category":"highway","type":"residential","importance":"0.1",)"
        R"("display_name":"Hoài Đức, Hà Nội, Việt Nam",)"
        R"("address":{"town":"Hoài Đức","country":"Việt Nam","country_code":"vn"}}])",
-       "", "200,6,20.981955,105.710451"},
+       "Ho\xC3\xA0i \xC4\x90\xE1\xBB\xA9"
+       "c",
+       "200,4,20.981955,105.710451"},
       {ServiceKind::nominatim, "jsonv2 of an interpolation line",
        R"([{"place_id":99,"osm_type":"way","osm_id":123,"lat":"47.16","lon":"9.51",)"
        R"("category":"place","type":"house","place_rank":30,"addresstype":"place",)"
        R"("address":{"house_number":"7","road":"Landstrasse","country_code":"li"}}])",
-       "", "200,7,47.160000,9.510000"},
+       "Landstrasse 7, Vaduz", "200,7,47.160000,9.510000"},
       {ServiceKind::photon, "api-v1.md: no type, a city first",
        R"({"features":[{"properties":{"name":"Berlin","state":"Berlin","country":"Germany",)"
        R"("countrycode":"DE","osm_key":"place","osm_value":"city","osm_type":"N",)"
@@ -160,23 +165,26 @@ TEST(ServiceReply, ReadsRealServersAnswersAcrossTheirVersions) {
        R"("coordinates":[13.3888599,52.5170365]}},{"properties":{"name":"Stadium",)"
        R"("osm_key":"leisure","osm_value":"stadium","countrycode":"DE"},"type":"Feature",)"
        R"("geometry":{"type":"Point","coordinates":[13.2395,52.5146]}}]})",
-       "DE", "200,4,52.517037,13.388860"},
+       "Berlin, Deutschland", "200,4,52.517037,13.388860"},
       {ServiceKind::photon, "0.3: a house with its type",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":)"
        R"({"type":"Point","coordinates":[9.5209154,47.1410019]},"properties":)"
        R"({"osm_id":67,"osm_type":"N","osm_key":"building","osm_value":"yes","type":"house",)"
        R"("housenumber":"12","street":"Städtle","city":"Vaduz","countrycode":"LI"}}]})",
-       "LI", "200,8,47.141002,9.520915"},
+       "St\xC3\xA4"
+       "dtle 12, 9490 Vaduz",
+       "200,8,47.141002,9.520915"},
       {ServiceKind::photon, "an interpolated house number",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":)"
        R"({"type":"Point","coordinates":[9.51,47.16]},"properties":{"osm_key":"place",)"
-       R"("osm_value":"house_number","type":"house","housenumber":"7","countrycode":"LI"}}]})",
-       "", "200,7,47.160000,9.510000"},
+       R"("osm_value":"house_number","type":"house","housenumber":"7",)"
+       R"("street":"Landstrasse","city":"Vaduz","countrycode":"LI"}}]})",
+       "Landstrasse 7, Vaduz", "200,7,47.160000,9.510000"},
       {ServiceKind::photon, "before 0.3.3: a postcode boundary",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","geometry":)"
        R"({"type":"Point","coordinates":[9.52,47.14]},"properties":{"osm_key":"boundary",)"
        R"("osm_value":"postal_code","name":"9490","country":"Liechtenstein"}}]})",
-       "", "200,5,47.140000,9.520000"},
+       "9490 Vaduz", "200,5,47.140000,9.520000"},
       {ServiceKind::pelias, "response.md: the country only as country_a",
        R"({"geocoding":{},"type":"FeatureCollection","features":[{"type":"Feature",)"
        R"("properties":{"gid":"osm:address:1","layer":"address","source":"osm",)"
@@ -184,25 +192,28 @@ TEST(ServiceReply, ReadsRealServersAnswersAcrossTheirVersions) {
        R"("country_a":"USA","country":"United States","region_a":"NY",)"
        R"("locality":"New York","confidence":0.96},"geometry":{"type":"Point",)"
        R"("coordinates":[-73.990342,40.744243]}}],"bbox":[-73.99,40.74,-73.99,40.74]})",
-       "CA", "602,0,0,0"},
+       "30 West 26th Street, New York, Deutschland", "602,0,0,0"},
       {ServiceKind::pelias, "response.md, the country named",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-       R"({"layer":"address","country_a":"USA"},"geometry":{"type":"Point",)"
+       R"({"layer":"address","housenumber":"30","street":"West 26th Street",)"
+       R"("locality":"New York","country_a":"USA"},"geometry":{"type":"Point",)"
        R"("coordinates":[-73.990342,40.744243]}}]})",
-       "US", "200,8,40.744243,-73.990342"},
+       "30 W 26th St, New York, USA", "200,8,40.744243,-73.990342"},
       {ServiceKind::pelias, "a dependency",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-       R"({"layer":"locality","match_type":"fallback","dependency_a":"PRI",)"
+       R"({"layer":"locality","match_type":"fallback","name":"San Juan","dependency_a":"PRI",)"
        R"("country_a":"USA"},"geometry":{"type":"Point","coordinates":[-66.1,18.4]}}]})",
-       "US", "602,0,0,0"},
+       "San Juan, United States", "602,0,0,0"},
       {ServiceKind::pelias, "since 2021: country_code, an interpolated address",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
-       R"({"layer":"address","match_type":"interpolated","country_code":"US",)"
+       R"({"layer":"address","match_type":"interpolated","housenumber":"31",)"
+       R"("street":"West 26th Street","locality":"New York","country_code":"US",)"
        R"("country_a":"USA"},"geometry":{"type":"Point","coordinates":[-73.99,40.74]}}]})",
-       "US", "200,7,40.740000,-73.990000"},
+       "31 West 26th Street, New York, USA", "200,7,40.740000,-73.990000"},
   };
   for (const auto& c : cases) {
-    const std::string line = answerLine(chooseAnswer(readReply(c.kind, c.body), c.namedCountry));
+    const AskedAddress asked = askedAddress(parseAddressQuery(c.address));
+    const std::string line = answerLine(chooseAnswer(readReply(c.kind, c.body), asked));
     EXPECT_EQ(line, std::string(c.answer) + "\r\n") << serviceName(c.kind) << ' ' << c.what;
   }
 }
@@ -248,6 +259,16 @@ TEST(ServiceReply, AnythingButTheServicesFormIsMalformed) {
       {ServiceKind::photon, R"({"type":"FeatureCollection"})"},
       {ServiceKind::pelias, R"({"features":{}})"},
       {ServiceKind::pelias, "<html>Bad gateway</html>"},
+      // Parts of another JSON type than the form has them.
+      {ServiceKind::nominatim,
+       R"([{"lat":"52.5","lon":"13.3","addresstype":["house"],"place_rank":30}])"},
+      {ServiceKind::nominatim,
+       R"([{"lat":"52.5","lon":"13.3","addresstype":"house","address":"Unter den Linden 1"}])"},
+      // An error, whatever the status it came with.
+      {ServiceKind::pelias,
+       R"({"geocoding":{"errors":["invalid param 'text'"]},"type":"FeatureCollection",)"
+       R"("features":[]})"},
+      {ServiceKind::pelias, R"({"geocoding":{"errors":"down"},"features":[]})"},
   };
   for (const auto& c : cases) {
     EXPECT_THROW(readReply(c.kind, c.body), MalformedReply) << serviceName(c.kind) << c.body;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "address/normalise.h"
 #include "data_error.h"
 
 namespace pelsund {
@@ -30,15 +31,16 @@ TEST(Gazetteer, ReadsEntriesAndFindsThemInAnyEncodingAndSpelling) {
       diagnostics);
   EXPECT_EQ(diagnostics, "");
 
-  const auto premise = gazetteer->find("Marienplatz 8, 80331 M\x81nchen");  // CP437
+  const auto premise =
+      gazetteer->find(normaliseAddress("Marienplatz 8, 80331 M\x81nchen"));  // CP437
   ASSERT_TRUE(premise);
   EXPECT_EQ(answerLine(*premise), "200,9,48.137000,11.575500\r\n");
 
-  const auto street = gazetteer->find("HAUPTSTR. 1 Musterstadt");
+  const auto street = gazetteer->find(normaliseAddress("HAUPTSTR. 1 Musterstadt"));
   ASSERT_TRUE(street);  // the default accuracy, and the first of two equal addresses
   EXPECT_EQ(answerLine(*street), "200,8,-1.500000,-2.250000\r\n");
 
-  EXPECT_FALSE(gazetteer->find("Hauptstr. 2, Musterstadt"));
+  EXPECT_FALSE(gazetteer->find(normaliseAddress("Hauptstr. 2, Musterstadt")));
 }
 
 TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
@@ -57,8 +59,8 @@ TEST(Gazetteer, ReportsEachMalformedLineWithItsNumberAndKeepsTheRest) {
       " , \t1\t2\n"
       "Good 2\t3\t4\t6\n",
       diagnostics);
-  EXPECT_TRUE(gazetteer->find("good 1"));
-  EXPECT_TRUE(gazetteer->find("good 2"));
+  EXPECT_TRUE(gazetteer->find(normaliseAddress("good 1")));
+  EXPECT_TRUE(gazetteer->find(normaliseAddress("good 2")));
   for (int line = 2; line <= 11; ++line) {
     EXPECT_NE(diagnostics.find("pelsund: places.tsv:" + std::to_string(line) + ": "),
               std::string::npos)

@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
+
+#include "address/address_query.h"
 
 namespace pelsund::testing {
 
@@ -121,13 +124,24 @@ using nlohmann::json;
 
 json kindOf(const std::string& fields) { return json::parse(fields.empty() ? "{}" : fields); }
 
+// The keys of a service's address parts: country, house number, street, postcode, town.
+using PartKeys = std::array<const char*, 5>;
+
+void addParts(const StandInPlace& place, const PartKeys& keys, json& to) {
+  const std::string* parts[] = {&place.countryCode, &place.houseNumber, &place.street,
+                                &place.postcode, &place.town};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!parts[i]->empty()) to[keys[i]] = *parts[i];
+  }
+}
+
 std::string featureCollection(const std::vector<std::pair<StandInPlace, std::string>>& places,
-                              const char* countryKey) {
+                              const PartKeys& keys) {
   json features = json::array();
   for (const auto& [place, fields] : places) {
     json properties = kindOf(fields);
     properties["name"] = "stand-in";
-    if (!place.countryCode.empty()) properties[countryKey] = place.countryCode;
+    addParts(place, keys, properties);
     features.push_back(
         {{"type", "Feature"},
          {"geometry", {{"type", "Point"}, {"coordinates", {place.longitude, place.latitude}}}},
@@ -150,15 +164,24 @@ std::string nominatimBody(const std::vector<std::pair<StandInPlace, std::string>
     entry["lon"] = lon;
     entry["display_name"] = "stand-in";
     json address = json::object();
-    if (!place.countryCode.empty()) {
-      std::string code = place.countryCode;
-      for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      address["country_code"] = code;
+    StandInPlace lower = place;
+    for (char& c : lower.countryCode) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    addParts(lower, {"country_code", "house_number", "road", "postcode", "city"}, address);
     entry["address"] = address;
     list.push_back(entry);
   }
   return list.dump();
+}
+
+StandInPlace placeAsked(const std::string& address, StandInPlace at) {
+  const AddressQuery query = parseAddressQuery(address);
+  at.houseNumber = query.houseNumber;
+  if (!query.readings.empty()) at.street = query.readings.front().street;
+  at.postcode = query.postcode;
+  if (!query.towns.empty()) at.town = query.towns.front();
+  return at;
 }
 
 StandInReply hostileReply(Hostility hostility) {
@@ -191,11 +214,12 @@ StandInReply hostileReply(Hostility hostility) {
 }
 
 std::string photonBody(const std::vector<std::pair<StandInPlace, std::string>>& places) {
-  return featureCollection(places, "countrycode");
+  return featureCollection(places, {"countrycode", "housenumber", "street", "postcode", "city"});
 }
 
 std::string peliasBody(const std::vector<std::pair<StandInPlace, std::string>>& places) {
-  return featureCollection(places, "country_code");
+  return featureCollection(places,
+                           {"country_code", "housenumber", "street", "postalcode", "locality"});
 }
 
 }  // namespace pelsund::testing

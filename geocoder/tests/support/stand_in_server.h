@@ -99,12 +99,22 @@ struct StandInPlace {
   double longitude = 0;
   /// ISO 3166 two-letter code, upper case; empty for none.
   std::string countryCode = "DE";
+  /// The address parts written with it, each left out when empty.
+  std::string houseNumber{};
+  std::string street{};
+  std::string postcode{};
+  std::string town{};
 };
+
+/// `at` with the parts of `address` as pelsund reads them (the street and town as their keys):
+/// a server's result that found what was asked.
+StandInPlace placeAsked(const std::string& address, StandInPlace at);
 
 /// Answer bodies in each service's documented JSON format: Nominatim's jsonv2 list (with
 /// "addresstype" and "place_rank"), Photon's and Pelias's GeoJSON feature collections (with
-/// "type"/"osm_key"/"osm_value" and "layer"/"match_type"). `kindFields` are the type fields of
-/// each place, as a JSON object text such as {"addresstype":"road","place_rank":26}.
+/// "type"/"osm_key"/"osm_value" and "layer"/"match_type"), each place with the address parts it
+/// has. `kindFields` are the type fields of each place, as a JSON object text such as
+/// {"addresstype":"road","place_rank":26}.
 std::string nominatimBody(const std::vector<std::pair<StandInPlace, std::string>>& places);
 std::string photonBody(const std::vector<std::pair<StandInPlace, std::string>>& places);
 std::string peliasBody(const std::vector<std::pair<StandInPlace, std::string>>& places);

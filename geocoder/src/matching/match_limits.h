@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+namespace pelsund {
+
+// Objects of one answer that lie closer together than these are taken as one place.
+inline constexpr double sameAddressMetres = 150;
+inline constexpr double sameStreetMetres = 3000;
+inline constexpr double samePostcodeMetres = 20000;
+inline constexpr double samePlaceMetres = 5000;
+/// A missing number is placed between known neighbours no further apart than this, about a
+/// block, so that it is at most half of it off.
+inline constexpr double neighbourMetres = 200;
+/// The houses and ways of one street stand closer together than this, by the one point that
+/// stands for each way; two streets of one name in one town farther apart.
+inline constexpr double stretchMetres = 1500;
+/// Street and town names shorter than this are too short to take a near match for the
+/// intended one; from the longer length on, two edits are taken.
+inline constexpr std::size_t shortestNearMatch = 5;
+inline constexpr std::size_t shortestTwoEditMatch = 10;
+
+inline constexpr int exactAccuracy = 8;
+inline constexpr int interpolatedAccuracy = 7;
+inline constexpr int streetAccuracy = 6;
+inline constexpr int postcodeAccuracy = 5;
+
+}  // namespace pelsund

@@ -1,0 +1,60 @@
+#include "matching/number_placement.h"
+
+#include "address/keys.h"
+#include "matching/certain_level.h"
+#include "matching/match_limits.h"
+
+namespace pelsund {
+namespace {
+
+// A number the street lacks, placed from its known numbers: between its neighbours, else
+// at the nearest known number at street level. None (an empty match inside) when its known
+// numbers and ways lie on two stretches apart. Nothing when the street has no known number.
+std::optional<std::optional<IndexMatch>> nearKnownNumbers(IndexRows& rows, const std::string& key,
+                                                          long number,
+                                                          const std::vector<std::string>& towns) {
+  const AddressQuery& query = rows.query();
+  const std::vector<IndexCandidate> known =
+      bestFitting(rows.addresses(key, "", towns), query, towns);
+  if (known.empty()) return std::nullopt;
+  if (auto at = betweenNeighbours(known, number, neighbourMetres)) {
+    return IndexMatch{*at, interpolatedAccuracy};
+  }
+  const IndexCandidate* nearest = nearestNumber(known, number);
+  if (nearest == nullptr) return std::nullopt;
+  std::vector<IndexCandidate> stretch = bestFitting(rows.streets(key, towns), query, towns);
+  stretch.insert(stretch.end(), known.begin(), known.end());
+  if (!oneStretch(stretch, stretchMetres)) return std::optional<IndexMatch>();
+  IndexMatch found{*nearest, streetAccuracy};
+  found.place.number.clear();
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::optional<IndexMatch>> placeNumber(IndexRows& rows, const std::string& key,
+                                                     const std::vector<std::string>& towns) {
+  const AddressQuery& query = rows.query();
+  const std::string& number = query.houseNumber;
+  if (number.empty()) return std::nullopt;
+  if (auto found = certainAddress(rows.addresses(key, number, towns), query, towns, exactAccuracy))
+    return found;
+  // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
+  const long base = houseNumberBase(number);
+  if (base < 0) return std::nullopt;
+  const std::string baseKey = std::to_string(base);
+  if (baseKey != number) {
+    const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
+    if (auto found = certainAddress(rows.addresses(key, baseKey, towns), query, towns,
+                                    sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
+      return found;
+    }
+  }
+  if (auto found =
+          certainAddress(rows.interpolated(key, base, towns), query, towns, interpolatedAccuracy)) {
+    return found;
+  }
+  return nearKnownNumbers(rows, key, base, towns);
+}
+
+}  // namespace pelsund
