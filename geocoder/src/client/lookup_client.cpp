@@ -70,8 +70,8 @@ bool serviceMayAnswer(int count, char** arguments) {
   return last == "/q" || last == "/Q";
 }
 
-std::optional<int> callLookupService(ServiceCalls& calls, const ClientPrograms& programs,
-                                     int count, char** arguments, char** environment) {
+std::optional<int> callLookupService(ServiceCalls& calls, const ClientPrograms& programs, int count,
+                                     char** arguments, char** environment) {
   const char* runtimeDirectory = variable(environment, "XDG_RUNTIME_DIR");
   if (runtimeDirectory == nullptr || programs.service.empty()) return std::nullopt;
   const std::optional<std::string> folder = calls.serviceFolder(runtimeDirectory, false);

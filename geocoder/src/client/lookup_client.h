@@ -30,7 +30,7 @@ bool serviceMayAnswer(int count, char** arguments);
 /// the service did not answer, after starting one when none was listening, so that the caller
 /// runs the lookup itself. Without $XDG_RUNTIME_DIR, or with one that is not the user's alone,
 /// no service is asked or started.
-std::optional<int> callLookupService(ServiceCalls& calls, const ClientPrograms& programs,
-                                     int count, char** arguments, char** environment);
+std::optional<int> callLookupService(ServiceCalls& calls, const ClientPrograms& programs, int count,
+                                     char** arguments, char** environment);
 
 }  // namespace pelsund

@@ -11,9 +11,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstring>
 
 extern char** environ;
@@ -45,7 +45,8 @@ bool socketAddress(const std::string& path, sockaddr_un& address) {
 
 // What is left of the time until `deadline`, for poll: at least 0, at most a day.
 int millisecondsUntil(ServiceCalls::Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ServiceCalls::Clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - ServiceCalls::Clock::now());
   return static_cast<int>(std::clamp<long long>(left.count(), 0, 86'400'000));
 }
 
@@ -210,9 +211,7 @@ bool ServiceCalls::receive(int socket, std::size_t size, Clock::time_point deadl
 
 void ServiceCalls::closeDescriptor(int descriptor) { ::close(descriptor); }
 
-int ServiceCalls::openCurrentDirectory() {
-  return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+int ServiceCalls::openCurrentDirectory() { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 bool ServiceCalls::changeDirectory(int descriptor) { return ::fchdir(descriptor) == 0; }
 

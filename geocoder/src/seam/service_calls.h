@@ -50,8 +50,8 @@ class ServiceCalls {
   /// Appends exactly `size` bytes received before `deadline` to `into`. A descriptor that
   /// comes with them is kept in `descriptor` (when not null; else closed). False when the peer
   /// ended sooner, the time ran out or the receive failed.
-  virtual bool receive(int socket, std::size_t size, Clock::time_point deadline,
-                       std::string& into, int* descriptor = nullptr);
+  virtual bool receive(int socket, std::size_t size, Clock::time_point deadline, std::string& into,
+                       int* descriptor = nullptr);
   virtual void closeDescriptor(int descriptor);
 
   /// The current directory, open for `changeDirectory`, or -1.

@@ -32,8 +32,9 @@ const char* callVariable(const char* name) {
 // Servers are asked by a process of the caller's own: their answers take longer than a start,
 // and the service would ask them one call at a time.
 bool localSourcesOnly(const ConfiguredChain& chain) {
-  return std::none_of(chain.sources.begin(), chain.sources.end(),
-                      [](const SourceDescription& source) { return serviceKind(source.kind).has_value(); });
+  return std::none_of(
+      chain.sources.begin(), chain.sources.end(),
+      [](const SourceDescription& source) { return serviceKind(source.kind).has_value(); });
 }
 
 }  // namespace

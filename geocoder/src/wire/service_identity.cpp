@@ -33,6 +33,8 @@ std::string socketName(const std::string& identity) {
   return "lookup-" + shortName(identity) + ".socket";
 }
 
-std::string lockName(const std::string& identity) { return "lookup-" + shortName(identity) + ".lock"; }
+std::string lockName(const std::string& identity) {
+  return "lookup-" + shortName(identity) + ".lock";
+}
 
 }  // namespace pelsund

@@ -39,9 +39,8 @@ class LookupServiceTest : public ::testing::Test {
   }
 
   void start(ServiceTimes times) {
-    serving_ = std::thread([this, times] {
-      status_ = LookupService(calls_, folder_, identity_, times).run();
-    });
+    serving_ = std::thread(
+        [this, times] { status_ = LookupService(calls_, folder_, identity_, times).run(); });
     for (int i = 0; i < 2000 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(fs::exists(socket_));
   }

@@ -127,7 +127,8 @@ TEST_F(ServiceProgram, AnswersAsACallInItsOwnProcessDoes) {
   std::vector<std::string> queries = queriesOf(liechtenstein);
   ASSERT_GT(queries.size(), 400u);
   queries.insert(queries.end(), {"", "Nirgendwo 1, 12345 Nirgendwo", std::string(1100, 'a'),
-                                 "Landstr. 19, 9494 Schaan", "St\x84"
+                                 "Landstr. 19, 9494 Schaan",
+                                 "St\x84"
                                  "dtle 43, FL-9490 Vaduz"});
   for (const std::string& query : queries) {
     const Outcome reference = alone({query, "/q"});
@@ -187,8 +188,8 @@ TEST_F(ServiceProgram, IsNeitherAskedNorStartedOutsideARuntimeDirectoryOfTheUser
   fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
   fs::create_directory_symlink(runtime_, dir_ / "link");
   binary_ = client_.string();
-  const Outcome linked =
-      run({"Hauptstraße 1, 9490 Adorf", "/q"}, environment({"XDG_RUNTIME_DIR=" + (dir_ / "link").string()}));
+  const Outcome linked = run({"Hauptstraße 1, 9490 Adorf", "/q"},
+                             environment({"XDG_RUNTIME_DIR=" + (dir_ / "link").string()}));
   EXPECT_NE(linked.errors.find("cannot run"), std::string::npos) << linked.errors;
   EXPECT_FALSE(fs::exists(runtime_ / "pelsund"));
 }
