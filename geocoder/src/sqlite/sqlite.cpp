@@ -97,15 +97,17 @@ void allocateForOneCall() {
 
 namespace {
 
-// The connections that keepImmutableConnections keeps, the most recently given back last.
+// The connections that keepImmutableConnections keeps, the most recently given back last; each
+// is closed when it is dropped, its statements first (members end in reverse order).
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
 struct KeptConnection {
   std::string path;
   Database::FileStamp stamp;
-  sqlite3* db;
+  std::unique_ptr<sqlite3, ConnectionCloser> db;
   std::map<const char*, std::unique_ptr<Statement>> cached;
 };
-// A few files serve a chain: the index, the towns, a gazetteer; more are the files of earlier
-// configurations.
 constexpr std::size_t mostKept = 8;
 std::atomic<bool> keeping{false};
 std::mutex keptMutex;
@@ -117,12 +119,6 @@ std::optional<Database::FileStamp> stampOf(const std::string& path) {
   return Database::FileStamp{
       static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
       status.st_size, std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
-// Closes a kept connection, its statements first.
-void closeKept(KeptConnection& connection) {
-  connection.cached.clear();
-  sqlite3_close(connection.db);
 }
 
 }  // namespace
@@ -145,10 +141,10 @@ std::unique_ptr<Database> Database::openImmutable(const std::string& path) {
       if (connection->path != path) {
         ++connection;
       } else if (!adopted && stamp && connection->stamp == *stamp) {
-        adopted.reset(new Database(connection->db, path, std::move(connection->cached), *stamp));
+        adopted.reset(
+            new Database(connection->db.release(), path, std::move(connection->cached), *stamp));
         connection = kept.erase(connection);
       } else {
-        closeKept(*connection);
         connection = kept.erase(connection);
       }
     }
@@ -178,11 +174,9 @@ Database::~Database() {
   if (keptAs_) {
     for (auto& [sql, statement] : cached_) sqlite3_reset(statement->statement_);
     const std::lock_guard lock(keptMutex);
-    kept.push_back({name_, *keptAs_, db_, std::move(cached_)});
-    if (kept.size() > mostKept) {
-      closeKept(kept.front());
-      kept.pop_front();
-    }
+    kept.push_back(
+        {name_, *keptAs_, std::unique_ptr<sqlite3, ConnectionCloser>(db_), std::move(cached_)});
+    if (kept.size() > mostKept) kept.pop_front();
     return;
   }
   // The statements first: a database with unfinalised statements does not close.
