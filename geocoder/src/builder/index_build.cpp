@@ -1,8 +1,6 @@
 #include "builder/index_build.h"
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +17,7 @@
 #include "disk/file_lock.h"
 #include "disk/followed_links.h"
 #include "disk/private_files.h"
+#include "disk/process_ids.h"
 #include "index/index_schema.h"
 #include "settings/number_reading.h"
 #include "sqlite/sqlite.h"
@@ -228,10 +227,10 @@ void removeAbandoned(const std::string& index) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
     const std::string rest = name.substr(prefix.size());
-    const auto pid = readNumber(std::string_view(rest).substr(0, rest.find('.')), pid_t{1},
-                                std::numeric_limits<pid_t>::max());
+    const auto pid = readNumber(std::string_view(rest).substr(0, rest.find('.')), 1,
+                                std::numeric_limits<int>::max());
     if (!pid) continue;
-    if (kill(pid.value, 0) != 0 && errno == ESRCH) {
+    if (!processExists(pid.value)) {
       fs::remove(entry.path(), error);
     }
   }
@@ -257,7 +256,7 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
                     "; run this build again when that one has ended");
   }
   removeAbandoned(output);
-  const std::string temporary = output + ".building-" + std::to_string(getpid());
+  const std::string temporary = output + ".building-" + std::to_string(currentProcessId());
   fs::remove(temporary, error);
   try {
     if (!createPrivateFile(temporary)) {

@@ -74,11 +74,18 @@ void appendNumber(std::string& list, const NumberEntry& entry) {
 
 void forEachNumber(std::string_view list, std::string_view numberKey,
                    const std::function<void(const NumberEntry&)>& each) {
+  forEachNumberWhere(
+      list, [&](std::string_view key) { return numberKey.empty() || key == numberKey; }, each);
+}
+
+void forEachNumberWhere(std::string_view list,
+                        const std::function<bool(std::string_view numberKey)>& wanted,
+                        const std::function<void(const NumberEntry&)>& each) {
   while (!list.empty()) {
     std::string_view line = field(list, '\n');
     NumberEntry entry;
     entry.numberKey = field(line, '\t');
-    if (!numberKey.empty() && entry.numberKey != numberKey) continue;
+    if (!wanted(entry.numberKey)) continue;
     entry.houseNumber = field(line, '\t');
     if (entry.houseNumber.empty()) entry.houseNumber = entry.numberKey;
     const std::string_view osm = field(line, '\t');

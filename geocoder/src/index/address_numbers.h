@@ -29,6 +29,11 @@ void appendNumber(std::string& list, const NumberEntry& entry);
 void forEachNumber(std::string_view list, std::string_view numberKey,
                    const std::function<void(const NumberEntry&)>& each);
 
+/// The same for every entry whose key `wanted` takes; the others are passed over unread.
+void forEachNumberWhere(std::string_view list,
+                        const std::function<bool(std::string_view numberKey)>& wanted,
+                        const std::function<void(const NumberEntry&)>& each);
+
 /// One addr:interpolation way of an address row's `interpolations` list.
 struct InterpolationEntry {
   long first = 0;
