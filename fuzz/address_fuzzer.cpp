@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     previousBegin = token.begin;
     previousEnd = token.end;
-    const bool key = token.kind == pelsund::TokenKind::houseNumber ||
-                     token.kind == pelsund::TokenKind::postcode;
+    const bool key =
+        token.kind == pelsund::TokenKind::houseNumber || token.kind == pelsund::TokenKind::postcode;
     if (token.text.empty() || !onlyOf(token.text, key ? houseNumberChar : streetKeyChar)) {
       std::abort();
     }
