@@ -16,8 +16,11 @@ posix+='|(sys|arpa|net|netinet|linux|asm|bits)/[^>]*'
 # pelsund's files that make system calls themselves, by path under geocoder/src (a folder ends
 # in "/").
 pelsund_allowed=(
-  # The seams: disk/ (replacing a file, private files, locks, links), the index build's file calls.
+  # The seams: disk/ (replacing a file, private files, locks, links, process ids), the index
+  # build's file calls.
   disk/
+  # The lookup service's and its client's: sockets, their peers, locks, the service's start.
+  seam/
   builder/file_seam.cpp
   builder/spill_file.cpp
   # Libraries loaded at run time, only by the calls that need them.
@@ -26,20 +29,19 @@ pelsund_allowed=(
   online/country_codes.cpp
   sources/geonames_towns.cpp
   # The answer file written with open/write/close, cheaper than a stream.
-  commands/protocol_call.cpp
-  # The builder's start and its process: exec, memory, terminal, stale builds' ids, a register
-  # opened only once it is a regular file, the usable cores.
+  protocol/answer_file.cpp
+  # Which file a kept SQLite connection read (device, inode, size, time).
+  sqlite/sqlite.cpp
+  # The builder's start and its process: exec, memory, terminal, a register opened only once it
+  # is a regular file, the usable cores.
   commands/index_launcher.cpp
   builder_command/builder_command.cpp
-  builder/index_build.cpp
   builder/register_reader.cpp
   builder/town_assignment.cpp
   # An XML extract handed to libosmium through a pipe that a thread of its own feeds.
   builder/extract_reading.cpp
-  # The caches' files, a configured file's readability, the progress bar's terminal, and the
-  # answer store's spinning mutex.
+  # The caches' files, the progress bar's terminal, and the answer store's spinning mutex.
   cache/derived_database.cpp
-  chain/configured_chain.cpp
   commands/prefetch_command.cpp
   online/answer_store.h
 )

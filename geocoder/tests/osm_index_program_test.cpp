@@ -216,6 +216,46 @@ TEST_F(OsmIndexProgram, PlacesAMissingNumberFromItsNeighboursOrNotAtAll) {
   }
 }
 
+// Real addresses of Bindlach, Heinersreuth, Lauf, Rückersdorf and Krems as their extracts tag
+// them: no answer is in a town that was not asked for, and numbers are found as tagged.
+TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
+  build({fixtures + "/real_towns.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      // A street of three towns, and nothing that picks one.
+      {"Hauptstraße 5", "602,0,0,0\r\n"},
+      {"Hauptstraße 5, Zzz", "602,0,0,0\r\n"},
+      {"Hauptstraße 5, 95463 Bindlach", "200,8,50.006513,11.593234\r\n"},
+      {"Hauptstraße 5, 95500 Bindlach", "200,8,50.006513,11.593234\r\n"},
+      // A town that does not exist: its postcode, if that exists, else nothing; not the hamlet
+      // that shares the street's name, nor the suburb of another town.
+      {"Hauptstraße 5, 95463 Zzz", "200,5,50.005785,11.590820\r\n"},
+      {"Heinersgrund 12, 77203 Salbeiingen", "602,0,0,0\r\n"},
+      {"Heinersgrund 12, 95463 Bindlach", "200,8,50.005704,11.580381\r\n"},
+      {"Strengenberg 29, 49869 Mispelhofen", "602,0,0,0\r\n"},
+      {"Strengenberg 29, Mispelhofen", "602,0,0,0\r\n"},
+      // Nos. 8 to 12 of one street, each mapped twice 428 m apart: the postcode both share.
+      {"Hardtstraße 10, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
+      {"Hardtstraße 10a, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
+      {"Hardtstraße 12, Lauf a.d.Pegnitz", "200,4,49.513860,11.282470\r\n"},  // the world's town
+      // Numbers as tagged, and forms of them.
+      {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Hohensteinstraße 36 a-b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
+      {"Bierweg 2-6, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
+      // A number within a tagged range, letters within tagged letters.
+      {"Ottogasse 10a/b, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Bierweg 4, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
+      {"Hohensteinstraße 36b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
+      {"Ottogasse 10c, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+}
+
 TEST_F(OsmIndexProgram, LookupShowsTheSourceAndWhatMatched) {
   build({villages});
   const Outcome outcome = run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment());
@@ -604,6 +644,9 @@ TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
   fs::create_directory(dir_ / "bin");
   binary_ = (dir_ / "bin" / "pelsund").string();
   fs::copy_file(PELSUND_BINARY, binary_);
+  const fs::path programs = dir_ / "bin" / PELSUND_PROGRAM_FOLDER;
+  fs::create_directories(programs);
+  fs::copy_file(PELSUND_WHOLE_BINARY, programs / "pelsund-lookup");
   const Outcome outcome = run({"index", "--output", index(), villages});
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.errors.rfind("pelsund: index: cannot run ", 0), 0u) << outcome.errors;

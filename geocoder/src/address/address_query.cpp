@@ -506,17 +506,34 @@ class Reader {
     }
   }
 
-  // Each run of words of `part` between its numbers and postcodes.
-  void appendWordRuns(const Part& part) {
+  // Each run of words of `part` between its numbers and postcodes, and, when `street` is
+  // given, between the words it holds.
+  void appendWordRuns(const Part& part, const std::vector<std::uint32_t>* street) {
+    const auto inRun = [&](std::size_t i) {
+      return kindAt(part, i) == TokenKind::word &&
+             (street == nullptr ||
+              std::find(street->begin(), street->end(), part[i]) == street->end());
+    };
     for (std::size_t first = 0; first < part.size();) {
       std::size_t end = first;
-      while (end < part.size() && kindAt(part, end) == TokenKind::word) ++end;
+      while (end < part.size() && inRun(end)) ++end;
       appendRuns(part, first, end);
       first = end + 1;
     }
   }
 
   void readTownPhrases() {
+    // Words that a house number shows to be the street's name no town when the address names
+    // one elsewhere: "Heinersgrund 12, 77203 Salbeiingen" does not ask for the hamlet
+    // Heinersgrund.
+    if (!query_.houseNumber.empty() && !query_.readings.empty()) {
+      readTownPhrases(&query_.readings.front().streetTokens);
+      if (!query_.townPhrases.empty()) return;
+    }
+    readTownPhrases(nullptr);
+  }
+
+  void readTownPhrases(const std::vector<std::uint32_t>* street) {
     const auto hasPostcode = [this](const Part& part) {
       return std::any_of(part.begin(), part.end(),
                          [this](std::size_t i) { return at(i).kind == TokenKind::postcode; });
@@ -537,9 +554,9 @@ class Reader {
     // Inside a part with a postcode only the words after it can name the town: "91541
     // Rothenburg ob der Tauber" must not be read as the town "Ob".
     for (std::size_t p = parts_.size(); p-- > 1;) {
-      if (!hasPostcode(parts_[p])) appendWordRuns(parts_[p]);
+      if (!hasPostcode(parts_[p])) appendWordRuns(parts_[p], street);
     }
-    if (!parts_.empty() && !hasPostcode(parts_.front())) appendWordRuns(parts_.front());
+    if (!parts_.empty() && !hasPostcode(parts_.front())) appendWordRuns(parts_.front(), street);
   }
 
   // Each part of words only, whole, then the last one to three words of the address.

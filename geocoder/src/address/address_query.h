@@ -102,7 +102,9 @@ struct AddressQuery {
   /// first: the words after a postcode and the runs they begin with, then, from the parts
   /// without a postcode, whole parts and their runs from the last part to the second, then
   /// the first part (usually the street) and its runs. Longer runs come before the shorter
-  /// ones inside them; no run holds a number, a postcode or a country's name.
+  /// ones inside them; no run holds a number, a postcode or a country's name. When a house
+  /// number shows which words are the street's and other words remain, no run holds a word of
+  /// the likeliest reading's street.
   std::vector<std::string> townPhrases;
   /// The phrases that may name a country in a list of country names the analysis does not
   /// know: each part made of words only, and the last one to three words of the address.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "builder/text_pool.h"
 #include "data_error.h"
 #include "index/geo.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -152,9 +154,10 @@ struct KnownTags {
         adminLevel == nullptr) {
       return 0;
     }
-    const long level = std::strtol(adminLevel, nullptr, 10);
-    if (level == 2) return countryCode != nullptr ? 2 : 0;
-    return level >= 6 && level <= 10 && name != nullptr ? static_cast<int>(level) : 0;
+    const auto level = readNumber(std::string_view(adminLevel), 2, 10);
+    if (!level) return 0;
+    if (level.value == 2) return countryCode != nullptr ? 2 : 0;
+    return level.value >= 6 && name != nullptr ? level.value : 0;
   }
 };
 
@@ -316,8 +319,8 @@ struct NumberedEnd {
 long interpolationStep(const char* kind) {
   if (std::strcmp(kind, "odd") == 0 || std::strcmp(kind, "even") == 0) return 2;
   if (std::strcmp(kind, "all") == 0) return 1;
-  const long step = std::strtol(kind, nullptr, 10);
-  return step > 0 ? step : 0;
+  const auto step = readNumber(std::string_view(kind), 1L, std::numeric_limits<long>::max());
+  return step ? step.value : 0;
 }
 
 // The locations of the wanted ways' nodes, read chunk by chunk of the needed nodes: between
@@ -473,7 +476,9 @@ class Collector : public osmium::handler::Handler {
       row.nameDe = text(tags.nameDe);
       row.place = tags.place;
       row.rank = placeRank(tags.place);
-      row.population = std::strtoll(text(tags.population), nullptr, 10);
+      const auto population = readNumber(std::string_view(text(tags.population)), 0LL,
+                                         std::numeric_limits<long long>::max());
+      row.population = population ? population.value : 0;
       row.at = at;
       writer_.place(row);
     }

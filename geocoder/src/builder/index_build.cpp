@@ -1,8 +1,6 @@
 #include "builder/index_build.h"
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "builder/register_reader.h"
@@ -18,7 +17,9 @@
 #include "disk/file_lock.h"
 #include "disk/followed_links.h"
 #include "disk/private_files.h"
+#include "disk/process_ids.h"
 #include "index/index_schema.h"
+#include "settings/number_reading.h"
 #include "sqlite/sqlite.h"
 
 namespace pelsund {
@@ -229,11 +230,10 @@ void removeAbandoned(const std::string& index) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(error)) continue;
     const std::string rest = name.substr(prefix.size());
-    const std::string pid = rest.substr(0, rest.find('.'));
-    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    if (kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) {
+    const auto pid = readNumber(std::string_view(rest).substr(0, rest.find('.')), 1,
+                                std::numeric_limits<int>::max());
+    if (!pid) continue;
+    if (!processExists(pid.value)) {
       fs::remove(entry.path(), error);
     }
   }
@@ -259,7 +259,7 @@ BuildSummary buildIndex(const std::string& requested, const std::vector<std::str
                     "; run this build again when that one has ended");
   }
   removeAbandoned(output);
-  const std::string temporary = output + ".building-" + std::to_string(getpid());
+  const std::string temporary = output + ".building-" + std::to_string(currentProcessId());
   fs::remove(temporary, error);
   try {
     if (!createPrivateFile(temporary)) {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,6 +19,7 @@
 
 #include "address/char_folding.h"
 #include "data_error.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -170,15 +171,13 @@ std::optional<std::vector<std::string>> csvFields(std::string_view line) {
   return fields;
 }
 
+// A coordinate as CSV exports write it, blanks around it allowed; its range is checked with the
+// row's, so that the row's problem can say which it is.
 std::optional<double> degrees(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  const auto read = readNumber(withoutBlanks(text), std::numeric_limits<double>::lowest(),
+                               std::numeric_limits<double>::max(), DecimalForm::exponent);
+  if (!read) return std::nullopt;
+  return read.value;
 }
 
 bool readableText(std::string_view text) {

@@ -1,7 +1,5 @@
 #include "chain/configured_chain.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "chain/default_chain.h"
 #include "chain/source_factory.h"
 #include "data_error.h"
+#include "disk/readable_file.h"
 #include "online/server_source.h"
 #include "settings/setting_value.h"
 
@@ -142,7 +141,7 @@ void readPath(const ConfigSection& section, const SectionReader& reader, const K
   }
   std::string& resolved = description.settings["path"];
   resolved = resolvePath(path->value, file, lookup);
-  if (access(resolved.c_str(), R_OK) != 0) {
+  if (!readableByCaller(resolved)) {
     reader.fail(path->line, "cannot read " + resolved + ": " + std::strerror(errno));
   }
   description.settings["required"] = "yes";

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -14,10 +17,16 @@ std::string_view field(std::string_view& line, char separator) {
   return value;
 }
 
-bool readNumber(std::string_view text, auto& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+// A stored number, checked against its range as it is read back: a damaged list yields no entry.
+template <typename Number>
+bool storedNumber(std::string_view text, Number& value, Number least,
+                  Number most = std::numeric_limits<Number>::max()) {
+  const auto read = readNumber(text, least, most);
+  if (read) value = read.value;
+  return static_cast<bool>(read);
 }
+
+constexpr std::int64_t anyId = std::numeric_limits<std::int64_t>::min();
 
 }  // namespace
 
@@ -65,22 +74,43 @@ void appendNumber(std::string& list, const NumberEntry& entry) {
 
 void forEachNumber(std::string_view list, std::string_view numberKey,
                    const std::function<void(const NumberEntry&)>& each) {
+  forEachNumberWhere(
+      list, [&](std::string_view key) { return numberKey.empty() || key == numberKey; }, each);
+}
+
+void forEachNumberWhere(std::string_view list,
+                        const std::function<bool(std::string_view numberKey)>& wanted,
+                        const std::function<void(const NumberEntry&)>& each) {
   while (!list.empty()) {
     std::string_view line = field(list, '\n');
     NumberEntry entry;
     entry.numberKey = field(line, '\t');
-    if (!numberKey.empty() && entry.numberKey != numberKey) continue;
+    if (!wanted(entry.numberKey)) continue;
     entry.houseNumber = field(line, '\t');
     if (entry.houseNumber.empty()) entry.houseNumber = entry.numberKey;
     const std::string_view osm = field(line, '\t');
     if (osm.empty()) continue;
     entry.osmType = osm.front();
-    if (!readNumber(osm.substr(1), entry.osmId) || !readNumber(field(line, '\t'), entry.lat) ||
-        !readNumber(field(line, '\t'), entry.lon)) {
+    if (!storedNumber(osm.substr(1), entry.osmId, anyId) ||
+        !storedNumber(field(line, '\t'), entry.lat, -90.0, 90.0) ||
+        !storedNumber(field(line, '\t'), entry.lon, -180.0, 180.0)) {
       continue;
     }
     each(entry);
   }
+}
+
+std::vector<std::pair<double, double>> linePoints(std::string_view line) {
+  std::vector<std::pair<double, double>> points;
+  while (!line.empty()) {
+    std::string_view point = field(line, ',');
+    double lat = 0, lon = 0;
+    if (storedNumber(field(point, ' '), lat, -90.0, 90.0) &&
+        storedNumber(point, lon, -180.0, 180.0)) {
+      points.emplace_back(lat, lon);
+    }
+  }
+  return points;
 }
 
 void appendInterpolation(std::string& list, const InterpolationEntry& entry) {
@@ -99,8 +129,12 @@ void forEachInterpolation(std::string_view list, long number,
   while (!list.empty()) {
     std::string_view line = field(list, '\n');
     InterpolationEntry entry;
-    if (!readNumber(field(line, '\t'), entry.first) || !readNumber(field(line, '\t'), entry.last) ||
-        !readNumber(field(line, '\t'), entry.step) || !readNumber(field(line, '\t'), entry.osmId)) {
+    // A step below 1 would never reach the way's last number.
+    const long anyNumber = std::numeric_limits<long>::min();
+    if (!storedNumber(field(line, '\t'), entry.first, anyNumber) ||
+        !storedNumber(field(line, '\t'), entry.last, anyNumber) ||
+        !storedNumber(field(line, '\t'), entry.step, 1L) ||
+        !storedNumber(field(line, '\t'), entry.osmId, anyId)) {
       continue;
     }
     entry.line = line;

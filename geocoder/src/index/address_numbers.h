@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pelsund {
 
@@ -27,6 +29,11 @@ void appendNumber(std::string& list, const NumberEntry& entry);
 void forEachNumber(std::string_view list, std::string_view numberKey,
                    const std::function<void(const NumberEntry&)>& each);
 
+/// The same for every entry whose key `wanted` takes; the others are passed over unread.
+void forEachNumberWhere(std::string_view list,
+                        const std::function<bool(std::string_view numberKey)>& wanted,
+                        const std::function<void(const NumberEntry&)>& each);
+
 /// One addr:interpolation way of an address row's `interpolations` list.
 struct InterpolationEntry {
   long first = 0;
@@ -44,6 +51,10 @@ void appendInterpolation(std::string& list, const InterpolationEntry& entry);
 /// Lines that do not read as entries are skipped.
 void forEachInterpolation(std::string_view list, long number,
                           const std::function<void(const InterpolationEntry&)>& each);
+
+/// The points of an interpolation entry's `line`, each as (latitude, longitude), in their order;
+/// a point that does not read as a position on the earth is left out.
+std::vector<std::pair<double, double>> linePoints(std::string_view line);
 
 /// The word for an OSM type letter: "node", "way" or "relation"; "register" for 'a', a row of an
 /// address register.

@@ -41,7 +41,8 @@ std::vector<IndexCandidate> bestFitting(std::vector<IndexCandidate> rows, const 
   };
   int best = 0;
   for (const IndexCandidate& c : rows) best = std::max(best, score(c));
-  if (best == 0 && (!query.postcode.empty() || !towns.empty())) return {};
+  // A town named is never replaced by another, however well the postcode fits.
+  if ((best == 0 && !query.postcode.empty()) || (best < 2 && !towns.empty())) return {};
   std::erase_if(rows, [&](const IndexCandidate& c) { return score(c) < best; });
   return rows;
 }

@@ -29,8 +29,9 @@ struct IndexCandidate {
 bool townMatches(std::string_view keys, const std::vector<std::string>& towns);
 
 /// The candidates that fit the postcode and towns of the query best, those of the right
-/// country only. When the query names a postcode or a town, a candidate must fit at least one
-/// of them; the town outranks the postcode, which people get wrong more often than the town.
+/// country only. When `towns` is not empty a candidate must lie in one of them, and those of
+/// the postcode too outrank the others: a town named is never replaced by another, and people
+/// get the postcode wrong more often than the town. Else, with a postcode, it must fit that.
 std::vector<IndexCandidate> bestFitting(std::vector<IndexCandidate> rows, const AddressQuery& query,
                                         const std::vector<std::string>& towns);
 

@@ -5,44 +5,49 @@
 
 #include "index/geo.h"
 #include "matching/match_limits.h"
+#include "matching/town_narrowing.h"
 #include "protocol/answer.h"
 
 namespace pelsund {
 namespace {
 
-std::optional<IndexMatch> atPostcode(IndexRows& rows) {
+// The postcode the query names, where its positions lie together; those of a town named
+// decide between postcodes of several countries. With `inTownNamed`, only the postcode of a
+// town named.
+std::optional<IndexMatch> atPostcode(IndexRows& rows, bool inTownNamed) {
   const AddressQuery& query = rows.query();
   if (query.postcode.empty()) return std::nullopt;
   std::vector<IndexCandidate> found = rows.postcodes(query.postcode);
-  // The same four digits are postcodes in several countries: a town named decides.
   std::vector<IndexCandidate> named = found;
   std::erase_if(named,
                 [&](const IndexCandidate& c) { return !townMatches(c.townKeys, query.towns); });
-  if (!named.empty()) found = named;
+  if (!named.empty() || inTownNamed) found = named;
   if (found.empty() || !together(found, samePostcodeMetres)) return std::nullopt;
   return IndexMatch{found.front(), postcodeAccuracy};
 }
 
-std::optional<IndexMatch> atTown(IndexRows& rows) {
-  const AddressQuery& query = rows.query();
-  std::vector<std::string> phrases = query.towns;
-  phrases.insert(phrases.end(), query.townPhrases.begin(), query.townPhrases.end());
-  for (const std::string& phrase : phrases) {
-    const std::vector<IndexPlace> places = rows.places(phrase);
-    if (places.empty()) continue;
-    // A second place as important as the first, elsewhere, leaves the town uncertain.
-    for (std::size_t i = 1; i < places.size(); ++i) {
-      const bool asImportant =
-          places[i].rank == places[0].rank && places[i].population == places[0].population;
-      if (asImportant &&
-          distanceMetres(places[0].candidate.lat, places[0].candidate.lon, places[i].candidate.lat,
-                         places[i].candidate.lon) > samePlaceMetres) {
-        return std::nullopt;
-      }
+// The first of `places` (of one name), unless a second as important stands elsewhere.
+std::optional<IndexMatch> atPlace(const std::vector<IndexPlace>& places) {
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    const bool asImportant =
+        places[i].rank == places[0].rank && places[i].population == places[0].population;
+    if (asImportant &&
+        distanceMetres(places[0].candidate.lat, places[0].candidate.lon, places[i].candidate.lat,
+                       places[i].candidate.lon) > samePlaceMetres) {
+      return std::nullopt;
     }
-    return IndexMatch{places.front().candidate, townAccuracy};
   }
-  return std::nullopt;
+  return IndexMatch{places.front().candidate, townAccuracy};
+}
+
+// True when the phrase's words, written together, begin or end the street key `street`, or
+// are all of it: the street's own name, or a part of it ("Upper Kingston" of "Upper Kingston
+// Road").
+bool ofTheStreet(const std::string& phrase, const std::string& street) {
+  std::string joined = phrase;
+  std::erase(joined, ' ');
+  return !joined.empty() && joined.size() <= street.size() &&
+         (street.starts_with(joined) || street.ends_with(joined));
 }
 
 }  // namespace
@@ -83,8 +88,31 @@ std::optional<IndexMatch> streetLevel(IndexRows& rows, const std::string& key,
 }
 
 std::optional<IndexMatch> postcodeOrTown(IndexRows& rows) {
-  if (auto found = atPostcode(rows)) return found;
-  return atTown(rows);
+  const AddressQuery& query = rows.query();
+  std::vector<std::string> phrases = query.towns;
+  // The query names a town when its words stand apart from the street's; then no part of the
+  // street's name is taken for the town.
+  const bool townNamed =
+      query.readings.empty() ? !query.towns.empty() : !query.readings.front().towns.empty();
+  for (const std::string& phrase : query.townPhrases) {
+    if (townNamed &&
+        ofTheStreet(phrase, query.readings.empty() ? "" : query.readings.front().street)) {
+      continue;
+    }
+    if (std::find(phrases.begin(), phrases.end(), phrase) == phrases.end()) {
+      phrases.push_back(phrase);
+    }
+  }
+  for (const std::string& phrase : phrases) {
+    const std::vector<IndexPlace> places = rows.places(phrase);
+    if (places.empty()) continue;
+    if (auto found = atPostcode(rows, townNamed)) return found;
+    return atPlace(places);
+  }
+  // A town named that the index does not know is replaced by no other: the postcode, if it
+  // exists, is all that is certain.
+  if (!townNamed || !knownTown(rows, query.towns)) return atPostcode(rows, false);
+  return atPostcode(rows, true);
 }
 
 }  // namespace pelsund

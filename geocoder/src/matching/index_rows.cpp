@@ -1,7 +1,6 @@
 #include "matching/index_rows.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -15,14 +14,7 @@ namespace {
 
 // The place of `number` along an interpolation way, by length.
 std::optional<std::pair<double, double>> alongLine(const InterpolationEntry& entry, long number) {
-  std::vector<std::pair<double, double>> line;
-  const std::string text(entry.line);
-  for (std::size_t at = 0; at < text.size();) {
-    double lat = 0, lon = 0;
-    if (std::sscanf(text.c_str() + at, "%lf %lf", &lat, &lon) == 2) line.emplace_back(lat, lon);
-    const std::size_t comma = text.find(',', at);
-    at = comma == std::string::npos ? text.size() : comma + 1;
-  }
+  const std::vector<std::pair<double, double>> line = linePoints(entry.line);
   if (line.size() < 2) return std::nullopt;
   std::vector<double> lengths{0};
   for (std::size_t i = 1; i < line.size(); ++i) {
@@ -41,51 +33,78 @@ std::optional<std::pair<double, double>> alongLine(const InterpolationEntry& ent
 
 }  // namespace
 
+const std::vector<IndexRows::StoredAddress>& IndexRows::allRows(const std::string& key) {
+  const auto [entry, added] = allRows_.try_emplace(key);
+  if (!added) return entry->second;
+  Statement& select = db_.cached(
+      "SELECT rowid, street, postcode, town, town_keys, country, numbers, interpolations FROM "
+      "addresses WHERE street_key = ?");
+  select.bind(1, std::string_view(key));
+  StatementRun run(select);
+  while (run->step()) {
+    entry->second.push_back({run->integer(0), select.text(1), select.text(2), select.text(3),
+                             select.text(4), select.text(5), select.text(6), select.text(7)});
+  }
+  return entry->second;
+}
+
+const std::vector<IndexRows::StoredAddress>& IndexRows::postcodeRows(const std::string& key) {
+  const auto [entry, added] = postcodeRows_.try_emplace(key);
+  if (!added) return entry->second;
+  Statement& select = db_.cached(
+      "SELECT rowid, street, postcode, town, town_keys, country, numbers, interpolations FROM "
+      "addresses WHERE street_key = ? AND postcode = ?");
+  select.bind(1, std::string_view(key)).bind(2, std::string_view(query_.postcode));
+  StatementRun run(select);
+  while (run->step()) {
+    entry->second.push_back({run->integer(0), select.text(1), select.text(2), select.text(3),
+                             select.text(4), select.text(5), select.text(6), select.text(7)});
+  }
+  return entry->second;
+}
+
+const std::vector<IndexRows::StoredAddress>& IndexRows::townRows(
+    const std::string& key, const std::vector<std::string>& towns) {
+  const auto [entry, added] = townRowsOf_.try_emplace(std::make_pair(key, towns));
+  if (!added) return entry->second;
+  Statement& byRow = db_.cached(
+      "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
+      "addresses WHERE rowid = ?");
+  for (const std::int64_t row : townRows_.addresses(key, towns)) {
+    byRow.bind(1, row);
+    StatementRun run(byRow);
+    if (!run->step()) damagedIndex(db_.path(), "address_towns");
+    entry->second.push_back({row, byRow.text(0), byRow.text(1), byRow.text(2), byRow.text(3),
+                             byRow.text(4), byRow.text(5), byRow.text(6)});
+  }
+  return entry->second;
+}
+
 // When the query names a postcode or a town, only rows of that postcode or town can fit: they
 // are sought by the street index and the town table, so the rows of the same street in other
 // towns are passed over unread.
 std::vector<IndexCandidate> IndexRows::fittingRows(const std::string& key,
                                                    const std::vector<std::string>& towns,
                                                    const RowReader& read) {
-  std::vector<StoredAddress> stored;
-  const auto storedAddress = [](const Statement& select, int first, std::int64_t row) {
-    return StoredAddress{row,
-                         select.text(first),
-                         select.text(first + 1),
-                         select.text(first + 2),
-                         select.text(first + 3),
-                         select.text(first + 4),
-                         select.text(first + 5),
-                         select.text(first + 6)};
-  };
+  std::vector<const StoredAddress*> stored;
   // The candidates of the rows in the order of the street index: by postcode, town keys and
   // rowid.
   const auto candidatesOf = [&] {
-    std::sort(stored.begin(), stored.end(), [](const StoredAddress& a, const StoredAddress& b) {
-      return std::tie(a.postcode, a.townKeys, a.row) < std::tie(b.postcode, b.townKeys, b.row);
+    std::sort(stored.begin(), stored.end(), [](const StoredAddress* a, const StoredAddress* b) {
+      return std::tie(a->postcode, a->townKeys, a->row) <
+             std::tie(b->postcode, b->townKeys, b->row);
     });
     std::vector<IndexCandidate> candidates;
-    for (const StoredAddress& row : stored) read(row, candidates);
+    for (const StoredAddress* row : stored) read(*row, candidates);
     return candidates;
   };
-  const auto addRows = [&](Statement& select) {
-    select.bind(1, std::string_view(key));
-    StatementRun run(select);
-    while (run->step()) stored.push_back(storedAddress(select, 1, run->integer(0)));
-  };
-  const std::string& postcode = query_.postcode;
-  if (postcode.empty() && towns.empty()) {
-    addRows(
-        db_.cached("SELECT rowid, street, postcode, town, town_keys, country, numbers, "
-                   "interpolations FROM addresses WHERE street_key = ?"));
+  if (query_.postcode.empty() && towns.empty()) {
+    for (const StoredAddress& row : allRows(key)) stored.push_back(&row);
     return candidatesOf();
   }
-  if (!postcode.empty()) {
+  if (!query_.postcode.empty()) {
     // A row of both outranks all others, so it spares seeking the town's.
-    Statement& select = db_.cached(
-        "SELECT rowid, street, postcode, town, town_keys, country, numbers, interpolations "
-        "FROM addresses WHERE street_key = ? AND postcode = ?");
-    addRows(select.bind(2, std::string_view(postcode)));
+    for (const StoredAddress& row : postcodeRows(key)) stored.push_back(&row);
     std::vector<IndexCandidate> rows = candidatesOf();
     if (towns.empty() || std::any_of(rows.begin(), rows.end(), [&](const IndexCandidate& c) {
           return townMatches(c.townKeys, towns);
@@ -93,18 +112,11 @@ std::vector<IndexCandidate> IndexRows::fittingRows(const std::string& key,
       return rows;
     }
   }
-  Statement& byRow = db_.cached(
-      "SELECT street, postcode, town, town_keys, country, numbers, interpolations FROM "
-      "addresses WHERE rowid = ?");
-  for (const std::int64_t row : townRows_.addresses(key, towns)) {
-    if (std::any_of(stored.begin(), stored.end(),
-                    [&](const StoredAddress& a) { return a.row == row; })) {
-      continue;
+  for (const StoredAddress& row : townRows(key, towns)) {
+    if (std::none_of(stored.begin(), stored.end(),
+                     [&](const StoredAddress* a) { return a->row == row.row; })) {
+      stored.push_back(&row);
     }
-    byRow.bind(1, row);
-    StatementRun run(byRow);
-    if (!run->step()) damagedIndex(db_.path(), "address_towns");
-    stored.push_back(storedAddress(byRow, 0, row));
   }
   return candidatesOf();
 }
@@ -113,6 +125,25 @@ std::vector<IndexCandidate> IndexRows::addresses(const std::string& key, const s
                                                  const std::vector<std::string>& towns) {
   return fittingRows(key, towns, [&](const StoredAddress& row, std::vector<IndexCandidate>& rows) {
     forEachNumber(row.numbers, number, [&](const NumberEntry& entry) {
+      rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.street,
+                      std::string(entry.houseNumber), row.postcode, row.town, row.townKeys,
+                      row.country, entry.lat, entry.lon});
+    });
+  });
+}
+
+std::vector<IndexCandidate> IndexRows::rangesWhere(
+    const std::string& key, const std::vector<std::string>& towns,
+    const std::function<bool(std::string_view numberKey)>& wanted) {
+  const auto ranged = [&](std::string_view numberKey) {
+    return numberKey.find_first_of("-/") != std::string_view::npos && wanted(numberKey);
+  };
+  return fittingRows(key, towns, [&](const StoredAddress& row, std::vector<IndexCandidate>& rows) {
+    // Most streets have no range: two quick scans spare reading their entries.
+    if (row.numbers.find('-') == std::string::npos && row.numbers.find('/') == std::string::npos) {
+      return;
+    }
+    forEachNumberWhere(row.numbers, ranged, [&](const NumberEntry& entry) {
       rows.push_back({std::string(osmTypeName(entry.osmType)), entry.osmId, row.street,
                       std::string(entry.houseNumber), row.postcode, row.town, row.townKeys,
                       row.country, entry.lat, entry.lon});

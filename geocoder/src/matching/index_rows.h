@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ class IndexRows {
   std::vector<IndexCandidate> addresses(const std::string& key, const std::string& number,
                                         const std::vector<std::string>& towns);
 
+  /// The same for the objects whose house number key is a range or a list ("10-14", "10a-d",
+  /// "10a/b") that `wanted` takes.
+  std::vector<IndexCandidate> rangesWhere(
+      const std::string& key, const std::vector<std::string>& towns,
+      const std::function<bool(std::string_view numberKey)>& wanted);
+
   /// The points of `number` along the interpolation ways of the street keyed `key` that span
   /// it at their step, in the rows that may fit the query with `towns`.
   std::vector<IndexCandidate> interpolated(const std::string& key, long number,
@@ -69,10 +76,19 @@ class IndexRows {
   std::vector<IndexCandidate> fittingRows(const std::string& key,
                                           const std::vector<std::string>& towns,
                                           const RowReader& read);
+  // The address rows of a street key: all of them, those of the query's postcode, those of
+  // towns; each read once a query, however many steps ask.
+  const std::vector<StoredAddress>& allRows(const std::string& key);
+  const std::vector<StoredAddress>& postcodeRows(const std::string& key);
+  const std::vector<StoredAddress>& townRows(const std::string& key,
+                                             const std::vector<std::string>& towns);
 
   Database& db_;
   const AddressQuery& query_;
   TownRows townRows_;
+  std::map<std::string, std::vector<StoredAddress>> allRows_, postcodeRows_;
+  std::map<std::pair<std::string, std::vector<std::string>>, std::vector<StoredAddress>>
+      townRowsOf_;
 };
 
 }  // namespace pelsund

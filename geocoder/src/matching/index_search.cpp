@@ -55,6 +55,11 @@ std::optional<IndexMatch> searchIndex(Database& db, const AddressQuery& query) {
   // A reading whose street is known as written outranks a near match of another.
   for (const StreetReading& r : query.readings) {
     if (!rows.knownStreet(r.street)) continue;
+    // A street of several towns, and nothing that picks one: a position in any of them, at
+    // any level, would be in a town nobody asked for.
+    if (r.towns.empty() && query.postcode.empty() && inSeveralTowns(rows, r.street)) {
+      return std::nullopt;
+    }
     if (auto found = streetOrNamed(rows, r.street, r.towns)) return found;
     if (const std::optional<std::string> town = nearTown(rows, r.street, r.towns)) {
       if (auto found = streetOrNamed(rows, r.street, {*town})) return found;

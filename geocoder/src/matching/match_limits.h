@@ -4,8 +4,9 @@
 
 namespace pelsund {
 
-// Objects of one answer that lie closer together than these are taken as one place.
-inline constexpr double sameAddressMetres = 150;
+// Objects of one answer that lie closer together than these are taken as one place. One
+// address mapped at places farther apart than the first is answered at a level they share.
+inline constexpr double sameAddressMetres = 250;
 inline constexpr double sameStreetMetres = 3000;
 inline constexpr double samePostcodeMetres = 20000;
 inline constexpr double samePlaceMetres = 5000;

@@ -3,6 +3,7 @@
 #include "address/keys.h"
 #include "matching/certain_level.h"
 #include "matching/match_limits.h"
+#include "matching/tagged_numbers.h"
 
 namespace pelsund {
 namespace {
@@ -30,6 +31,18 @@ std::optional<std::optional<IndexMatch>> nearKnownNumbers(IndexRows& rows, const
   return found;
 }
 
+// The number's place among `found`, the objects tagged with it: none when none fits the
+// query; an empty match inside when those that fit stand apart, one address mapped twice far
+// apart, so that only a level they share is certain.
+std::optional<std::optional<IndexMatch>> placedAt(const std::vector<IndexCandidate>& found,
+                                                  const AddressQuery& query,
+                                                  const std::vector<std::string>& towns,
+                                                  int accuracy) {
+  if (auto at = certainAddress(found, query, towns, accuracy)) return at;
+  if (bestFitting(found, query, towns).empty()) return std::nullopt;
+  return std::optional<IndexMatch>();
+}
+
 }  // namespace
 
 std::optional<std::optional<IndexMatch>> placeNumber(IndexRows& rows, const std::string& key,
@@ -37,16 +50,21 @@ std::optional<std::optional<IndexMatch>> placeNumber(IndexRows& rows, const std:
   const AddressQuery& query = rows.query();
   const std::string& number = query.houseNumber;
   if (number.empty()) return std::nullopt;
-  if (auto found = certainAddress(rows.addresses(key, number, towns), query, towns, exactAccuracy))
-    return found;
+  // The number as tagged, else one it lies in: "12" in "10-14", "10b" in "10a-d".
+  std::vector<IndexCandidate> exact = rows.addresses(key, number, towns);
+  if (exact.empty()) {
+    exact = rows.rangesWhere(key, towns,
+                             [&](std::string_view tagged) { return liesIn(number, tagged); });
+  }
+  if (auto found = placedAt(exact, query, towns, exactAccuracy)) return found;
   // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
   const long base = houseNumberBase(number);
   if (base < 0) return std::nullopt;
   const std::string baseKey = std::to_string(base);
   if (baseKey != number) {
     const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
-    if (auto found = certainAddress(rows.addresses(key, baseKey, towns), query, towns,
-                                    sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
+    if (auto found = placedAt(rows.addresses(key, baseKey, towns), query, towns,
+                              sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
       return found;
     }
   }

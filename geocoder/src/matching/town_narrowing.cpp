@@ -3,9 +3,43 @@
 #include <algorithm>
 
 #include "address/keys.h"
+#include "matching/candidate_ranking.h"
 #include "matching/match_limits.h"
 
 namespace pelsund {
+
+namespace {
+
+// True when `town` is a near match of one of `asked`: one edit away, two from ten letters on.
+bool nearOne(const std::vector<std::string>& asked, std::string_view town) {
+  return std::any_of(asked.begin(), asked.end(), [&](const std::string& name) {
+    const std::size_t most = name.size() < shortestTwoEditMatch ? 1 : 2;
+    return name.size() >= shortestNearMatch && editsApart(name, town, most) <= most;
+  });
+}
+
+}  // namespace
+
+bool inSeveralTowns(IndexRows& rows, const std::string& key) {
+  Statement& count = rows.db().cached(
+      "SELECT count(DISTINCT town) FROM (SELECT town FROM addresses WHERE street_key = ?1 "
+      "UNION ALL SELECT town FROM streets WHERE street_key = ?1)");
+  count.bind(1, std::string_view(key));
+  StatementRun run(count);
+  if (!run->step() || run->integer(0) < 2) return false;
+  std::vector<IndexCandidate> all = rows.streets(key, {});
+  const std::vector<IndexCandidate> houses = rows.addresses(key, "", {});
+  all.insert(all.end(), houses.begin(), houses.end());
+  return !oneStretch(all, stretchMetres);
+}
+
+bool knownTown(IndexRows& rows, const std::vector<std::string>& towns) {
+  if (towns.empty()) return false;
+  if (rows.townRows().anyTown(towns)) return true;
+  return !rows.townRows()
+              .townsWhere([&](std::string_view town) { return nearOne(towns, town); })
+              .empty();
+}
 
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
                                     const std::vector<std::string>& towns) {
@@ -26,12 +60,7 @@ std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
   }
   // The towns near those named are found among all town keys, and only the street's rows in
   // them are sought.
-  const auto close = [&](std::string_view town) {
-    return std::any_of(towns.begin(), towns.end(), [&](const std::string& asked) {
-      const std::size_t most = asked.size() < shortestTwoEditMatch ? 1 : 2;
-      return asked.size() >= shortestNearMatch && editsApart(asked, town, most) <= most;
-    });
-  };
+  const auto close = [&](std::string_view town) { return nearOne(towns, town); };
   std::optional<std::string> near;
   for (const auto& [id, town] : townRows.townsWhere(close)) {
     if (townRows.streetsIn(key, id).empty() && !numbered(townRows.addressesIn(key, id))) {

@@ -15,4 +15,13 @@ namespace pelsund {
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
                                     const std::vector<std::string>& towns);
 
+/// True when the street keyed `key` stands in several towns apart, so that a query naming
+/// neither town nor postcode cannot pick one: its ways and houses carry more than one town and
+/// do not form one stretch (a street across a town's border does).
+bool inSeveralTowns(IndexRows& rows, const std::string& key);
+
+/// True when the index knows one of `towns` as the town of an address or a street, as written or
+/// within the edits that a near town may have.
+bool knownTown(IndexRows& rows, const std::vector<std::string>& towns);
+
 }  // namespace pelsund

@@ -34,6 +34,9 @@ class TownRows {
   /// The same for the rows of streets.
   std::vector<std::int64_t> streetsIn(const std::string& key, std::int64_t town);
 
+  /// True when a town key of the index is one that `townMatches` takes for one of `towns`.
+  bool anyTown(const std::vector<std::string>& towns) { return !townIds(towns).empty(); }
+
   /// The ids and keys of the towns whose keys `fits` takes. Reads every town key, but
   /// no row of an address or street.
   std::vector<std::pair<std::int64_t, std::string>> townsWhere(

@@ -7,7 +7,6 @@
 // the same forms.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "online/country_codes.h"
 #include "online/osm_tag_ranks.h"
 #include "online/services.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -57,9 +57,8 @@ int placeRank(const nlohmann::json& place) {
   if (rank->is_number_integer()) {
     value = static_cast<int>(std::clamp<std::int64_t>(rank->get<std::int64_t>(), -1, 31));
   } else if (rank->is_string()) {
-    const std::string& text = rank->get_ref<const std::string&>();
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) value = -1;
+    const auto read = readNumber(std::string_view(rank->get_ref<const std::string&>()), 0, 30);
+    if (read) value = read.value;
   }
   if (value < 0 || value > 30) throw MalformedReply("a place's place_rank is not a rank");
   return value;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "online/answer_cache.h"
@@ -28,7 +29,10 @@ class RateLimiter {
   /// before it, by any process, and returns the time it may be made (`now` or later). Turns
   /// are reserved in the file a block at a time, as many as fit in `turnBlockSpan` (at least
   /// one): a fast server is not held up by a write for each request, and a turn of the block
-  /// that has passed unused is dropped, never made up for.
+  /// that has passed unused is dropped, never made up for. The turns a process reserved are
+  /// given back once it has ended, and a next turn further ahead than the living processes'
+  /// turns reach is brought back to the one a request just made would leave. A wait of more than a
+  /// few seconds is told on standard error, once for each source.
   WallClock::time_point reserveRequest(const std::string& source, WallClock::duration interval,
                                        WallClock::time_point now);
 
@@ -60,6 +64,10 @@ class RateLimiter {
 
   /// Reserves `spanUs` of turns of `source` in the file; returns the first one.
   long long reserveTurns(const std::string& source, long long spanUs, long long nowUs);
+  /// Where the turns of `source` that living processes hold beyond `afterUs` end (0 for none),
+  /// within the reservation's transaction; forgets the turns of processes that have ended, and
+  /// those that have passed by `nowUs`.
+  long long liveTurnsEnd(const std::string& source, long long nowUs, long long afterUs);
   /// The connection to the file, opened on its first use.
   Database& db();
 
@@ -67,6 +75,8 @@ class RateLimiter {
   std::mutex mutex_;
   std::unique_ptr<Database> db_;
   std::map<std::string, TurnBlock> turns_;
+  /// The sources whose long wait was told.
+  std::set<std::string> told_;
 };
 
 }  // namespace pelsund

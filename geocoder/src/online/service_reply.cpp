@@ -1,12 +1,13 @@
 #include "online/service_reply.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "address/country_names.h"
 #include "address/normalise.h"
 #include "online/services.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 
@@ -46,11 +47,11 @@ std::vector<Candidate> readReply(ServiceKind kind, std::string_view body) {
 }
 
 std::optional<double> readCoordinate(std::string_view text) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
-  return value;
+  // Any finite value: the range is the position's, checked with both coordinates.
+  const auto read =
+      readNumber(text, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+  if (!read) return {};
+  return read.value;
 }
 
 void setPosition(Candidate& candidate, double latitude, double longitude, const char* what) {

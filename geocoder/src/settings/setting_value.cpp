@@ -1,21 +1,12 @@
 #include "settings/setting_value.h"
 
-#include <charconv>
-#include <cstdio>
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
 
-std::string shortest(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
-[[noreturn]] void refuse(const std::string& key, std::string_view text, const char* what,
-                         const std::string& least, const std::string& most) {
-  throw SettingError(key, key + " must be " + what + " from " + least + " to " + most + ", not \"" +
-                              std::string(text) + "\"");
+[[noreturn]] void refuse(const std::string& key, std::string_view text, const std::string& what) {
+  throw SettingError(key, key + " must be " + what + ", not \"" + std::string(text) + "\"");
 }
 
 // A size as the user would write it: in the largest unit that divides it.
@@ -31,39 +22,29 @@ std::string sizeText(unsigned long long bytes) {
 
 long long wholeSetting(const std::string& key, std::string_view text, long long least,
                        long long most) {
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
-      value > most) {
-    refuse(key, text, "a whole number", std::to_string(least), std::to_string(most));
-  }
-  return value;
+  const auto read = readNumber(text, least, most);
+  if (!read) refuse(key, text, numberRange(least, most));
+  return read.value;
 }
 
 double decimalSetting(const std::string& key, std::string_view text, double least, double most) {
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  // Written so that NaN fails too.
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !(value >= least && value <= most)) {
-    refuse(key, text, "a number", shortest(least), shortest(most));
-  }
-  return value;
+  const auto read = readNumber(text, least, most);
+  if (!read) refuse(key, text, numberRange(least, most));
+  return read.value;
 }
 
 unsigned long long sizeSetting(const std::string& key, std::string_view text,
                                unsigned long long least, unsigned long long most) {
-  unsigned long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
-  const int shift = unit == "K" ? 10 : unit == "M" ? 20 : unit == "G" ? 30 : unit.empty() ? 0 : -1;
-  // The shifted value must not wrap: compared before the shift.
-  if (text.empty() || error != std::errc() || end == text.data() || shift < 0 ||
-      value > (most >> shift) || (value << shift) < least) {
-    refuse(key, text, "a size in bytes (or with K, M or G)", sizeText(least), sizeText(most));
+  const char unit = text.empty() ? '\0' : text.back();
+  const int shift = unit == 'K' ? 10 : unit == 'M' ? 20 : unit == 'G' ? 30 : 0;
+  // The number before the unit, at most what the shift keeps from wrapping.
+  const auto read =
+      readNumber(shift == 0 ? text : text.substr(0, text.size() - 1), 0ULL, most >> shift);
+  if (!read || (read.value << shift) < least) {
+    refuse(key, text,
+           "a size in bytes (or with K, M or G) from " + sizeText(least) + " to " + sizeText(most));
   }
-  return value << shift;
+  return read.value << shift;
 }
 
 }  // namespace pelsund

@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "address/normalise.h"
 #include "cache/derived_database.h"
 #include "data_error.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -31,23 +30,6 @@ std::vector<std::string_view> splitAtTabs(std::string_view line) {
   }
 }
 
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-template <typename Number>
-std::optional<Number> wholeNumber(std::string_view text) {
-  text = trimmed(text);
-  Number value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // Parses one data line into `address` and `answer`; returns the reason when it is malformed.
 std::optional<std::string> parseLine(std::string_view line, std::string& address, Answer& answer) {
   const auto fields = splitAtTabs(line);
@@ -56,23 +38,19 @@ std::optional<std::string> parseLine(std::string_view line, std::string& address
   }
   address = normaliseAddress(fields[0]);
   if (address.empty()) return "empty address";
-  const auto latitude = wholeNumber<double>(fields[1]);
-  if (!latitude || !std::isfinite(*latitude) || std::abs(*latitude) > 90) {
-    return "latitude is not a number from -90 to 90";
-  }
-  const auto longitude = wholeNumber<double>(fields[2]);
-  if (!longitude || !std::isfinite(*longitude) || std::abs(*longitude) > 180) {
-    return "longitude is not a number from -180 to 180";
-  }
+  // Files written by spreadsheets and other programs may use an exponent, and blanks around a
+  // tab.
+  const auto latitude = readNumber(withoutBlanks(fields[1]), -90.0, 90.0, DecimalForm::exponent);
+  if (!latitude) return "latitude is not " + numberRange(-90.0, 90.0);
+  const auto longitude = readNumber(withoutBlanks(fields[2]), -180.0, 180.0, DecimalForm::exponent);
+  if (!longitude) return "longitude is not " + numberRange(-180.0, 180.0);
   int accuracy = addressAccuracy;
   if (fields.size() == 4) {
-    const auto given = wholeNumber<int>(fields[3]);
-    if (!given || *given < lowestAccuracy || *given > highestAccuracy) {
-      return "accuracy is not a whole number from 1 to 9";
-    }
-    accuracy = *given;
+    const auto given = readNumber(withoutBlanks(fields[3]), lowestAccuracy, highestAccuracy);
+    if (!given) return "accuracy is not " + numberRange(lowestAccuracy, highestAccuracy);
+    accuracy = given.value;
   }
-  answer = foundAt(*latitude, *longitude, accuracy);
+  answer = foundAt(latitude.value, longitude.value, accuracy);
   return std::nullopt;
 }
 
@@ -97,7 +75,7 @@ void writeTables(Database& db, std::istream& in) {
   std::string line;
   for (std::int64_t lineNumber = 1; std::getline(in, line); ++lineNumber) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view content = trimmed(line);
+    const std::string_view content = withoutBlanks(line);
     if (content.empty() || content.front() == '#') continue;
     std::string address;
     Answer answer;

@@ -50,7 +50,7 @@ TEST(AddressQuery, ReadsTheFormsOfAnAddressBook) {
       {"19 Am schrägen Weg, Vaduz, 9490", "amschraegenweg", "19", "9490", "vaduz", ""},
       {"AT-6800 Feldkirch", "", "", "6800", "feldkirch", "AT"},
       {"Marktgasse 1, A 6800 Feldkirch", "marktgasse", "1", "6800", "feldkirch", "AT"},
-      {"Städtle 36, Principauté de Liechtenstein", "staedtle", "36", "", "", "LI"},
+      {"Städtle 36, Principauté du Liechtenstein", "staedtle", "36", "", "", "LI"},
       {"Städtle 36, Vaduz, Svizzera", "staedtle", "36", "", "vaduz", "CH"},
       {"Hauptstr 1, Freiburg, DE 79098", "hauptstrasse", "1", "79098", "freiburg", "DE"},
       // Glued and shortened words, quotes.
@@ -145,11 +145,16 @@ TEST(AddressQuery, NormalisesTheWholeAddressAsTheIndexDoes) {
 TEST(AddressQuery, GivesTheWorldsTownsAndCountriesTheirPhrases) {
   const AddressQuery query =
       parseAddressQuery("Marktgasse 1, A-6800 Feldkirch Altstadt, Österreich");
-  EXPECT_EQ(query.townPhrases,
-            (std::vector<std::string>{"feldkirch altstadt", "feldkirch", "marktgasse"}));
+  EXPECT_EQ(query.townPhrases, (std::vector<std::string>{"feldkirch altstadt", "feldkirch"}));
   EXPECT_EQ(query.countries, std::vector<std::string>{"AT"});
   EXPECT_EQ(query.countryPhrases, (std::vector<std::string>{"oesterreich", "altstadt oesterreich",
                                                             "feldkirch altstadt oesterreich"}));
+  // The street is no town when a town is named ("Heinersgrund" is also a hamlet), but may
+  // hold one when none is.
+  EXPECT_EQ(parseAddressQuery("Heinersgrund 12, 77203 Salbeiingen").townPhrases,
+            std::vector<std::string>{"salbeiingen"});
+  EXPECT_EQ(parseAddressQuery("Vaduz Städtle 43").townPhrases,
+            (std::vector<std::string>{"vaduz staedtle", "staedtle", "vaduz"}));
   // "Rothenburg ob der Tauber" is one town, not "ob".
   EXPECT_EQ(parseAddressQuery("91541 Rothenburg ob der Tauber").townPhrases.back(), "rothenburg");
 }

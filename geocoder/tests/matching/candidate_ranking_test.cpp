@@ -18,7 +18,7 @@ IndexCandidate at(std::int64_t id, const char* postcode, const char* townKeys, c
   return c;
 }
 
-TEST(CandidateRanking, TheTownOutranksThePostcodeAndBothOutrankEither) {
+TEST(CandidateRanking, ATownNamedIsNeverReplacedAndBothOutrankEither) {
   const std::vector<IndexCandidate> rows = {
       at(1, "9490", "|vaduz|", "LI"), at(2, "9491", "|ruggell|", "LI"),
       at(3, "9491", "|vaduz|", "li"), at(4, "6800", "|feldkirch|", "AT"),
@@ -33,7 +33,7 @@ TEST(CandidateRanking, TheTownOutranksThePostcodeAndBothOutrankEither) {
       {"Städtle 36, 9491 Vaduz Oberdorf", {3}},  // a town key named by its first words
       {"Städtle 36, 9499 Vaduz", {1, 3, 5}},
       {"Städtle 36, 9491", {2, 3}},
-      {"Städtle 36, 9491 Schaan", {2, 3}},
+      {"Städtle 36, 9491 Schaan", {}},  // no row of Schaan: the postcode's towns are others
       {"Städtle 36, 9999 Schaan", {}},
       {"Städtle 36, Feldkirch, Austria", {4}},
       {"Städtle 36, 9490 Vaduz, Austria", {5}},  // only the row without a country

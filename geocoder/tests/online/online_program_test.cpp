@@ -510,6 +510,32 @@ TEST_F(OnlineProgram, AStoppedPrefetchSendsNothingMoreAndEndsAtOnce) {
   }
 }
 
+// The turns a killed prefetch reserved are given back: after one of 16 workers at a rate of one
+// a second, the next call waited 15 s for turns that nobody would use. Killed at any moment of
+// its reservations, so three times.
+TEST_F(OnlineProgram, TheTurnsOfAKilledPrefetchAreGivenBack) {
+  StandInServer server(berlinHouses);
+  configureServer(server.url(), "rate = 1\n");
+  std::string addresses;
+  for (int i = 0; i < 16; ++i) addresses += "Hauptstr. " + std::to_string(i) + ", Berlin\n";
+  writeFile("addresses.txt", addresses);
+  for (int round = 0; round < 3; ++round) {
+    fs::remove(dir_ / "home" / ".cache" / "pelsund" / "answers.db");
+    const std::size_t before = server.requests().size();
+    const pid_t prefetch = start(PELSUND_BINARY, {"prefetch", "-j", "16"}, "prefetch", {},
+                                 (dir_ / "addresses.txt").string());
+    for (int wait = 0; wait < 500 && server.requests().size() == before; ++wait) {
+      std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 * round));
+    kill(prefetch, SIGKILL);
+    finish(prefetch, "prefetch");
+    const Outcome call = run({"Marktplatz " + std::to_string(round) + ", Berlin", "/q"});
+    EXPECT_EQ(call.answer, "200,8,52.516300,13.377700\r\n") << call.errors;
+    EXPECT_LT(call.took, 3s) << round;
+  }
+}
+
 // A line longer than any address is refused with a line and counted as failed, and the lines
 // around it are looked up; one of 512 MiB was once read whole, and its reading died short of
 // memory.

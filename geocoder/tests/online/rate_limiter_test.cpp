@@ -3,8 +3,14 @@
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <memory>
+
+#include "sqlite/sqlite.h"
 
 namespace pelsund {
 namespace {
@@ -38,6 +44,77 @@ TEST(RateLimiterTest, ConnectionsTakeTurnsAtTheRate) {
   EXPECT_EQ(first->reserveRequest("t", 1s, now + 2s), now + 2s);
   EXPECT_EQ(second.reserveRequest("t", 1s, now), now + 3s);
   EXPECT_EQ(second.reserveRequest("s", 1s, now - 1h), now - 1h);
+}
+
+// A process of its own that lives until it is killed.
+class OtherProcess {
+ public:
+  OtherProcess() : pid_(fork()) {
+    if (pid_ == 0) {
+      for (;;) pause();
+    }
+  }
+  ~OtherProcess() { end(); }
+  void end() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
+// Turns reserved far ahead hold up a call only while a living process holds them: the turns of
+// one that was killed are given back, and a next turn that no process explains (a day ahead)
+// is brought back to within one interval of now. A long wait is told once.
+TEST(RateLimiterTest, OnlyTheTurnsOfLivingProcessesHoldACallUp) {
+  testing::ScratchDirectory scratch{"turns"};
+  const std::string path = (scratch.path() / "answers.db").string();
+  const WallClock::time_point now =
+      std::chrono::time_point_cast<std::chrono::microseconds>(WallClock::now());
+  const auto us = [](WallClock::time_point t) {
+    return static_cast<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+  };
+  RateLimiter limiter(path);
+  ASSERT_EQ(limiter.reserveRequest("made", 1s, now), now);
+  OtherProcess prefetch;
+  {
+    // Another process's 64 workers took their turns at a rate of one a second, and a row was
+    // edited to lie a day ahead.
+    Database db(path, SQLITE_OPEN_READWRITE);
+    Statement(db, "INSERT INTO request_turns VALUES ('held', ?1, ?2), ('far', ?3, ?2)")
+        .bind(1, us(now + 64s))
+        .bind(2, us(now))
+        .bind(3, us(now + 24h))
+        .run();
+    Statement(db, "INSERT INTO turn_holders VALUES ('held', ?1, ?2)")
+        .bind(1, std::int64_t{prefetch.pid()})
+        .bind(2, us(now + 64s))
+        .run();
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(limiter.reserveRequest("held", 1s, now), now + 64s);
+  EXPECT_EQ(limiter.reserveRequest("held", 1s, now), now + 65s);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "pelsund: held: waiting 64 s for a turn under its rate limit, behind the requests "
+            "that other calls have reserved (said once)\n");
+  // Brought back to a turn that a request just made would leave.
+  EXPECT_EQ(limiter.reserveRequest("far", 1s, now), now + 1s);
+
+  prefetch.end();
+  RateLimiter next(path);
+  EXPECT_EQ(next.reserveRequest("held", 1s, now + 1s), now + 66s);  // this process's own turns
+  // Once this process has ended too, a turn just made still spaces the next one.
+  {
+    Database db(path, SQLITE_OPEN_READWRITE);
+    db.execute("UPDATE turn_holders SET pid = 0");
+  }
+  EXPECT_EQ(next.reserveRequest("held", 1s, now + 2s), now + 3s);
+  EXPECT_EQ(next.reserveRequest("made", 1s, now + 500ms), now + 1s);
 }
 
 }  // namespace
