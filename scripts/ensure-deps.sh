@@ -13,8 +13,9 @@ packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
   nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium libpng-dev man-db
   libbenchmark-dev "$@")
-# pelsund folds letters with utf8proc and, for the few that need it, ICU.
-packages+=(libutf8proc-dev libicu-dev)
+# pelsund folds letters with utf8proc and, for the few that need it, ICU; its table of country
+# names is made at build time from ICU's locale data and iso-codes.
+packages+=(libutf8proc-dev libicu-dev iso-codes)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -240,10 +240,8 @@
   // A point's circle with its outline, and a pixel of room.
   const pointReach = 10;
   const names = L.layerGroup().addTo(map);
-  let namesShown = 0;
   function showNames() {
     names.clearLayers();
-    namesShown = 0;
     const zoom = map.getZoom();
     const near = map.getBounds().pad(0.5);
     const taken = new Boxes();
@@ -272,7 +270,6 @@
       const x = p.x + shift[0];
       const y = p.y + shift[1];
       taken.add({left: x - w, right: x + w, top: y - h, bottom: y + h});
-      namesShown += 1;
       L.tooltip({
         permanent: true, direction: 'center', className: c.className, interactive: false,
         pane: 'names', offset: shift,
@@ -345,7 +342,6 @@
     body.setAttribute('data-view', [bounds.getSouth(), bounds.getWest(), bounds.getNorth(),
       bounds.getEast()].map(function (v) { return v.toFixed(5); }).join(','));
     body.setAttribute('data-outside', String(outsideCount));
-    body.setAttribute('data-names', String(namesShown));
   }
   function viewChanged() {
     showNames();

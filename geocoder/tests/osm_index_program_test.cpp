@@ -615,6 +615,9 @@ TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
   fs::create_directory(dir_ / "bin");
   binary_ = (dir_ / "bin" / "pelsund").string();
   fs::copy_file(PELSUND_BINARY, binary_);
+  const fs::path programs = dir_ / "bin" / PELSUND_PROGRAM_FOLDER;
+  fs::create_directories(programs);
+  fs::copy_file(PELSUND_WHOLE_BINARY, programs / "pelsund-lookup");
   const Outcome outcome = run({"index", "--output", index(), villages});
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.errors.rfind("pelsund: index: cannot run ", 0), 0u) << outcome.errors;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace pelsund {
@@ -31,57 +32,19 @@ constexpr std::array<Spelling, 19> postcodePrefixes = {{{"a", "AT"},
                                                         {"nl", "NL"},
                                                         {"pl", "PL"}}};
 
-// Country names as written in addresses, normalised and sorted.
-constexpr std::array<Spelling, 50> countryNames = {{{"allemagne", "DE"},
-                                                    {"austria", "AT"},
-                                                    {"autriche", "AT"},
-                                                    {"belgien", "BE"},
-                                                    {"belgique", "BE"},
-                                                    {"belgium", "BE"},
-                                                    {"brd", "DE"},
-                                                    {"czechia", "CZ"},
-                                                    {"daenemark", "DK"},
-                                                    {"danmark", "DK"},
-                                                    {"denmark", "DK"},
-                                                    {"deutschland", "DE"},
-                                                    {"etats unis", "US"},
-                                                    {"france", "FR"},
-                                                    {"francia", "FR"},
-                                                    {"frankreich", "FR"},
-                                                    {"fuerstentum liechtenstein", "LI"},
-                                                    {"germania", "DE"},
-                                                    {"germany", "DE"},
-                                                    {"italia", "IT"},
-                                                    {"italie", "IT"},
-                                                    {"italien", "IT"},
-                                                    {"italy", "IT"},
-                                                    {"liechtenstein", "LI"},
-                                                    {"luxembourg", "LU"},
-                                                    {"luxemburg", "LU"},
-                                                    {"nederland", "NL"},
-                                                    {"netherlands", "NL"},
-                                                    {"niederlande", "NL"},
-                                                    {"oesterreich", "AT"},
-                                                    {"osterreich", "AT"},
-                                                    {"poland", "PL"},
-                                                    {"polen", "PL"},
-                                                    {"polska", "PL"},
-                                                    {"principality of liechtenstein", "LI"},
-                                                    {"principato del liechtenstein", "LI"},
-                                                    {"principato di liechtenstein", "LI"},
-                                                    {"principaute de liechtenstein", "LI"},
-                                                    {"principaute du liechtenstein", "LI"},
-                                                    {"schweiz", "CH"},
-                                                    {"stati uniti", "US"},
-                                                    {"suisse", "CH"},
-                                                    {"svizzera", "CH"},
-                                                    {"switzerland", "CH"},
-                                                    {"tschechien", "CZ"},
-                                                    {"united states", "US"},
-                                                    {"united states of america", "US"},
-                                                    {"us", "US"},
-                                                    {"usa", "US"},
-                                                    {"vereinigte staaten", "US"}}};
+// A country's name: `length` letters at `offset` of `countryNameText`.
+struct CountryName {
+  std::uint32_t offset;
+  std::uint8_t length;
+  char code[3];
+};
+
+// Every country's names, normalised and sorted: made at build time by tools/country_name_table.
+#include "country_name_table.inc"
+
+constexpr std::string_view nameOf(const CountryName& entry) {
+  return std::string_view(countryNameText + entry.offset, entry.length);
+}
 
 template <std::size_t N>
 std::string lookUp(const std::array<Spelling, N>& table, std::string_view key) {
@@ -91,13 +54,28 @@ std::string lookUp(const std::array<Spelling, N>& table, std::string_view key) {
   return known != table.end() && known->first == key ? std::string(known->second) : "";
 }
 
+constexpr std::size_t wordsOf(std::string_view name) {
+  return static_cast<std::size_t>(std::count(name.begin(), name.end(), ' ')) + 1;
+}
+
+static_assert(std::all_of(std::begin(countryNames), std::end(countryNames),
+                          [](const CountryName& c) {
+                            return wordsOf(nameOf(c)) <= longestCountryName;
+                          }),
+              "a country name has more words than longestCountryName");
+
 }  // namespace
 
 std::string countryOfPostcodePrefix(std::string_view prefix) {
   return lookUp(postcodePrefixes, prefix);
 }
 
-std::string countryOfName(std::string_view name) { return lookUp(countryNames, name); }
+std::string countryOfName(std::string_view name) {
+  const auto known =
+      std::lower_bound(std::begin(countryNames), std::end(countryNames), name,
+                       [](const CountryName& c, std::string_view key) { return nameOf(c) < key; });
+  return known != std::end(countryNames) && nameOf(*known) == name ? std::string(known->code) : "";
+}
 
 bool isUsStateCode(std::string_view word) {
   static constexpr std::array<std::string_view, 51> codes = {

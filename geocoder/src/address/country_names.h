@@ -9,12 +9,17 @@ namespace pelsund {
 /// letters across borders ("d" of "D-79098", "li" of "LI-9490", lower case), or empty.
 std::string countryOfPostcodePrefix(std::string_view prefix);
 
-/// The ISO 3166 code of the country that a normalised name gives, in the languages its
-/// neighbours write it in ("austria", "principaute de liechtenstein"), or empty.
+/// The ISO 3166 code of the country that a normalised name gives, or empty: every country's
+/// name in German, English, French, Italian, Spanish and Dutch and in the country's own
+/// official languages, with the short, variant and official forms ("jamaika", "uk",
+/// "vereinigte staaten", "regno unito", "principaute du liechtenstein", "slovensko"), as ICU's
+/// locale data and iso-codes had them when pelsund was built. A name two countries share
+/// gives neither.
 std::string countryOfName(std::string_view name);
 
-/// The most words a name of `countryOfName` has.
-inline constexpr std::size_t longestCountryName = 4;
+/// The most words a name of `countryOfName` has ("united kingdom of great britain and northern
+/// ireland"); the longer official forms are left out.
+inline constexpr std::size_t longestCountryName = 7;
 
 /// True when the normalised word is the code of a US state ("al").
 bool isUsStateCode(std::string_view word);

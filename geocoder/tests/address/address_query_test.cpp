@@ -50,7 +50,7 @@ TEST(AddressQuery, ReadsTheFormsOfAnAddressBook) {
       {"19 Am schrägen Weg, Vaduz, 9490", "amschraegenweg", "19", "9490", "vaduz", ""},
       {"AT-6800 Feldkirch", "", "", "6800", "feldkirch", "AT"},
       {"Marktgasse 1, A 6800 Feldkirch", "marktgasse", "1", "6800", "feldkirch", "AT"},
-      {"Städtle 36, Principauté de Liechtenstein", "staedtle", "36", "", "", "LI"},
+      {"Städtle 36, Principauté du Liechtenstein", "staedtle", "36", "", "", "LI"},
       {"Städtle 36, Vaduz, Svizzera", "staedtle", "36", "", "vaduz", "CH"},
       {"Hauptstr 1, Freiburg, DE 79098", "hauptstrasse", "1", "79098", "freiburg", "DE"},
       // Glued and shortened words, quotes.

@@ -192,7 +192,7 @@ TEST(ServiceReply, ReadsRealServersAnswersAcrossTheirVersions) {
        R"("country_a":"USA","country":"United States","region_a":"NY",)"
        R"("locality":"New York","confidence":0.96},"geometry":{"type":"Point",)"
        R"("coordinates":[-73.990342,40.744243]}}],"bbox":[-73.99,40.74,-73.99,40.74]})",
-       "30 West 26th Street, New York, Deutschland", "602,0,0,0"},
+       "30 West 26th Street, New York, Kanada", "602,0,0,0"},
       {ServiceKind::pelias, "response.md, the country named",
        R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":)"
        R"({"layer":"address","housenumber":"30","street":"West 26th Street",)"
