@@ -38,6 +38,8 @@ pelsund_allowed=(
   builder_command/builder_command.cpp
   builder/register_reader.cpp
   builder/town_assignment.cpp
+  # An XML extract handed to libosmium through a pipe that a thread of its own feeds.
+  builder/extract_reading.cpp
   # The caches' files, the progress bar's terminal, and the answer store's spinning mutex.
   cache/derived_database.cpp
   commands/prefetch_command.cpp
