@@ -2,7 +2,9 @@
 # Measures the geocoder pelsund: building an address index from a synthetic OpenStreetMap
 # extract against reading the extract alone, on all cores and on two, the index's size and the
 # build's peak memory, single protocol calls of each kind (exact, interpolated, neighbour,
-# street, postcode, town) against the bare start of a program that does nothing, and Tarvek
+# street, postcode, town, misspelt town), answered by the lookup service with the index's pages
+# in memory and right after they were dropped, against the bare start of a program that does
+# nothing, that the service's answers are those of a call in its own process, and Tarvek
 # over a dossier of new records whose addresses the extract holds, against a loop that only
 # starts that program; then a town call without any index, a large gazetteer file, and the
 # build of a real extract whose ids are as large as today's.
@@ -33,11 +35,15 @@ tools="$build/bench"
 pelsund="$build/geocoder/pelsund"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The lookup service that the calls start lives in a runtime directory of the run's own, and
+# ends with it.
+stop_service() { XDG_RUNTIME_DIR="$work/runtime" "$pelsund" service stop; }
+trap 'stop_service; rm -rf "$work"' EXIT
 cd "$work"
-# Nothing of the user's: no index, no gazetteer, no cache is found unless named here.
-export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+# Nothing of the user's: no index, no gazetteer, no cache, no service is found unless named here.
+export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 unset PELSUND_INDEX PELSUND_GAZETTEER
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 now() { local t=$EPOCHREALTIME; echo "${t/./}"; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.2f", us / 1000 }'; }
@@ -56,6 +62,40 @@ expect_answer() {
   fi
 }
 
+# start_service: stops the service, then starts it with a call and waits until it listens.
+start_service() {
+  stop_service
+  "$pelsund" "start" /q
+  local i
+  for ((i = 0; i < 1000; i++)); do
+    if compgen -G "$XDG_RUNTIME_DIR/pelsund/lookup-*.socket" >/dev/null; then return 0; fi
+    sleep 0.01
+  done
+  echo "bench: the lookup service did not start" >&2
+  exit 1
+}
+
+# same_answers QUERIES: every query of the file answered alike by the service and by a call in
+# its own process (no runtime directory), answer file and diagnostics; prints how many.
+same_answers() {
+  local query count=0
+  while IFS= read -r query; do
+    "$pelsund" "$query" /q 2>served.err
+    mv PELSUND.SNG served.sng
+    XDG_RUNTIME_DIR= "$pelsund" "$query" /q 2>alone.err
+    if ! cmp -s served.sng PELSUND.SNG || ! cmp -s served.err alone.err; then
+      echo "bench: the service answered \"$query\" with $(cat served.sng), a call of its own" \
+        "with $(cat PELSUND.SNG)" >&2
+      exit 1
+    fi
+    count=$((count + 1))
+  done <"$1"
+  echo "$count"
+}
+
+# drop_pages FILE: the file's pages out of the page cache (those no process has mapped).
+drop_pages() { dd if="$1" iflag=nocache count=0 status=none; }
+
 # calls QUERIES -- COMMAND... [-- FLOOR...]: "median p95" of single calls in microseconds, then
 # those of the floor's calls, which take turns with them.
 calls() { "$tools/call_timer" "$calls" "$@"; }
@@ -67,7 +107,7 @@ floor_program=/bin/true
 budget_kib=$(awk '/^MemTotal:/ { b = int($2 / 4); if (b > 2097152) b = 2097152; print b }' /proc/meminfo)
 rss_limit_kib=$((budget_kib + 262144))
 cores=$(nproc)
-kinds=(exact interpolated neighbour street postcode town)
+kinds=(exact interpolated neighbour street postcode town misspelt)
 human_ms() { awk -v ms="$1" 'BEGIN { if (ms >= 100000) printf "%.0f s", ms / 1000; else printf "%.1f s", ms / 1000 }'; }
 human_mib() { awk -v m="$1" 'BEGIN { if (m >= 1024) printf "%.2f GiB", m / 1024; else printf "%.0f MiB", m }'; }
 short_count() { awk -v n="$1" 'BEGIN { if (n >= 1e6) printf "%gM", n / 1e6; else if (n >= 1e3) printf "%gk", n / 1e3; else print n }'; }
@@ -82,7 +122,7 @@ build_index() {
 # The table of sizes, in markdown; each size's row goes out as soon as it is measured.
 table_header="| addresses | build, 2 cores | build, $cores cores | x \`osmium cat\` (<= 2) | peak RSS (<= $(human_mib $((rss_limit_kib / 1024)))) | bytes an address (<= 60) |"
 table_rule="|---|---|---|---|---|---|"
-for kind in "${kinds[@]}"; do table_header="$table_header $kind |" table_rule="$table_rule---|"; done
+for kind in "${kinds[@]}" cold; do table_header="$table_header $kind |" table_rule="$table_rule---|"; done
 
 # index_size TOWNS STREETS_PER_TOWN: builds the synthetic extract of that size, then prints
 # the build against the read floor, its memory and size, and each kind of call against the
@@ -128,19 +168,43 @@ index_size() {
 
   export PELSUND_INDEX="$work/index.db"
   expect_answer 200,8, "$(awk -F '\t' '$1 == "exact" { print $2; exit }' queries.txt)"
-  local floor_median floor_p95 kind median p95
+  # A misspelt town: the exact addresses without their postcode, a letter of the town left out.
+  awk -F '\t' '$1 == "exact" { split($2, part, ", "); split(part[2], town, " ")
+    print "misspelt\t" part[1] ", " substr(town[2], 1, 2) substr(town[2], 4) }' queries.txt \
+    >>queries.txt
+  local floor_median floor_p95 kind median p95 compared=0
+  start_service
   for kind in "${kinds[@]}"; do
     awk -F '\t' -v k="$kind" '$1 == k { print $2 }' queries.txt >"queries-$kind.txt"
     # Each call followed by one of the floor, so that a busy spell stretches both alike.
     read -r median p95 floor_median floor_p95 < <(calls "queries-$kind.txt" -- "$pelsund" {} /q \
       -- "$floor_program")
-    printf '  %-13s call (median, p95)  %10s %8s ms  %s %s x the floor %s %s ms (at most 1.5, 2)\n' \
+    printf '  %-13s call (median, p95)  %10s %8s ms  %s %s x the floor %s %s ms (at most 1.3, 1.6)\n' \
       "$kind" "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" \
       "$(ratio "$p95" "$floor_p95")" "$(ms "$floor_median")" "$(ms "$floor_p95")"
-    target "$addresses: $kind call median, x the floor" "$(ratio "$median" "$floor_median")" 1.5
-    target "$addresses: $kind call p95, x the floor" "$(ratio "$p95" "$floor_p95")" 2
+    target "$addresses: $kind call median, x the floor" "$(ratio "$median" "$floor_median")" 1.3
+    target "$addresses: $kind call p95, x the floor" "$(ratio "$p95" "$floor_p95")" 1.6
     row="$row $(ms "$median") / $(ms "$p95") |"
+    compared=$((compared + $(same_answers "queries-$kind.txt")))
   done
+  echo "  the service's answers to all $compared queries: those of a call in its own process"
+  # Cold: the service and the index's pages gone, then the calls of each kind in turn, the first
+  # of which starts the service again.
+  local cold_median=0 cold_p95=0
+  stop_service
+  drop_pages index.db
+  local files=()
+  for kind in "${kinds[@]}"; do files+=("queries-$kind.txt"); done
+  # One of each kind in turn, each touching pages of its own.
+  paste -d '\n' "${files[@]}" | grep -v '^$' >queries-cold.txt
+  read -r median p95 floor_median floor_p95 < <(calls queries-cold.txt -- "$pelsund" {} /q \
+    -- "$floor_program")
+  printf '  %-13s call (median, p95)  %10s %8s ms  %s %s x the floor %s %s ms (p95 at most 2)\n' \
+    "cold" "$(ms "$median")" "$(ms "$p95")" "$(ratio "$median" "$floor_median")" \
+    "$(ratio "$p95" "$floor_p95")" "$(ms "$floor_median")" "$(ms "$floor_p95")"
+  target "$addresses: call p95 with the index's pages dropped, x the floor" \
+    "$(ratio "$p95" "$floor_p95")" 2
+  row="$row $(ms "$median") / $(ms "$p95") |"
   # What opening the index costs by itself: the floor of any call that reads it.
   read -r median p95 floor_median floor_p95 < <(calls queries-town.txt -- "$tools/open_index" \
     index.db -- "$floor_program")
@@ -188,9 +252,7 @@ end_to_end() {
   printf '  spawn loop of %-18s %10s ms  tarvek %s x the loop\n' "$floor_program" "$(ms "$t_loop")" \
     "$loop_ratio"
   printf '  positioned                       %10s of %s, %s at house level\n' "$placed" "$records" "$house"
-  local met=MISSED
-  if awk -v r="$rate" -v q="$loop_ratio" 'BEGIN { exit !(r >= 600 || q <= 2) }'; then met=met; fi
-  targets+=("  Tarvek end to end: $rate records a second, $loop_ratio x the spawn loop (at least 600, or at most 2): $met")
+  target "Tarvek end to end ($rate records a second), x the spawn loop" "$loop_ratio" 1.5
   targets+=("  Tarvek end to end: $placed of $records records positioned (all): $(verdict "$((records - placed))" 0)")
   rm -rf tarvek-run
 }
@@ -209,7 +271,7 @@ if [ "$scale" = yes ]; then
   # size. Times and disk follow a line fitted through all sizes, which a busy spell of the
   # machine during one of them moves less than a slope between two; memory follows the slope
   # of the two largest, where the budget bounds what the build holds.
-  awk -v kinds="${#kinds[@]}" '
+  awk -v kinds="$((${#kinds[@]} + 1))" '
     { n++; a[n] = $1; t[n] = $2; t2[n] = $3; r[n] = $4; b[n] = $5 }
     function fit(y, x,   i, sx, sy, sxx, sxy) {
       for (i = 1; i <= n; i++) { sx += a[i]; sy += y[i]; sxx += a[i] * a[i]; sxy += a[i] * y[i] }

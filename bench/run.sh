@@ -48,6 +48,9 @@ tools="$build/bench"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Calls made in their own process, as the figures here are: the lookup service is measured by
+# geocoder.sh, in a runtime directory of its own.
+unset XDG_RUNTIME_DIR
 
 # Microseconds from the shell's own clock, so no process of the timing itself is counted.
 now() { local t=$EPOCHREALTIME; echo "${t/./}"; }

@@ -15,15 +15,15 @@ declare -A tarvek=(
   [driver]=6
 )
 declare -A pelsund=(
-  [disk]=0 [settings]=0 [sqlite]=0 [protocol]=0
-  [address]=1 [cache]=1
-  [index]=2
+  [disk]=0 [settings]=0 [sqlite]=0 [protocol]=0 [wire]=0
+  [address]=1 [cache]=1 [seam]=1
+  [index]=2 [client]=2
   [builder]=3 [matching]=3
   [sources]=4
   [online]=5
   [chain]=6
   [commands]=7
-  [builder_command]=8
+  [builder_command]=8 [service]=8
 )
 # tarvek-export shares Tarvek's record rules and what they stand on, nothing above.
 declare -A export=(

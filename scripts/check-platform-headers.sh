@@ -19,6 +19,8 @@ pelsund_allowed=(
   # The seams: disk/ (replacing a file, private files, locks, links, process ids), the index
   # build's file calls.
   disk/
+  # The lookup service's and its client's: sockets, their peers, locks, the service's start.
+  seam/
   builder/file_seam.cpp
   builder/spill_file.cpp
   # Libraries loaded at run time, only by the calls that need them.
@@ -27,13 +29,17 @@ pelsund_allowed=(
   online/country_codes.cpp
   sources/geonames_towns.cpp
   # The answer file written with open/write/close, cheaper than a stream.
-  commands/protocol_call.cpp
+  protocol/answer_file.cpp
+  # Which file a kept SQLite connection read (device, inode, size, time).
+  sqlite/sqlite.cpp
   # The builder's start and its process: exec, memory, terminal, a register opened only once it
   # is a regular file, the usable cores.
   commands/index_launcher.cpp
   builder_command/builder_command.cpp
   builder/register_reader.cpp
   builder/town_assignment.cpp
+  # An XML extract handed to libosmium through a pipe that a thread of its own feeds.
+  builder/extract_reading.cpp
   # The caches' files, the progress bar's terminal, and the answer store's spinning mutex.
   cache/derived_database.cpp
   commands/prefetch_command.cpp

@@ -15,6 +15,11 @@ demo="scratch/demo"
 rm -rf "$demo"
 mkdir -p "$demo"
 export PELSUND_INDEX="$root/$demo/addresses.db"
+# The lookup service that Tarvek's calls start lives in a runtime directory of the demo's own
+# and ends with it, rather than a quiet minute later.
+export XDG_RUNTIME_DIR="$root/$demo/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+trap '"$build/geocoder/pelsund" service stop' EXIT
 "$build/geocoder/pelsund" index --output "$PELSUND_INDEX" examples/liechtenstein.osm.pbf
 cp examples/liechtenstein.ein "$demo/tarvek.ein"
 

@@ -240,6 +240,9 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       {"Hardtstraße 10, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 10a, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 12, Lauf a.d.Pegnitz", "200,4,49.513860,11.282470\r\n"},  // the world's town
+      // Two typos in a long street name, one of them in its first third.
+      {"Pentstraßa 3, 95463 Bindlach", "200,8,50.005375,11.595408\r\n"},
+      {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "200,8,48.408223,15.601292\r\n"},
       // Numbers as tagged, and forms of them.
       {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
       {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
@@ -386,6 +389,35 @@ TEST_F(OsmIndexProgram, BadInputLeavesTheOldIndexAsItWas) {
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
   }
+}
+
+// One object that the XML reader cannot take is left out with a line, and the rest is built;
+// a node at exactly 0,0 is no address.
+TEST_F(OsmIndexProgram, LeavesOutAnObjectThatCannotBeReadAndBuildsTheRest) {
+  const std::string node = R"(<node id="%d" lat="%s" lon="%s"><tag k="addr:housenumber" v="%d"/>)"
+                           R"(<tag k="addr:street" v="Kirchweg"/><tag k="addr:city" v="Adorf"/>)"
+                           "%s</node>\n";
+  const auto object = [&](int id, const char* lat, const char* lon, const std::string& more) {
+    char text[4096];
+    std::snprintf(text, sizeof text, node.c_str(), id, lat, lon, id, more.c_str());
+    return std::string(text);
+  };
+  writeFile(
+      "bad.osm",
+      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\">\n" +
+          object(1, "-1e10", "9.5", "") + object(2, "47.001", "9.001", "") +
+          object(3, "47.002", "9.002", "<tag k=\"note\" v=\"" + std::string(2000, 'x') + "\"/>") +
+          object(4, "0", "0.0", "") + object(5, "47.005", "9.005", "") + "</osm>\n");
+  const Outcome outcome = run({"index", "--output", index(), "bad.osm"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "pelsund: index: bad.osm:3: node 1: a coordinate off the earth; object skipped\n"
+            "pelsund: index: bad.osm:5: node 3: a tag longer than 1024 bytes; object skipped\n");
+  EXPECT_NE(outcome.output.find("2 addresses, 0 interpolations"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find(", 2 objects skipped in "), std::string::npos) << outcome.output;
+  EXPECT_EQ(run({"Kirchweg 5, Adorf", "/q"}, environment()).answer, "200,8,47.005000,9.005000\r\n");
+  EXPECT_NE(run({"Kirchweg 4, Adorf", "/q"}, environment()).answer.rfind("200,8,", 0), 0u);
 }
 
 TEST_F(OsmIndexProgram, RefusesAnOutputThatIsNoRegularFileWithoutWaiting) {
@@ -615,6 +647,9 @@ TEST_F(OsmIndexProgram, SaysSoWhenTheIndexBuilderIsMissing) {
   fs::create_directory(dir_ / "bin");
   binary_ = (dir_ / "bin" / "pelsund").string();
   fs::copy_file(PELSUND_BINARY, binary_);
+  const fs::path programs = dir_ / "bin" / PELSUND_PROGRAM_FOLDER;
+  fs::create_directories(programs);
+  fs::copy_file(PELSUND_WHOLE_BINARY, programs / "pelsund-lookup");
   const Outcome outcome = run({"index", "--output", index(), villages});
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_EQ(outcome.errors.rfind("pelsund: index: cannot run ", 0), 0u) << outcome.errors;

@@ -60,13 +60,14 @@ TEST(Completion, EachCommandOffersWhatItsCommandLineTakesAtTheCursor) {
        }},
       {"pelsund",
        {
-           {{""}, "--help\n--version\n-h\ncache\nconfig\nindex\nlookup\nprefetch\n"},
+           {{""}, "--help\n--version\n-h\ncache\nconfig\nindex\nlookup\nprefetch\nservice\n"},
            {{"ca"}, "cache\n"},
            {{"cache", ""}, "clear\nforget\nstats\n"},
            {{"index", "--o"}, "--output\n"},
            {{"index", "--"}, "--memory\n--output\n"},
            {{"index", ""}, "li.osm.pbf\n"},
            {{"prefetch", "-"}, "-j\n"},
+           {{"service", ""}, "stop\n"},
        }},
       {"tarvek-export",
        {

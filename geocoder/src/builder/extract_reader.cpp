@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "address/keys.h"
+#include "builder/extract_reading.h"
 #include "builder/needed_nodes.h"
 #include "builder/sorted_ids.h"
 #include "builder/spill_file.h"
@@ -467,6 +468,8 @@ class Collector : public osmium::handler::Handler {
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
     if (!node.location().valid() || node.tags().empty()) return;
+    // A node at exactly 0,0 was given no position, not placed in the Gulf of Guinea.
+    if (node.location().x() == 0 && node.location().y() == 0) return;
     const KnownTags tags(node.tags());
     if (tags.houseNumber != nullptr) {
       if (const auto end = interpolationEnds_.find(id, endHint_)) {
@@ -633,15 +636,18 @@ class Counter {
   std::uint64_t objects_ = 0;
 };
 
-void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
-             const ReadProgress& progress) {
-  const osmium::io::File file(path);
+std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
+                     const ReadProgress& progress, const ObjectProblem& problem) {
+  // Each pass reads the extract anew; the objects left out are told after the first.
+  std::vector<std::pair<std::uint64_t, std::string>> shown;
+  std::uint64_t skipped = 0;
   AreaManager areas{osmium::area::Assembler::config_type{}, areaFilter()};
   IdSet memberWays;
   AssociatedStreets associated;
   {
     Counter counter(progress, 1, "relations");
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::relation};
+    ExtractReading reading(path);
+    osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::relation};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
         counter.count(1);
@@ -654,6 +660,8 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
       }
     }
     reader.close();
+    skipped = reading.finish(shown);
+    for (const auto& [line, what] : shown) problem(line, what);
   }
   areas.prepare_for_lookup();
   memberWays.sort_unique();
@@ -662,7 +670,8 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
   SortedIds interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::way};
+    ExtractReading reading(path);
+    osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::way};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Way& way : buffer.select<osmium::Way>()) {
         counter.count(1);
@@ -681,6 +690,7 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
       }
     }
     reader.close();
+    reading.finish(shown);
   }
   const std::size_t chunks = neededNodes.seal();
   interpolationEnds.seal();
@@ -696,18 +706,22 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
                               std::to_string(chunk + 1) + " of " + std::to_string(chunks);
     Counter counter(progress, 3, phase.c_str());
     if (chunk == 0) {
-      ChunkReading reading(neededNodes, wayLocations, memberWays);
-      osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+      ChunkReading chunkReading(neededNodes, wayLocations, memberWays);
+      ExtractReading reading(path);
+      osmium::io::Reader reader{reading.file(),
+                                osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
       while (osmium::memory::Buffer buffer = reader.read()) {
         counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
-        osmium::apply(buffer, reading);
+        osmium::apply(buffer, chunkReading);
       }
       reader.close();
-      ascending = reading.ascending();
+      reading.finish(shown);
+      ascending = chunkReading.ascending();
       continue;
     }
     const std::uint64_t lastNeeded = neededNodes.lastId();
-    osmium::io::Reader reader{file, osmium::osm_entity_bits::node};
+    ExtractReading reading(path);
+    osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::node};
     bool past = false;
     while (!past) {
       const osmium::memory::Buffer buffer = reader.read();
@@ -722,6 +736,7 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
       }
     }
     reader.close();
+    reading.finish(shown);
     wayLocations.fillWrittenDown();
   }
   if (chunks > 1) neededNodes.load(chunks - 1);
@@ -732,7 +747,9 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
   Counter counter(progress, 3, phase.c_str());
   Locating locating(neededNodes, wayLocations, memberWays);
   Collector collector(writer, memberWays, interpolationEnds, associated);
-  osmium::io::Reader reader{file, osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+  ExtractReading reading(path);
+  osmium::io::Reader reader{reading.file(),
+                            osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
   });
@@ -785,14 +802,16 @@ void readAll(const std::string& path, IndexWriter& writer, const BuildLimits& li
   }
   relationWays.flush();
   reader.close();
+  reading.finish(shown);
+  return static_cast<std::int64_t>(skipped);
 }
 
 }  // namespace
 
-void readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
-                 const ReadProgress& progress) {
+std::int64_t readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
+                         const ReadProgress& progress, const ObjectProblem& problem) {
   try {
-    readAll(path, writer, limits, progress);
+    return readAll(path, writer, limits, progress, problem);
   } catch (const DataError&) {
     throw;
   } catch (const std::exception& error) {

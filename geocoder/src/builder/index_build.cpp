@@ -191,7 +191,10 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
       read.counts = writer.write();
       summary.registers.push_back(std::move(read));
     } else {
-      readExtract(path, writer, limits, shown);
+      summary.skipped +=
+          readExtract(path, writer, limits, shown, [&](std::uint64_t line, const std::string& why) {
+            if (skipped) skipped(path, line, why);
+          });
       add(summary.counts, writer.write());
     }
     createSearchIndexes(db);

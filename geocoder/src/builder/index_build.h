@@ -24,13 +24,15 @@ struct BuildSummary {
   ExtractCounts counts;  // summed over the OpenStreetMap extracts read
   std::vector<RegisterSummary> registers;
   bool openStreetMap = false;  // whether the index holds OpenStreetMap data, kept or read
+  std::int64_t skipped = 0;    // objects of the extracts read that could not be
   double seconds = 0;
 };
 
 /// Reports progress: the extract being read, then as `ReadProgress` does.
 using BuildProgress = std::function<void(const std::string& extract, int pass, const char* phase,
                                          std::uint64_t objects)>;
-/// Reports a row of a register that was skipped: the file's path as given, its line, why.
+/// Reports a row of a register or an object of an extract that was skipped: the file's path as
+/// given, its line, what and why.
 using SkippedRow =
     std::function<void(const std::string& file, std::uint64_t line, const std::string& reason)>;
 
@@ -46,9 +48,9 @@ using SkippedRow =
 /// build fails; an existing `output` that is no index of this version is refused, not replaced.
 /// Address registers among `extracts` (see `isRegisterFile`) are read after the OpenStreetMap
 /// extracts, each adding the addresses that the index does not hold yet; their skipped rows go
-/// to `skipped`. What the build holds of each extract stays within `memory` bytes as
-/// `BuildLimits` shares them; the rest spills to temporary files beside the temporary index,
-/// removed at the end as it is.
+/// to `skipped`, as do the objects of an extract that cannot be read. What the build holds of each
+/// extract stays within `memory` bytes as `BuildLimits` shares them; the rest spills to temporary
+/// files beside the temporary index, removed at the end as it is.
 BuildSummary buildIndex(const std::string& output, const std::vector<std::string>& extracts,
                         FileSeam& seam, std::size_t memory, const BuildProgress& progress,
                         const SkippedRow& skipped = {});

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "builder/index_build.h"
+#include "builder/register_reader.h"
 #include "commands/environment.h"
 #include "commands/printable.h"
 #include "data_error.h"
@@ -153,8 +154,9 @@ int runIndex(const std::vector<std::string>& arguments) {
         [&](const std::string& file, std::uint64_t line, const std::string& reason) {
           if (shown++ >= shownSkippedRows) return;
           progress.clear();
-          std::cerr << "pelsund: index: " << printable(file) << ':' << line << ": " << reason
-                    << "; row skipped\n";
+          std::cerr << "pelsund: index: " << printable(file) << ':' << line << ": "
+                    << printable(reason)
+                    << (isRegisterFile(file) ? "; row skipped\n" : "; object skipped\n");
           if (shown == shownSkippedRows) {
             std::cerr << "pelsund: index: further skipped rows are counted, not shown\n";
           }
@@ -173,7 +175,10 @@ int runIndex(const std::vector<std::string>& arguments) {
             << (extracts.size() == 1 ? " extract" : " extracts") << " into " << output << ": "
             << c.addresses << " addresses, " << c.interpolations << " interpolations, " << c.streets
             << " streets, " << c.places << " places, " << c.postcodes << " postcodes, " << c.areas
-            << " areas, " << c.pois << " named objects in " << seconds << " s."
+            << " areas, " << c.pois << " named objects"
+            << (summary.skipped > 0 ? ", " + std::to_string(summary.skipped) + " objects skipped"
+                                    : std::string())
+            << " in " << seconds << " s."
             << (summary.openStreetMap ? std::string(" ") + attribution : std::string()) << '\n';
   for (const RegisterSummary& read : summary.registers) {
     std::cout << "pelsund: register " << printable(read.path) << ": " << read.counts.addresses

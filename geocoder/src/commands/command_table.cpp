@@ -7,6 +7,7 @@
 #include "commands/index_launcher.h"
 #include "commands/lookup_command.h"
 #include "commands/prefetch_command.h"
+#include "commands/service_command.h"
 
 namespace pelsund {
 namespace {
@@ -29,6 +30,7 @@ constexpr Command table[] = {
     {"config", "", runConfigCommand},
     {"cache", "stats|clear|forget ADDRESS", runCache},
     {"prefetch", "[-j N] [FILE]", runPrefetch},
+    {"service", "stop", runService},
 };
 
 constexpr const char* description =
@@ -46,10 +48,12 @@ constexpr const char* description =
     "\"config\" shows the chain of sources in force, \"cache\" the answers of the servers,\n"
     "\"prefetch\" fills that cache for the addresses of FILE, N at a time.\n"
     "Configuration: PELSUND_CONFIG, else $XDG_CONFIG_HOME/pelsund/pelsund.conf.\n"
+    "With $XDG_RUNTIME_DIR set, \"ADDRESS /q\" is answered by a lookup service that the first\n"
+    "call starts and that ends after a quiet minute; \"service stop\" ends it at once.\n"
     "Exit status: ADDRESS /q 0 when an answer was written, 1 when PELSUND.SNG could not be;\n"
     "lookup 0 found, 1 empty or unknown, 2 a source failed; index 0 built, 1 the build\n"
     "failed; config and cache 0, 1 when unusable; prefetch 0 every address answered, 1 some\n"
-    "failed; 2 wrong arguments, 130 index or prefetch interrupted.\n"
+    "failed; service 0; 2 wrong arguments, 130 index or prefetch interrupted.\n"
     "See pelsund(1).\n";
 
 }  // namespace

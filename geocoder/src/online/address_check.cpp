@@ -137,17 +137,27 @@ AskedAddress askedAddress(const AddressQuery& query) {
   return asked;
 }
 
-int agreedAccuracy(const Candidate& result, const AskedAddress& asked) {
+namespace {
+
+// How a result agrees with the address asked: the level it is taken at, and how many of the
+// parts asked it confirms, the street (or the name) and an exact number counting twice.
+struct Agreement {
+  int accuracy = 0;
+  int parts = 0;
+};
+
+Agreement agreementOf(const Candidate& result, const AskedAddress& asked) {
   const int accuracy = result.accuracy;
-  if (accuracy < lowestAccuracy || accuracy > highestAccuracy) return 0;
+  if (accuracy < lowestAccuracy || accuracy > highestAccuracy) return {};
   // A result that names no country may lie in any.
   if (!asked.countries.empty() && std::find(asked.countries.begin(), asked.countries.end(),
                                             result.countryCode) == asked.countries.end()) {
-    return 0;
+    return {};
   }
+  // A town found is the place it names; a point of interest named as the town phrase asked
+  // ("Dworzec Centralny") agrees at town level.
   std::vector<std::string> towns = result.towns;
-  // A town or an area found is the place it names.
-  if (accuracy <= townAccuracy && !result.name.empty()) towns.push_back(result.name);
+  if (!result.name.empty()) towns.push_back(result.name);
   // A postcode area found is named by its code.
   const Fit postcode = postcodeFit(
       asked.postcode,
@@ -155,40 +165,65 @@ int agreedAccuracy(const Candidate& result, const AskedAddress& asked) {
   const Fit town = townFit(asked.towns, towns);
   if (postcode != Fit::agrees && town != Fit::agrees &&
       (postcode == Fit::differs || town == Fit::differs)) {
-    return 0;
+    return {};
   }
   const int placeLevel = postcode == Fit::agrees ? postcodeAccuracy
                          : town == Fit::agrees   ? townAccuracy
                                                  : 0;
+  Agreement agreement;
+  agreement.parts = (postcode == Fit::agrees ? 1 : 0) + (town == Fit::agrees ? 1 : 0);
   if (asked.streets.empty()) {
-    if (placeLevel > 0) return std::min(accuracy, placeLevel);
-    return asked.towns.empty() && asked.postcode.empty() && !asked.countries.empty()
-               ? countryAccuracy
-               : 0;
+    if (placeLevel > 0) {
+      agreement.accuracy = std::min(accuracy, placeLevel);
+    } else if (asked.towns.empty() && asked.postcode.empty() && !asked.countries.empty()) {
+      agreement.accuracy = countryAccuracy;
+    }
+    return agreement;
   }
   // A point of interest asked by its name ("Madison Square Garden, New York") is its own
   // place; a street found names itself.
   const bool named = namesStreet(asked.streets, result.name);
   if (!named && !namesStreet(asked.streets, result.street)) {
-    return std::min(accuracy, placeLevel);
+    agreement.accuracy = std::min(accuracy, placeLevel);
+    return agreement;
   }
-  if (asked.houseNumber.empty()) return named ? accuracy : std::min(accuracy, streetAccuracy);
-  if (result.houseNumber.empty()) return std::min(accuracy, streetAccuracy);
-  return numberAccuracy(asked.houseNumber, result.houseNumber, accuracy);
+  agreement.parts += 2;
+  if (asked.houseNumber.empty()) {
+    agreement.accuracy = named ? accuracy : std::min(accuracy, streetAccuracy);
+  } else if (result.houseNumber.empty()) {
+    agreement.accuracy = std::min(accuracy, streetAccuracy);
+  } else {
+    agreement.accuracy = numberAccuracy(asked.houseNumber, result.houseNumber, accuracy);
+    if (agreement.accuracy == accuracy) {
+      agreement.parts += 2;
+    } else if (agreement.accuracy == interpolatedAccuracy) {
+      agreement.parts += 1;
+    }
+  }
+  return agreement;
+}
+
+}  // namespace
+
+int agreedAccuracy(const Candidate& result, const AskedAddress& asked) {
+  return agreementOf(result, asked).accuracy;
 }
 
 Answer chooseAnswer(const std::vector<Candidate>& results, const AskedAddress& asked) {
   const Candidate* best = nullptr;
-  int bestAccuracy = 0;
+  Agreement bestAgreement;
   for (const Candidate& result : results) {
-    // The server's order decides between results that agree equally well.
-    if (const int accuracy = agreedAccuracy(result, asked); accuracy > bestAccuracy) {
+    // The server's order decides between results that confirm as many parts: a later one at
+    // a finer level but no better fit ("Ottawa" the bus stop after Ottawa the city) is not
+    // preferred.
+    const Agreement agreement = agreementOf(result, asked);
+    if (agreement.accuracy > 0 && (best == nullptr || agreement.parts > bestAgreement.parts)) {
       best = &result;
-      bestAccuracy = accuracy;
+      bestAgreement = agreement;
     }
   }
   if (best == nullptr) return answerWithout(Status::unknown);
-  return foundAt(best->latitude, best->longitude, bestAccuracy);
+  return foundAt(best->latitude, best->longitude, bestAgreement.accuracy);
 }
 
 }  // namespace pelsund

@@ -36,9 +36,10 @@ AskedAddress askedAddress(const AddressQuery& query);
 /// postcode or town level at best; one of another house number of the street at street level.
 int agreedAccuracy(const Candidate& result, const AskedAddress& asked);
 
-/// The result of `results` that agrees best with `asked`, the best-ranked of those that agree
-/// equally, as a found answer at the accuracy of its agreement; `Status::unknown` when none
-/// agrees at all.
+/// The result of `results` that agrees best with `asked`, the one that confirms most of the
+/// parts asked (street or name, house number, postcode, town), the best-ranked of those that
+/// confirm as many, as a found answer at the accuracy of its agreement; `Status::unknown` when
+/// none agrees at all.
 Answer chooseAnswer(const std::vector<Candidate>& results, const AskedAddress& asked);
 
 }  // namespace pelsund

@@ -185,6 +185,13 @@ std::vector<Candidate> nominatimResults(const nlohmann::json& reply) {
     if (const auto address = place.find("address"); address != place.end()) {
       if (!address->is_object()) throw MalformedReply("a place's address is not an object");
       readAddress(*address, c);
+    } else {
+      // Without address details the display name lists the places around it.
+      std::string_view display = stringMember(place, "display_name");
+      for (std::size_t comma; (comma = display.find(',')) != std::string_view::npos;) {
+        display.remove_prefix(comma + 1);
+        c.towns.emplace_back(display.substr(0, display.find(',')));
+      }
     }
     c.name = nameOf(place);
     results.push_back(std::move(c));

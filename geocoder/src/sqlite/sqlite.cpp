@@ -1,12 +1,15 @@
 #include "sqlite/sqlite.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "data_error.h"
@@ -92,7 +95,61 @@ void allocateForOneCall() {
   sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
 }
 
+namespace {
+
+// The connections that keepImmutableConnections keeps, the most recently given back last; each
+// is closed when it is dropped, its statements first (members end in reverse order).
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct KeptConnection {
+  std::string path;
+  Database::FileStamp stamp;
+  std::unique_ptr<sqlite3, ConnectionCloser> db;
+  std::map<const char*, std::unique_ptr<Statement>> cached;
+};
+constexpr std::size_t mostKept = 8;
+std::atomic<bool> keeping{false};
+std::mutex keptMutex;
+std::deque<KeptConnection> kept;
+
+std::optional<Database::FileStamp> stampOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return Database::FileStamp{
+      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+      status.st_size, std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+void keepImmutableConnections() { keeping = true; }
+
+Database::Database(sqlite3* db, std::string name, StatementCache cached, FileStamp stamp)
+    : db_(db), name_(std::move(name)), cached_(std::move(cached)), keptAs_(stamp) {
+  for (auto& [sql, statement] : cached_) statement->db_ = this;
+}
+
 std::unique_ptr<Database> Database::openImmutable(const std::string& path) {
+  std::optional<FileStamp> stamp;
+  if (keeping) {
+    stamp = stampOf(path);
+    const std::lock_guard lock(keptMutex);
+    std::unique_ptr<Database> adopted;
+    // Connections of the file the path named before are of no more use.
+    for (auto connection = kept.begin(); connection != kept.end();) {
+      if (connection->path != path) {
+        ++connection;
+      } else if (!adopted && stamp && connection->stamp == *stamp) {
+        adopted.reset(
+            new Database(connection->db.release(), path, std::move(connection->cached), *stamp));
+        connection = kept.erase(connection);
+      } else {
+        connection = kept.erase(connection);
+      }
+    }
+    if (adopted) return adopted;
+  }
   std::string uri = "file:";
   for (const char c : path) {
     if (c == '%' || c == '?' || c == '#') {
@@ -109,10 +166,19 @@ std::unique_ptr<Database> Database::openImmutable(const std::string& path) {
   // pages of memory (a protocol call took 0.1-0.5 ms less CPU time). Up to SQLite's largest
   // mapping; pages beyond it are read as before.
   db->execute("PRAGMA mmap_size = 2147418112");
+  db->keptAs_ = stamp;
   return db;
 }
 
 Database::~Database() {
+  if (keptAs_) {
+    for (auto& [sql, statement] : cached_) sqlite3_reset(statement->statement_);
+    const std::lock_guard lock(keptMutex);
+    kept.push_back(
+        {name_, *keptAs_, std::unique_ptr<sqlite3, ConnectionCloser>(db_), std::move(cached_)});
+    if (kept.size() > mostKept) kept.pop_front();
+    return;
+  }
   // The statements first: a database with unfinalised statements does not close.
   cached_.clear();
   sqlite3_close(db_);
@@ -163,7 +229,7 @@ void Transaction::commit() {
   open_ = false;
 }
 
-Statement::Statement(Database& db, const char* sql, bool persistent) : db_(db) {
+Statement::Statement(Database& db, const char* sql, bool persistent) : db_(&db) {
   const int code = sqlite3_prepare_v3(
       db.handle(), sql, -1, persistent ? SQLITE_PREPARE_PERSISTENT : 0, &statement_, nullptr);
   if (code != SQLITE_OK) db.fail(code);
@@ -198,7 +264,7 @@ bool Statement::step() {
   const int code = sqlite3_step(statement_);
   if (code == SQLITE_ROW) return true;
   sqlite3_reset(statement_);
-  if (code != SQLITE_DONE) db_.fail(code);
+  if (code != SQLITE_DONE) db_->fail(code);
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ void skipMemoryCounting();
 /// call but `skipMemoryCounting`.
 void allocateForOneCall();
 
+/// For a process that makes many lookups: a database opened by `Database::openImmutable` stays
+/// open when it ends, its schema read and its statements prepared, and the next open of the same
+/// path takes it over while the file there is still the one it read (the same device, inode,
+/// size and modification time). One whose file was replaced or changed is closed instead, and
+/// so is the longest unused when more are kept than a few.
+void keepImmutableConnections();
+
 /// An open SQLite database. Every failure throws `DataError` naming what was being done.
 class Database {
  public:
@@ -36,6 +44,14 @@ class Database {
   /// Opens `path` read-only, immutable and memory-mapped: SQLite then takes no locks and looks
   /// for no journal. Only for a file that is replaced by a rename, never written in place.
   static std::unique_ptr<Database> openImmutable(const std::string& path);
+  /// Which file a kept database read, so that it is taken over only while the path names it.
+  struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
   Database& operator=(const Database&) = delete;
 
   /// Makes the file one that several processes read and write at once: WAL mode, and a lock
@@ -60,9 +76,15 @@ class Database {
   [[noreturn]] void fail(int code) const;
 
  private:
+  using StatementCache = std::map<const char*, std::unique_ptr<Statement>>;
+  // Takes over a kept connection of the file `name` with its prepared statements.
+  Database(sqlite3* db, std::string name, StatementCache cached, FileStamp stamp);
+
   sqlite3* db_ = nullptr;
   std::string name_;
-  std::map<const char*, std::unique_ptr<Statement>> cached_;
+  StatementCache cached_;
+  // Set when the connection is to be kept once this database ends.
+  std::optional<FileStamp> keptAs_;
 };
 
 /// A transaction that takes the write lock at once; rolled back unless committed.
@@ -116,7 +138,10 @@ class Statement {
   bool isReal(int column) const;
 
  private:
-  Database& db_;
+  friend class Database;
+  // A pointer, not a reference: a kept statement moves on to the database that takes over its
+  // connection.
+  Database* db_;
   sqlite3_stmt* statement_ = nullptr;
 };
 

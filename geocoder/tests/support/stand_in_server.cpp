@@ -62,6 +62,13 @@ StandInServer::StandInServer(ReplyScript script) : impl_(std::make_unique<Impl>(
             // Ends when a write fails: the client has hung up.
             return sink.write(body.data(), body.size());
           });
+    } else if (reply.chunked) {
+      response.set_chunked_content_provider(
+          reply.contentType, [body = reply.body](std::size_t, httplib::DataSink& sink) {
+            sink.write(body.data(), body.size());
+            sink.done();
+            return true;
+          });
     } else {
       response.set_content(reply.body, reply.contentType);
     }

@@ -29,6 +29,8 @@ struct StandInReply {
   /// The body's Content-Type. The server compresses an "application/json" body itself for a
   /// client that accepts gzip.
   std::string contentType = "application/json";
+  /// The body is sent once, chunked.
+  bool chunked = false;
 };
 
 /// The ways a hostile or broken server misbehaves.

@@ -1,0 +1,142 @@
+#include "builder/extract_reading.h"
+
+#include <bzlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "builder/xml_object_filter.h"
+#include "data_error.h"
+
+namespace pelsund {
+namespace {
+
+// The reader went away before the end: not a failure of the feeding.
+struct ReaderGone {};
+
+void writeAll(int out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(out, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) throw ReaderGone{};
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+constexpr std::size_t chunk = 1 << 16;
+
+}  // namespace
+
+ExtractReading::ExtractReading(const std::string& path) : file_(path) {
+  if (file_.format() != osmium::io::file_format::xml) return;
+  // Opened here, so that a file that cannot be read says so itself. Without blocking, so that
+  // a FIFO is refused rather than waited on.
+  const int in = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) throw DataError("cannot read " + path + ": " + std::strerror(errno));
+  struct stat status {};
+  if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(in);
+    throw DataError("cannot read " + path + ": not a regular file");
+  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    close(in);
+    throw DataError("cannot read " + path + ": no pipe to read it through");
+  }
+  readEnd_ = ends[0];
+  const osmium::io::file_compression compression = file_.compression();
+  file_ = osmium::io::File("/dev/fd/" + std::to_string(readEnd_), "osm");
+  const int writeEnd = ends[1];
+  feeder_ = std::thread([this, in, compression, writeEnd] {
+    // A reader that ends early closes the pipe: its write fails with EPIPE, not the signal.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    try {
+      feed(in, compression, writeEnd);
+    } catch (const ReaderGone&) {
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    close(writeEnd);
+  });
+}
+
+void ExtractReading::feed(int file, osmium::io::file_compression compression, int out) {
+  // Gathered into writes of a chunk: an object at a time would cost a system call each.
+  std::string kept;
+  XmlObjectFilter filter(
+      [&kept, out](std::string_view bytes) {
+        kept += bytes;
+        if (kept.size() >= chunk) {
+          writeAll(out, kept);
+          kept.clear();
+        }
+      },
+      [this](std::uint64_t line, const std::string& what) {
+        if (shown_.size() < shownObjects) shown_.emplace_back(line, what);
+        ++skipped_;
+      });
+  std::string buffer(chunk, '\0');
+  if (compression == osmium::io::file_compression::bzip2) {
+    FILE* in = fdopen(file, "rb");
+    if (in == nullptr) {
+      close(file);
+      throw DataError(std::strerror(errno));
+    }
+    int error = BZ_OK;
+    BZFILE* bz = BZ2_bzReadOpen(&error, in, 0, 0, nullptr, 0);
+    while (error == BZ_OK) {
+      const int got = BZ2_bzRead(&error, bz, buffer.data(), static_cast<int>(buffer.size()));
+      if (got > 0 && (error == BZ_OK || error == BZ_STREAM_END)) {
+        filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      }
+    }
+    BZ2_bzReadClose(nullptr, bz);
+    std::fclose(in);
+    if (error != BZ_STREAM_END) throw DataError("damaged compressed data");
+  } else {
+    // zlib reads plain files as they are.
+    gzFile in = gzdopen(file, "rb");
+    if (in == nullptr) {
+      close(file);
+      throw DataError(std::strerror(errno));
+    }
+    while (true) {
+      const int got = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
+      if (got < 0) {
+        gzclose(in);
+        throw DataError("damaged compressed data");
+      }
+      if (got == 0) break;
+      filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    gzclose(in);
+  }
+  filter.finish();
+  writeAll(out, kept);
+}
+
+std::uint64_t ExtractReading::finish(std::vector<std::pair<std::uint64_t, std::string>>& shown) {
+  if (feeder_.joinable()) {
+    close(readEnd_);
+    readEnd_ = -1;
+    feeder_.join();
+  }
+  if (failure_) std::rethrow_exception(failure_);
+  shown = shown_;
+  return skipped_;
+}
+
+ExtractReading::~ExtractReading() {
+  if (readEnd_ >= 0) close(readEnd_);
+  if (feeder_.joinable()) feeder_.join();
+}
+
+}  // namespace pelsund

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <osmium/io/file.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pelsund {
+
+/// One reading of an extract: the file that libosmium is to read. An XML extract is read
+/// through an `XmlObjectFilter`, decompressed by a thread of its own and handed on through a
+/// pipe, so that an object the XML reader would refuse the whole extract for is left out alone;
+/// other formats are read as they are.
+class ExtractReading {
+ public:
+  /// Throws `DataError` when an XML extract cannot be opened, or is no regular file.
+  explicit ExtractReading(const std::string& path);
+  /// Stops the thread where the reading ended early.
+  ~ExtractReading();
+  ExtractReading(const ExtractReading&) = delete;
+  ExtractReading& operator=(const ExtractReading&) = delete;
+
+  const osmium::io::File& file() const { return file_; }
+
+  /// After libosmium's reader is closed: throws `DataError` when the extract could not be
+  /// decompressed, and gives the objects left out, by line and what they were (the first
+  /// `shownObjects` of them), with how many there were.
+  std::uint64_t finish(std::vector<std::pair<std::uint64_t, std::string>>& shown);
+
+  static constexpr std::size_t shownObjects = 100;
+
+ private:
+  // Passes the file open at `file` through the filter into `out`; closes `file`.
+  void feed(int file, osmium::io::file_compression compression, int out);
+
+  osmium::io::File file_;
+  int readEnd_ = -1;
+  std::thread feeder_;
+  std::exception_ptr failure_;
+  std::vector<std::pair<std::uint64_t, std::string>> shown_;
+  std::uint64_t skipped_ = 0;
+};
+
+}  // namespace pelsund
