@@ -7,12 +7,13 @@ set -euo pipefail
 # (their tests serve through cpp-httplib, found with pkg-config); tarvek-export with
 # nlohmann-json, pugixml and Leaflet, and its tests read the outputs back with GDAL and show
 # the map page in Chromium, whose screenshots they read with libpng. The manual pages are
-# checked as man shows them. The benchmark's programs, built with the tests, use Google Benchmark.
+# checked as man shows them. The benchmark's programs, built with the tests, use Google Benchmark;
+# bench/query_decoding.sh counts a call's work with valgrind's callgrind.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0
   libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
   nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium libpng-dev man-db
-  libbenchmark-dev "$@")
+  libbenchmark-dev valgrind "$@")
 # pelsund folds letters with utf8proc and, for the few that need it, ICU; its table of country
 # names is made at build time from ICU's locale data and iso-codes.
 packages+=(libutf8proc-dev libicu-dev iso-codes)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 extern char** environ;
@@ -12,29 +13,82 @@ extern char** environ;
 namespace tarvek {
 namespace {
 
-/// Ignores SIGINT and SIGQUIT for as long as it lives, then puts the former actions back.
-class TerminalSignalsIgnored {
+// How long the child and what it started have after a break signal was passed on to them,
+// before they are killed: a geocoder that hangs must not hold the run.
+constexpr auto passOnGrace = std::chrono::seconds(1);
+// How long one look for a signal lasts; the child's end is looked for after each.
+constexpr timespec lookStep{0, 100'000'000};
+
+/// Ignores SIGQUIT for as long as it lives, then puts the former action back.
+class QuitIgnored {
  public:
-  TerminalSignalsIgnored() {
+  QuitIgnored() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt_);
     sigaction(SIGQUIT, &ignore, &savedQuit_);
   }
-  TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
-  TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;
-  ~TerminalSignalsIgnored() {
-    sigaction(SIGINT, &savedInterrupt_, nullptr);
-    sigaction(SIGQUIT, &savedQuit_, nullptr);
-  }
+  QuitIgnored(const QuitIgnored&) = delete;
+  QuitIgnored& operator=(const QuitIgnored&) = delete;
+  ~QuitIgnored() { sigaction(SIGQUIT, &savedQuit_, nullptr); }
 
  private:
-  struct sigaction savedInterrupt_ {};
   struct sigaction savedQuit_ {};
 };
 
-/// Spawn attributes that give the child default signal actions and an empty signal mask.
+/// Blocks the break signals and SIGCHLD for as long as it lives, so that the wait takes them
+/// itself, then puts the former mask back.
+class SignalsForTheWait {
+ public:
+  SignalsForTheWait() {
+    sigemptyset(&taken_);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&taken_, signalNumber);
+    sigprocmask(SIG_BLOCK, &taken_, &saved_);
+  }
+  SignalsForTheWait(const SignalsForTheWait&) = delete;
+  SignalsForTheWait& operator=(const SignalsForTheWait&) = delete;
+  ~SignalsForTheWait() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+  const sigset_t* taken() const { return &taken_; }
+
+ private:
+  sigset_t taken_;
+  sigset_t saved_;
+};
+
+/// Waits for `child`, the leader of a process group of its own, and puts its status into
+/// `status`. A break signal that comes meanwhile is passed on to the whole group, which is
+/// killed when it has not ended after `passOnGrace`. Returns that signal (0 for none); false
+/// in `waited` when the child could not be waited for.
+int waitPassingSignalsOn(pid_t child, const sigset_t* taken, int& status, bool& waited) {
+  int passedOn = 0;
+  std::chrono::steady_clock::time_point killAt;
+  waited = false;
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return passedOn;
+    if (passedOn != 0 && std::chrono::steady_clock::now() >= killAt) {
+      kill(-child, SIGKILL);
+      while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return passedOn;
+      }
+      break;
+    }
+    // SIGCHLD ends the look at once; the step also covers a SIGCHLD that is ignored.
+    const int signalNumber = sigtimedwait(taken, nullptr, &lookStep);
+    if (passedOn == 0 && signalNumber > 0 && signalNumber != SIGCHLD) {
+      kill(-child, signalNumber);
+      passedOn = signalNumber;
+      killAt = std::chrono::steady_clock::now() + passOnGrace;
+    }
+  }
+  waited = true;
+  return passedOn;
+}
+
+/// Spawn attributes that give the child default signal actions, an empty signal mask and a
+/// process group of its own.
 class ChildSignalSettings {
  public:
   ChildSignalSettings() {
@@ -48,7 +102,10 @@ class ChildSignalSettings {
     sigemptyset(&noneBlocked);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
     posix_spawnattr_setsigmask(&attributes_, &noneBlocked);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A group of its own, so that a signal passed on reaches what the interpreter started too.
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    posix_spawnattr_setflags(
+        &attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
   ChildSignalSettings(const ChildSignalSettings&) = delete;
   ChildSignalSettings& operator=(const ChildSignalSettings&) = delete;
@@ -83,20 +140,26 @@ ChildOutcome PosixProcessLauncher::runAndWait(const std::string& program,
   arguments.push_back(nullptr);
 
   const ChildSignalSettings childSignals;
-  const TerminalSignalsIgnored whileTheChildRuns;
-  pid_t child = 0;
-  const int spawnError = searchPath ? posix_spawnp(&child, program.c_str(), nullptr,
-                                                   childSignals.get(), arguments.data(), environ)
-                                    : posix_spawn(&child, program.c_str(), nullptr,
-                                                  childSignals.get(), arguments.data(), environ);
-  if (spawnError != 0) {
-    outcome.startError = spawnError;
-    return outcome;
-  }
+  int passedOn = 0;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return outcome;
+  bool waited = false;
+  {
+    const QuitIgnored whileTheChildRuns;
+    const SignalsForTheWait signals;
+    pid_t child = 0;
+    const int spawnError = searchPath ? posix_spawnp(&child, program.c_str(), nullptr,
+                                                     childSignals.get(), arguments.data(), environ)
+                                      : posix_spawn(&child, program.c_str(), nullptr,
+                                                    childSignals.get(), arguments.data(), environ);
+    if (spawnError != 0) {
+      outcome.startError = spawnError;
+      return outcome;
+    }
+    passedOn = waitPassingSignalsOn(child, signals.taken(), status, waited);
   }
+  // The program acts on the signal as it would have without a child: its handler notes a break.
+  if (passedOn != 0) raise(passedOn);
+  if (!waited) return outcome;
   outcome.endedByInterrupt = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
   return outcome;
 }

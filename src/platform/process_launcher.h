@@ -14,7 +14,8 @@ struct ChildOutcome {
 };
 
 /// Starting a child process and waiting for it: the seam between the run and the platform's
-/// process services. While the child runs, the program does not act on signals itself.
+/// process services. A break signal that comes while the child runs is passed on to the child
+/// first; the program acts on it once the child has ended.
 class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;

@@ -30,33 +30,41 @@ std::string records(int count) {
   return text;
 }
 
+// A break signal to Tarvek alone is passed on to the geocoder, which is killed when it does not
+// end: one that hung kept the run going after SIGTERM, SIGINT or SIGHUP.
 TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
   struct Case {
     const char* what;
     bool toGroup;  // the terminal's Ctrl-C reaches the geocoder as well
     int signalNumber;
-    bool answerWritten;  // SIGTERM to Tarvek alone lets the geocoder finish its answer
+    const char* geocoder;
   };
-  const Case cases[] = {{"SIGTERM to Tarvek", false, SIGTERM, true},
-                        {"SIGINT to the process group", true, SIGINT, false}};
+  const Case cases[] = {{"SIGTERM to Tarvek", false, SIGTERM, "sleep 2"},
+                        {"SIGINT to the process group", true, SIGINT, "sleep 2"},
+                        {"SIGTERM to Tarvek, the geocoder hanging", false, SIGTERM, "hang 30"},
+                        {"SIGINT to Tarvek, the geocoder hanging", false, SIGINT, "hang 30"},
+                        {"SIGHUP to Tarvek, the geocoder hanging", false, SIGHUP, "hang 30"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TarvekRun run;
     run.writeFile("tarvek.ein", crlf("--\n" + records(5)));
     for (int i = 1; i <= 5; ++i) run.answer("A" + std::to_string(i), "200,8,1.5,2.5");
-    run.behaviourOfCall(3, "sleep 2");
+    run.behaviourOfCall(3, c.geocoder);
 
     const auto tarvek = run.start({"Adresse"});
     ASSERT_TRUE(waitFor([&] { return run.geocoderCallsBegun() == 3; }));
+    const auto signalled = std::chrono::steady_clock::now();
     c.toGroup ? tarvek->signalGroup(c.signalNumber) : tarvek->signal(c.signalNumber);
+    // The output pipes close only once the geocoder has ended too.
     const ProcessResult result = tarvek->wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
 
     EXPECT_EQ(result.exitStatus, 130);
     EXPECT_EQ(result.out,
               bannerBytes + "Code: adresse (Char's 7)\r\nName:  (Char's 0)\r\n++*Unterbrochen*");
     EXPECT_EQ(result.err, incompleteCopyLine(7));
     const std::string accepted = "GeoGenauigkeit: 8\nGeoBreite: 1.5\nGeoLaenge: 2.5\n";
-    DirectoryState expected = {
+    const DirectoryState expected = {
         {"tarvek.ein", crlf("--\n" + records(5) + "\n")},
         {"tarvek.out", crlf("--\nAdresse: A1\n" + accepted + "Geoadresse: A1\n--\nAdresse: A2\n" +
                             accepted + "Geoadresse: A2\n--\nAdresse: A3\n")},
@@ -64,7 +72,6 @@ TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
         {"tarvek.bl", crlf("#BL 1.5 2.5 \n#BL 1.5 2.5 \n")},
         {"tarvek.non", failureHeaderBytes},
     };
-    if (c.answerWritten) expected["PELSUND.SNG"] = "200,8,1.5,2.5\r\n";
     EXPECT_EQ(directoryState(run.workDir()), expected);
     EXPECT_EQ(run.geocoderCalls().size(), 3u);
   }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 namespace tarvek {
@@ -41,28 +44,52 @@ TEST(PosixProcessLauncher, ChildEndedBySigintIsReportedOtherSignalsAreNot) {
       launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", "exit 130"}, false).endedByInterrupt);
 }
 
-TEST(PosixProcessLauncher, ProgramIgnoresTerminalSignalsWhileWaitingThenTakesItsHandlersBack) {
+// A break signal to the program while the child runs goes to the child's whole group first,
+// what does not end is killed a moment later, and the program's handler then sees it; SIGQUIT
+// is ignored meanwhile. The handlers are the program's own afterwards.
+TEST(PosixProcessLauncher, PassesBreakSignalsOnToTheChildThenActsOnThem) {
   struct sigaction handler {};
   handler.sa_handler = noteTestSignal;
   sigemptyset(&handler.sa_mask);
-  struct sigaction savedInterrupt {};
-  struct sigaction savedQuit {};
-  sigaction(SIGINT, &handler, &savedInterrupt);
-  sigaction(SIGQUIT, &handler, &savedQuit);
+  const int handled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  struct sigaction saved[4]{};
+  for (int i = 0; i < 4; ++i) sigaction(handled[i], &handler, &saved[i]);
 
-  // As from the terminal, the program gets the signals too, while the child ends by SIGINT.
-  PosixProcessLauncher launcher;
-  const ChildOutcome outcome = launcher.runAndWait(
-      "/bin/sh", {"/bin/sh", "-c", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$"}, false);
-  EXPECT_TRUE(outcome.endedByInterrupt);
-  EXPECT_EQ(testSignalSeen, 0);
+  const struct {
+    const char* script;
+    bool interrupted;
+    bool seen;
+  } cases[] = {
+      // The signal comes while the interpreter waits for a command it started.
+      {"(sleep 0.2; kill -INT $PPID) & sleep 30", true, true},
+      {"kill -QUIT $PPID; exit 0", false, false},
+      // A command that ignores the signal, as a hanging geocoder might, is killed.
+      {"trap '' TERM; (sleep 0.2; kill -TERM $PPID) & sleep 30", false, true},
+      {"trap '' HUP; (sleep 0.2; kill -HUP $PPID) & sleep 30", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    testSignalSeen = 0;
+    // The child and what it starts hold the pipe's writing end until they have all ended.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const auto begin = std::chrono::steady_clock::now();
+    PosixProcessLauncher launcher;
+    const ChildOutcome outcome = launcher.runAndWait("/bin/sh", {"/bin/sh", "-c", c.script}, false);
+    close(ends[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ends[0], &byte, 1), 0);
+    close(ends[0]);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_EQ(outcome.endedByInterrupt, c.interrupted);
+    EXPECT_EQ(testSignalSeen, c.seen ? 1 : 0);
+  }
 
-  struct sigaction afterInterrupt {};
-  struct sigaction afterQuit {};
-  sigaction(SIGINT, &savedInterrupt, &afterInterrupt);
-  sigaction(SIGQUIT, &savedQuit, &afterQuit);
-  EXPECT_EQ(afterInterrupt.sa_handler, noteTestSignal);
-  EXPECT_EQ(afterQuit.sa_handler, noteTestSignal);
+  for (int i = 0; i < 4; ++i) {
+    struct sigaction after {};
+    sigaction(handled[i], &saved[i], &after);
+    EXPECT_EQ(after.sa_handler, noteTestSignal) << handled[i];
+  }
 }
 
 TEST(PosixProcessLauncher, ChildStartsWithNoSignalBlocked) {

@@ -14,7 +14,8 @@
 //                    after writing), "sleep S" (sleep S seconds before writing), "link PATH"
 //                    (make PELSUND.SNG a symbolic link to PATH instead of writing it), "fifo"
 //                    (make PELSUND.SNG a FIFO that nobody writes), "remove PATH" (remove PATH,
-//                    then write the answer)
+//                    then write the answer), "hang S" (ignore SIGINT, SIGTERM and SIGHUP and
+//                    sleep S seconds before writing)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
   words >> verb >> argument;
   const long amount = std::atol(argument.c_str());
 
-  if (verb == "sleep") sleep(static_cast<unsigned>(amount));
+  if (verb == "hang") {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_IGN);
+  }
+  if (verb == "sleep" || verb == "hang") sleep(static_cast<unsigned>(amount));
   if (verb == "remove") unlink(argument.c_str());
   if (verb == "link") {
     symlink(argument.c_str(), "PELSUND.SNG");

@@ -318,6 +318,16 @@ class Reader {
     for (std::size_t i = first; i < end; ++i) at(part[i]).kind = TokenKind::countryName;
   }
 
+  // Whether the last `length` words of `part` end the name of a region, with words before
+  // them ("Trenton, New Jersey").
+  bool endsRegionName(const Part& part, std::size_t length) const {
+    for (std::size_t first = part.size() - length; first-- > 0;) {
+      if (!onlyWords(part, first, part.size() - length)) return false;
+      if (isRegionEndingInCountryName(wordsOf(part, first, part.size()))) return true;
+    }
+    return false;
+  }
+
   // Drops a country name that makes up a whole part, or ends the last part after other words.
   void takeCountry() {
     std::erase_if(parts_, [&](const Part& part) {
@@ -334,7 +344,7 @@ class Reader {
     for (std::size_t length = longestCountryName; length > 0; --length) {
       if (last.size() <= length || !onlyWords(last, last.size() - length, last.size())) continue;
       const std::string known = countryOfName(wordsOf(last, last.size() - length, last.size()));
-      if (known.empty()) continue;
+      if (known.empty() || endsRegionName(last, length)) continue;
       markCountry(last, last.size() - length, last.size());
       query_.countryCode = known;
       addPhrase(query_.countries, known);
