@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "address/keys.h"
-#include "matching/match_limits.h"
 
 namespace pelsund {
 namespace {
@@ -55,13 +54,14 @@ std::optional<std::string> nearStreet(IndexRows& rows, const StreetReading& read
 
 std::string nearStreet(IndexRows& rows, const StreetReading& reading) {
   const std::string& key = reading.street;
-  if (key.size() < shortestNearMatch || (rows.query().postcode.empty() && reading.towns.empty())) {
+  const std::size_t most = editsTolerated(key);
+  if (most == 0 || (rows.query().postcode.empty() && reading.towns.empty())) {
     return "";
   }
   // One edit leaves the first or the last half of the name as it was, so those find every
   // street one edit away. Two leave a third alone: the first or the last finds most.
   std::optional<std::string> fitting = nearStreet(rows, reading, 1, (key.size() - 1) / 2);
-  if (!fitting && key.size() >= shortestTwoEditMatch) {
+  if (!fitting && most == 2) {
     fitting = nearStreet(rows, reading, 2, key.size() / 3);
   }
   return fitting.value_or("");

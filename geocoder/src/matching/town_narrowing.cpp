@@ -13,8 +13,8 @@ namespace {
 // True when `town` is a near match of one of `asked`: one edit away, two from ten letters on.
 bool nearOne(const std::vector<std::string>& asked, std::string_view town) {
   return std::any_of(asked.begin(), asked.end(), [&](const std::string& name) {
-    const std::size_t most = name.size() < shortestTwoEditMatch ? 1 : 2;
-    return name.size() >= shortestNearMatch && editsApart(name, town, most) <= most;
+    const std::size_t most = editsTolerated(name);
+    return most > 0 && editsApart(name, town, most) <= most;
   });
 }
 
