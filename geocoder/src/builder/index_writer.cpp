@@ -32,8 +32,6 @@ std::string lineText(const std::vector<Position>& line) {
   return text;
 }
 
-std::string reversed(std::string_view key) { return std::string(key.rbegin(), key.rend()); }
-
 // The numbers other extracts hold for a street and postcode, each by its key and position.
 class KnownNumbers {
  public:
@@ -270,7 +268,7 @@ struct IndexWriter::Inserts {
   explicit Inserts(Database& db)
       : address(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        streetKey(db, "INSERT OR IGNORE INTO street_keys(key, reversed) VALUES (?, ?)") {}
+        streetKey(db, "INSERT OR IGNORE INTO street_keys(key) VALUES (?)") {}
   Statement address;
   Statement street;
   Statement streetKey;
@@ -539,9 +537,7 @@ void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
             [&](std::uint32_t a, std::uint32_t b) { return ranks_(a) < ranks_(b); });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (const std::uint32_t key : keys) {
-    inserts.streetKey.bind(1, pool_.text(key))
-        .bind(2, std::string_view(reversed(pool_.text(key))))
-        .run();
+    inserts.streetKey.bind(1, pool_.text(key)).run();
   }
 }
 
