@@ -109,22 +109,25 @@ std::uint32_t IndexWriter::keyOfStreet(std::string_view name) {
   return keyOf(pool_.id(name, recentStreet_), streetKeys_, streetKey);
 }
 
-const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNumber) {
-  if (houseNumber >= numberKeys_.size()) {
-    numberKeys_.resize(pool_.size());
-    numberKeysKnown_.resize(pool_.size());
-  }
-  if (!numberKeysKnown_[houseNumber]) {
+std::span<const std::uint32_t> IndexWriter::numberKeys(std::uint32_t houseNumber) {
+  if (houseNumber >= numberKey_.size()) numberKey_.resize(pool_.size(), unknownKeys);
+  std::uint32_t& key = numberKey_[houseNumber];
+  if (key == unknownKeys) {
     std::vector<std::uint32_t> keys;
-    for (const std::string& key : houseNumberKeys(pool_.text(houseNumber))) {
-      const std::uint32_t id = pool_.id(key);
+    for (const std::string& text : houseNumberKeys(pool_.text(houseNumber))) {
+      const std::uint32_t id = pool_.id(text);
       // "12;12" is one number.
       if (std::find(keys.begin(), keys.end(), id) == keys.end()) keys.push_back(id);
     }
-    numberKeys_[houseNumber] = std::move(keys);
-    numberKeysKnown_[houseNumber] = true;
+    if (keys.size() == 1) {
+      key = keys.front();
+    } else {
+      key = listedKeys;
+      numberKeyLists_[houseNumber] = std::move(keys);
+    }
   }
-  return numberKeys_[houseNumber];
+  if (key != listedKeys) return {&key, 1};
+  return numberKeyLists_.find(houseNumber)->second;
 }
 
 std::uint32_t IndexWriter::nextSeq() {
@@ -470,7 +473,7 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
     if (known) known->read(pool_.text(key), pool_.text(postcode));
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
       const Address& a = batch.addresses[row];
-      const std::vector<std::uint32_t>& keys = numberKeys(a.houseNumber);
+      const std::span<const std::uint32_t> keys = numberKeys(a.houseNumber);
       if (known && !keys.empty() && known->holds(pool_.text(keys.front()), a.at)) {
         ++counts_.known;
         --counts_.addresses;
