@@ -240,6 +240,9 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       {"Hardtstraße 10, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 10a, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 12, Lauf a.d.Pegnitz", "200,4,49.513860,11.282470\r\n"},  // the world's town
+      // Two typos in a long street name, one of them in its first third.
+      {"Pentstraßa 3, 95463 Bindlach", "200,8,50.005375,11.595408\r\n"},
+      {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "200,8,48.408223,15.601292\r\n"},
       // Numbers as tagged, and forms of them.
       {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
       {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},

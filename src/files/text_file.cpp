@@ -145,7 +145,8 @@ std::int64_t TextFile::earlyEndOfTextAhead() {
   std::int64_t endOfTextAt = -1;
   for (;;) {
     const std::int64_t got = fileSystem_.read(handle_, chunk.data(), chunk.size());
-    if (got <= 0) return -1;
+    if (got < 0) failTransfer("read", static_cast<int>(-got));
+    if (got == 0) return -1;
     std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
     if (endOfTextAt < 0) {
       const std::size_t at = bytes.find(endOfText);
@@ -171,7 +172,8 @@ std::int64_t TextFile::lineAt(std::int64_t offset) {
         fileSystem_.read(handle_, buffer_.data(),
                          static_cast<std::size_t>(std::min<std::int64_t>(
                              static_cast<std::int64_t>(buffer_.size()), offset - position)));
-    if (got <= 0) break;
+    if (got < 0) failTransfer("read", static_cast<int>(-got));
+    if (got == 0) break;
     for (const char byte : std::string_view(buffer_.data(), static_cast<std::size_t>(got))) {
       // The rules of `readLine`: a CR ends a line, with an LF right behind it; an LF is an
       // ordinary byte, and so is a CR right behind it.

@@ -132,8 +132,9 @@ class TextFile {
   /// The first Ctrl-Z of a probe or of an input file not read from yet, when a byte other than
   /// Ctrl-Z follows it: what follows would be read as no text at all. Nothing when the file
   /// holds no Ctrl-Z, or only Ctrl-Z bytes from its first one on, as DOS editors end a file.
-  /// Reads the whole file; otherwise as `startsWithLineFeedsOnly`: the input file is read from
-  /// its start afterwards, and a probe that may not be read, or a read that fails, gives nothing.
+  /// Reads the whole file, and the input file from its start afterwards; a probe that may not
+  /// be read gives nothing. A read that fails raises its failure, as `readLine`'s would: text
+  /// behind a Ctrl-Z must not go unseen for a moment's fault.
   std::optional<EarlyEndOfText> findEarlyEndOfText();
 
  private:
@@ -154,7 +155,7 @@ class TextFile {
   /// Reads on up to `lineEndWindow` bytes: whether they hold an LF and no CR.
   bool lineFeedsOnlyAhead();
   /// Reads on to the end: the offset of the first Ctrl-Z when a byte other than Ctrl-Z
-  /// follows it; -1 otherwise, or when a read fails.
+  /// follows it; -1 otherwise.
   std::int64_t earlyEndOfTextAhead();
   /// The number of the line, as `readLine` counts them, that holds the byte at `offset`.
   std::int64_t lineAt(std::int64_t offset);

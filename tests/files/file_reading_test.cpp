@@ -126,6 +126,21 @@ TEST_F(ReadLineTest, FindsACtrlZThatHidesText) {
   }
 }
 
+// A read that fails in the search ends the run as a failed read of a line does, with the file
+// closed: passed over, it would let the text behind a Ctrl-Z go unread.
+TEST_F(ReadLineTest, AFailedReadInTheSearchForACtrlZEndsTheRun) {
+  dir.writeFile("in.txt",
+                "a\r\n\x1A"
+                "b\r\n");
+  for (int nth = 1; nth <= 2; ++nth) {
+    SCOPED_TRACE(nth);
+    files.openInput(1, "in.txt");
+    fileSystem.failCall(Call::read, nth, EIO);
+    expectFailure(failure::deviceIoError, [&] { files.findEarlyEndOfText(1); });
+    files.closeAll();
+  }
+}
+
 TEST_F(ReadLineTest, ALineHeldInTheBlockIsChargedAsACopyWouldBe) {
   dir.writeFile("in.txt", "abc\r\n" + std::string(600, 'y') + "\r\nz\r\n");
   files.openInput(1, "in.txt");

@@ -98,20 +98,10 @@ std::size_t unglueAt(std::string_view s) {
   }
   std::size_t digits = 0;
   while (digits < s.size() && isDigit(s[digits])) ++digits;
-  if (digits >= 4 && digits <= 5 && s.size() - digits >= shortestWord && isLetter(s[digits])) {
+  if (mayBePostcode(digits) && s.size() - digits >= shortestWord && isLetter(s[digits])) {
     return digits;
   }
   return s.size();
-}
-
-// The country that a word before a postcode of `digits` digits gives: a US state before a ZIP
-// code ("Prattville, AL 36067"), or a prefix written apart at the start of a part ("FL 9490").
-// "DE" is Germany.
-std::string postcodeCountry(const std::string& word, bool startsPart, std::size_t digits) {
-  std::string known = startsPart ? countryOfPostcodePrefix(word) : "";
-  if (!known.empty() && !postcodeMayBeOf(known, digits)) known.clear();
-  if (known.empty() && word != "de" && digits == 5 && isUsStateCode(word)) known = "US";
-  return known;
 }
 
 void addPhrase(std::vector<std::string>& phrases, const std::string& phrase) {
@@ -287,12 +277,13 @@ class Reader {
     // country ("AL 36067").
     for (std::size_t i = 0; i < part.size(); ++i) {
       QueryToken& token = at(part[i]);
-      if (token.kind != TokenKind::houseNumber || !allDigits(token.text) || token.text.size() < 4) {
+      if (token.kind != TokenKind::houseNumber || !allDigits(token.text) ||
+          !mayBePostcode(token.text.size())) {
         continue;
       }
       const bool endsAfterWord =
           i + 1 == part.size() && i > 0 && kindAt(part, i - 1) == TokenKind::word &&
-          postcodeCountry(at(part[i - 1]).text, i == 1, token.text.size()).empty();
+          countryBeforePostcode(at(part[i - 1]).text, i == 1, token.text.size()).empty();
       if (!endsAfterWord) token.kind = TokenKind::postcode;
     }
   }
@@ -318,6 +309,16 @@ class Reader {
     for (std::size_t i = first; i < end; ++i) at(part[i]).kind = TokenKind::countryName;
   }
 
+  // Whether the last `length` words of `part` end the name of a region, with words before
+  // them ("Trenton, New Jersey").
+  bool endsRegionName(const Part& part, std::size_t length) const {
+    for (std::size_t first = part.size() - length; first-- > 0;) {
+      if (!onlyWords(part, first, part.size() - length)) return false;
+      if (isRegionEndingInCountryName(wordsOf(part, first, part.size()))) return true;
+    }
+    return false;
+  }
+
   // Drops a country name that makes up a whole part, or ends the last part after other words.
   void takeCountry() {
     std::erase_if(parts_, [&](const Part& part) {
@@ -334,7 +335,7 @@ class Reader {
     for (std::size_t length = longestCountryName; length > 0; --length) {
       if (last.size() <= length || !onlyWords(last, last.size() - length, last.size())) continue;
       const std::string known = countryOfName(wordsOf(last, last.size() - length, last.size()));
-      if (known.empty()) continue;
+      if (known.empty() || endsRegionName(last, length)) continue;
       markCountry(last, last.size() - length, last.size());
       query_.countryCode = known;
       addPhrase(query_.countries, known);
@@ -351,7 +352,7 @@ class Reader {
           continue;
         }
         const std::string known =
-            postcodeCountry(at(part[i]).text, i == 0, at(part[i + 1]).text.size());
+            countryBeforePostcode(at(part[i]).text, i == 0, at(part[i + 1]).text.size());
         if (known.empty()) continue;
         addCountry(query_, known);
         at(part[i]).kind = TokenKind::postcodeCountry;

@@ -22,14 +22,16 @@ std::string utf8Text(std::string_view bytes);
 /// `bytes` (UTF-8, else CP437) in lower-case ASCII letters, digits and blanks: case folded and
 /// compatibility forms decomposed (utf8proc), the German umlauts written ae, oe and ue, sharp s
 /// ss, other letters with diacritics their base letter, and letters that no decomposition
-/// reaches ("ø", "ł", other scripts) transliterated to Latin ASCII (ICU). Every character that
-/// is neither a letter nor a digit becomes one blank. Throws `DataError` when a library it
-/// needs cannot be loaded.
+/// reaches ("ø", "ł", other scripts) transliterated to Latin ASCII (ICU), each run of characters
+/// outside ASCII that holds one on its own. Every other character that is neither a letter nor
+/// a digit becomes one blank. Throws `DataError` when a library it needs cannot be loaded.
 std::string foldCharacters(std::string_view bytes);
 
 /// Where a character of a text came from: bytes `begin` to `end` of the original.
 struct SourceSpan {
+  /// The first byte.
   std::uint32_t begin = 0;
+  /// The byte past the last.
   std::uint32_t end = 0;
 };
 

@@ -39,11 +39,22 @@ struct CountryName {
   char code[3];
 };
 
-// Every country's names, normalised and sorted: made at build time by tools/country_name_table.
+// A region's name: `length` letters at `offset` of `regionNameText`.
+struct RegionName {
+  std::uint32_t offset;
+  std::uint8_t length;
+};
+
+// Every country's names, and the regions whose names end in one, normalised and sorted: made
+// at build time by tools/country_name_table.
 #include "country_name_table.inc"
 
 constexpr std::string_view nameOf(const CountryName& entry) {
   return std::string_view(countryNameText + entry.offset, entry.length);
+}
+
+constexpr std::string_view nameOf(const RegionName& entry) {
+  return std::string_view(regionNameText + entry.offset, entry.length);
 }
 
 template <std::size_t N>
@@ -53,6 +64,9 @@ std::string lookUp(const std::array<Spelling, N>& table, std::string_view key) {
                        [](const Spelling& s, std::string_view k) { return s.first < k; });
   return known != table.end() && known->first == key ? std::string(known->second) : "";
 }
+
+constexpr std::string_view nameOfEither(const RegionName& entry) { return nameOf(entry); }
+constexpr std::string_view nameOfEither(std::string_view name) { return name; }
 
 constexpr std::size_t wordsOf(std::string_view name) {
   return static_cast<std::size_t>(std::count(name.begin(), name.end(), ' ')) + 1;
@@ -75,6 +89,12 @@ std::string countryOfName(std::string_view name) {
       std::lower_bound(std::begin(countryNames), std::end(countryNames), name,
                        [](const CountryName& c, std::string_view key) { return nameOf(c) < key; });
   return known != std::end(countryNames) && nameOf(*known) == name ? std::string(known->code) : "";
+}
+
+bool isRegionEndingInCountryName(std::string_view name) {
+  return std::binary_search(
+      std::begin(regionNames), std::end(regionNames), name,
+      [](const auto& a, const auto& b) { return nameOfEither(a) < nameOfEither(b); });
 }
 
 bool isUsStateCode(std::string_view word) {

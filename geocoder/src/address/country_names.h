@@ -21,6 +21,11 @@ std::string countryOfName(std::string_view name);
 /// ireland"); the longer official forms are left out.
 inline constexpr std::size_t longestCountryName = 7;
 
+/// True when the normalised name is that of a region whose last words are a country's name
+/// ("new jersey", "new mexico"), by ISO 3166-2 as iso-codes had it when pelsund was built:
+/// there those words do not name the country.
+bool isRegionEndingInCountryName(std::string_view name);
+
 /// True when the normalised word is the code of a US state ("al").
 bool isUsStateCode(std::string_view word);
 

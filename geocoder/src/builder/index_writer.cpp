@@ -32,8 +32,6 @@ std::string lineText(const std::vector<Position>& line) {
   return text;
 }
 
-std::string reversed(std::string_view key) { return std::string(key.rbegin(), key.rend()); }
-
 // The numbers other extracts hold for a street and postcode, each by its key and position.
 class KnownNumbers {
  public:
@@ -111,22 +109,25 @@ std::uint32_t IndexWriter::keyOfStreet(std::string_view name) {
   return keyOf(pool_.id(name, recentStreet_), streetKeys_, streetKey);
 }
 
-const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNumber) {
-  if (houseNumber >= numberKeys_.size()) {
-    numberKeys_.resize(pool_.size());
-    numberKeysKnown_.resize(pool_.size());
-  }
-  if (!numberKeysKnown_[houseNumber]) {
+std::span<const std::uint32_t> IndexWriter::numberKeys(std::uint32_t houseNumber) {
+  if (houseNumber >= numberKey_.size()) numberKey_.resize(pool_.size(), unknownKeys);
+  std::uint32_t& key = numberKey_[houseNumber];
+  if (key == unknownKeys) {
     std::vector<std::uint32_t> keys;
-    for (const std::string& key : houseNumberKeys(pool_.text(houseNumber))) {
-      const std::uint32_t id = pool_.id(key);
+    for (const std::string& text : houseNumberKeys(pool_.text(houseNumber))) {
+      const std::uint32_t id = pool_.id(text);
       // "12;12" is one number.
       if (std::find(keys.begin(), keys.end(), id) == keys.end()) keys.push_back(id);
     }
-    numberKeys_[houseNumber] = std::move(keys);
-    numberKeysKnown_[houseNumber] = true;
+    if (keys.size() == 1) {
+      key = keys.front();
+    } else {
+      key = listedKeys;
+      numberKeyLists_[houseNumber] = std::move(keys);
+    }
   }
-  return numberKeys_[houseNumber];
+  if (key != listedKeys) return {&key, 1};
+  return numberKeyLists_.find(houseNumber)->second;
 }
 
 std::uint32_t IndexWriter::nextSeq() {
@@ -270,7 +271,7 @@ struct IndexWriter::Inserts {
   explicit Inserts(Database& db)
       : address(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        streetKey(db, "INSERT OR IGNORE INTO street_keys(key, reversed) VALUES (?, ?)") {}
+        streetKey(db, "INSERT OR IGNORE INTO street_keys(key) VALUES (?)") {}
   Statement address;
   Statement street;
   Statement streetKey;
@@ -472,7 +473,7 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
     if (known) known->read(pool_.text(key), pool_.text(postcode));
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
       const Address& a = batch.addresses[row];
-      const std::vector<std::uint32_t>& keys = numberKeys(a.houseNumber);
+      const std::span<const std::uint32_t> keys = numberKeys(a.houseNumber);
       if (known && !keys.empty() && known->holds(pool_.text(keys.front()), a.at)) {
         ++counts_.known;
         --counts_.addresses;
@@ -539,9 +540,7 @@ void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
             [&](std::uint32_t a, std::uint32_t b) { return ranks_(a) < ranks_(b); });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (const std::uint32_t key : keys) {
-    inserts.streetKey.bind(1, pool_.text(key))
-        .bind(2, std::string_view(reversed(pool_.text(key))))
-        .run();
+    inserts.streetKey.bind(1, pool_.text(key)).run();
   }
 }
 

@@ -13,12 +13,15 @@ namespace {
 // Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
 // town_keys lists every town an object may be found by, each between bars: "|schaan|".
 // address_towns and street_towns hold, for each town key of an address or street row, the ids
-// of its street key and town key and the row's rowid, so that a lookup seeks the rows of the
-// towns asked for instead of reading the street's rows in every town; integer keys keep them
-// small. An address row holds the objects of one street that share postcode, town and
-// country, their house numbers and interpolation ways listed in `numbers` and `interpolations`
-// (see address_numbers.h): a row per street of a town, not per number, keeps the index small
-// and its build quick.
+// of its town key and street key and the row's rowid, so that a lookup seeks the rows of the
+// towns asked for instead of reading the street's rows in every town, and reads the street
+// keys of a town for a misspelt street whatever the number of streets elsewhere; integer keys
+// keep them small. town_variants holds, for each town key, the digest of every text that
+// deleting up to two of its letters leaves (see deletion_variants.h): a town a letter or two
+// off is found by the digests of its own, whatever the number of towns. An address row holds
+// the objects of one street that share postcode, town and country, their house numbers and
+// interpolation ways listed in `numbers` and `interpolations` (see address_numbers.h): a row
+// per street of a town, not per number, keeps the index small and its build quick.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);
 CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT UNIQUE, indexed_at TEXT);
@@ -26,12 +29,14 @@ CREATE TABLE addresses(extract INTEGER, street TEXT, street_key TEXT, postcode T
   town_keys TEXT, country TEXT, numbers TEXT, interpolations TEXT);
 CREATE TABLE streets(extract INTEGER, osm_id INTEGER, street TEXT, street_key TEXT, town TEXT,
   town_keys TEXT, country TEXT, lat REAL, lon REAL);
-CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT UNIQUE, reversed TEXT);
+CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
 CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
+CREATE TABLE town_variants(variant INTEGER, town INTEGER, PRIMARY KEY(variant, town))
+  WITHOUT ROWID;
 CREATE TABLE address_towns(street INTEGER, town INTEGER, address INTEGER,
-  PRIMARY KEY(street, town, address)) WITHOUT ROWID;
+  PRIMARY KEY(town, street, address)) WITHOUT ROWID;
 CREATE TABLE street_towns(street INTEGER, town INTEGER, way INTEGER,
-  PRIMARY KEY(street, town, way)) WITHOUT ROWID;
+  PRIMARY KEY(town, street, way)) WITHOUT ROWID;
 CREATE TABLE places(extract INTEGER, osm_type TEXT, osm_id INTEGER, name TEXT, name_de TEXT,
   key TEXT, key_de TEXT, place TEXT, rank INTEGER, population INTEGER, lat REAL, lon REAL);
 CREATE TABLE postcodes(extract INTEGER, postcode TEXT, town TEXT, origin TEXT, lat REAL,
@@ -48,7 +53,6 @@ CREATE TABLE pois(extract INTEGER, osm_type TEXT, osm_id INTEGER, name TEXT, key
 constexpr const char* searchIndexes = R"(
 CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode);
 CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
-CREATE INDEX IF NOT EXISTS street_keys_by_reversed ON street_keys(reversed);
 CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
 CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);
 CREATE INDEX IF NOT EXISTS postcodes_by_postcode ON postcodes(postcode);

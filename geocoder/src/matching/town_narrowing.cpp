@@ -8,18 +8,6 @@
 
 namespace pelsund {
 
-namespace {
-
-// True when `town` is a near match of one of `asked`: one edit away, two from ten letters on.
-bool nearOne(const std::vector<std::string>& asked, std::string_view town) {
-  return std::any_of(asked.begin(), asked.end(), [&](const std::string& name) {
-    const std::size_t most = name.size() < shortestTwoEditMatch ? 1 : 2;
-    return name.size() >= shortestNearMatch && editsApart(name, town, most) <= most;
-  });
-}
-
-}  // namespace
-
 bool inSeveralTowns(IndexRows& rows, const std::string& key) {
   Statement& count = rows.db().cached(
       "SELECT count(DISTINCT town) FROM (SELECT town FROM addresses WHERE street_key = ?1 "
@@ -36,9 +24,7 @@ bool inSeveralTowns(IndexRows& rows, const std::string& key) {
 bool knownTown(IndexRows& rows, const std::vector<std::string>& towns) {
   if (towns.empty()) return false;
   if (rows.townRows().anyTown(towns)) return true;
-  return !rows.townRows()
-              .townsWhere([&](std::string_view town) { return nearOne(towns, town); })
-              .empty();
+  return !rows.townRows().nearTowns(towns, editsTolerated).empty();
 }
 
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
@@ -58,11 +44,10 @@ std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
   if (!townRows.streets(key, towns).empty() || numbered(townRows.addresses(key, towns))) {
     return std::nullopt;
   }
-  // The towns near those named are found among all town keys, and only the street's rows in
-  // them are sought.
-  const auto close = [&](std::string_view town) { return nearOne(towns, town); };
+  // The towns near those named are found by their deletion variants, and only the street's
+  // rows in them are sought.
   std::optional<std::string> near;
-  for (const auto& [id, town] : townRows.townsWhere(close)) {
+  for (const auto& [id, town] : townRows.nearTowns(towns, editsTolerated)) {
     if (townRows.streetsIn(key, id).empty() && !numbered(townRows.addressesIn(key, id))) {
       continue;
     }

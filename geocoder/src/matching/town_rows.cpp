@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "address/keys.h"
 #include "data_error.h"
+#include "index/deletion_variants.h"
 
 namespace pelsund {
 
@@ -43,13 +45,48 @@ std::vector<std::int64_t> TownRows::streetsIn(const std::string& key, std::int64
   return rows(streetsSql, "street_towns", key, {town});
 }
 
-std::vector<std::pair<std::int64_t, std::string>> TownRows::townsWhere(
-    const std::function<bool(std::string_view)>& fits) {
+std::vector<std::string> TownRows::streetKeysIn(const std::vector<std::string>& towns) {
+  std::vector<std::string> keys;
+  Statement& select = db_.cached(
+      "SELECT key FROM street_keys WHERE id IN (SELECT street FROM address_towns WHERE town = ?1 "
+      "UNION SELECT street FROM street_towns WHERE town = ?1)");
+  for (const std::int64_t town : townIds(towns)) {
+    select.bind(1, town);
+    StatementRun run(select);
+    while (run->step()) keys.push_back(run->text(0));
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+std::vector<std::pair<std::int64_t, std::string>> TownRows::nearTowns(
+    const std::vector<std::string>& towns,
+    const std::function<std::size_t(std::string_view asked)>& most) {
   std::vector<std::pair<std::int64_t, std::string>> found;
-  Statement select(db_, "SELECT id, key FROM towns");
-  while (select.step()) {
-    const std::string_view key = select.textView(1);
-    if (fits(key)) found.emplace_back(select.integer(0), std::string(key));
+  Statement& byVariant = db_.cached("SELECT town FROM town_variants WHERE variant = ?");
+  Statement& byId = db_.cached("SELECT key FROM towns WHERE id = ?");
+  for (const std::string& asked : towns) {
+    const std::size_t edits = most(asked);
+    if (edits == 0) continue;
+    std::vector<std::int64_t> ids;
+    for (const std::int64_t variant : deletionVariants(asked, edits)) {
+      byVariant.bind(1, variant);
+      StatementRun run(byVariant);
+      while (run->step()) ids.push_back(run->integer(0));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (const std::int64_t id : ids) {
+      if (std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.first == id; })) {
+        continue;
+      }
+      byId.bind(1, id);
+      StatementRun run(byId);
+      if (!run->step()) damagedIndex(db_.path(), "town_variants");
+      const std::string_view key = run->textView(0);
+      if (editsApart(asked, key, edits) <= edits) found.emplace_back(id, std::string(key));
+    }
   }
   return found;
 }

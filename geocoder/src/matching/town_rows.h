@@ -37,10 +37,16 @@ class TownRows {
   /// True when a town key of the index is one that `townMatches` takes for one of `towns`.
   bool anyTown(const std::vector<std::string>& towns) { return !townIds(towns).empty(); }
 
-  /// The ids and keys of the towns whose keys `fits` takes. Reads every town key, but
-  /// no row of an address or street.
-  std::vector<std::pair<std::int64_t, std::string>> townsWhere(
-      const std::function<bool(std::string_view)>& fits);
+  /// The street keys of the address and street rows of `towns`, as `townMatches` takes them,
+  /// each once, in no particular order.
+  std::vector<std::string> streetKeysIn(const std::vector<std::string>& towns);
+
+  /// The ids and keys of the towns within `most(asked)` edits of one of `towns`, for those
+  /// `most` gives more than none. Found by the digests of their deletion variants, so the cost
+  /// does not grow with the number of towns.
+  std::vector<std::pair<std::int64_t, std::string>> nearTowns(
+      const std::vector<std::string>& towns,
+      const std::function<std::size_t(std::string_view asked)>& most);
 
  private:
   std::vector<std::int64_t> rows(const char* sql, const char* table, const std::string& key,

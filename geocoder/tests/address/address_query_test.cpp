@@ -129,6 +129,22 @@ TEST(AddressQuery, KeepsEachTokensPlaceInTheOriginalAndWhatItIs) {
     EXPECT_EQ(tokensOf(parseAddressQuery(c.address)), c.tokens) << c.address;
 }
 
+TEST(AddressQuery, TellsStreetWordsTypesAndDirections) {
+  const AddressQuery query = parseAddressQuery("201 N Greencrest Ln NE, Am Mühlweg, Vaduz");
+  std::vector<std::pair<std::string, StreetWordKind>> words;
+  for (const QueryToken& token : query.tokens) {
+    if (token.kind == TokenKind::word) words.emplace_back(token.text, token.streetWord);
+  }
+  using enum StreetWordKind;
+  EXPECT_EQ(words, (std::vector<std::pair<std::string, StreetWordKind>>{{"n", direction},
+                                                                        {"greencrest", none},
+                                                                        {"ln", streetType},
+                                                                        {"ne", direction},
+                                                                        {"am", none},
+                                                                        {"muehlweg", german},
+                                                                        {"vaduz", none}}));
+}
+
 TEST(AddressQuery, NormalisesTheWholeAddressAsTheIndexDoes) {
   for (const char* address : {"FL-9490 Vaduz Städtle 36, Fürstentum Liechtenstein",
                               "Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz",

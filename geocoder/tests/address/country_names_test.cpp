@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "address/address_query.h"
 #include "address/normalise.h"
 
 namespace pelsund {
@@ -43,6 +44,23 @@ TEST(CountryNames, KnowsEveryCountryInTheUsersLanguagesAndItsOwn) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(countryOfName(normaliseAddress(c.name)), c.code) << c.name;
+  }
+}
+
+TEST(CountryNames, ARegionEndingInACountrysNameDoesNotNameTheCountry) {
+  const struct {
+    const char* address;
+    const char* country;
+  } cases[] = {
+      {"100 Main St, Trenton, New Jersey", ""},
+      {"Plaza 1, Santa Fe, New Mexico", ""},
+      {"1 Main St, Providence, Rhode Island", ""},
+      {"Feldkircher Strasse 12, Schaan Liechtenstein", "LI"},
+      {"Bahnhofstrasse 1, 8001 Z\xC3\xBCrich Schweiz", "CH"},
+      {"Rue de Rivoli 5, Paris, France", "FR"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseAddressQuery(c.address).countryCode, c.country) << c.address;
   }
 }
 

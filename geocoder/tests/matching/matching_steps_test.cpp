@@ -2,10 +2,12 @@
 // Bindlach, Heinersreuth, Lauf, Rückersdorf and Krems (tests/fixtures/real_towns.osm).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "builder/file_seam.h"
 #include "builder/index_build.h"
+#include "index/deletion_variants.h"
 #include "matching/certain_level.h"
 #include "matching/index_rows.h"
 #include "matching/number_placement.h"
@@ -61,6 +63,11 @@ TEST_F(MatchingSteps, FindsTheOneNearStreetOfTheTownAsked) {
       {"Peunstraße 3, 95500 Heinersreuth", ""},  // no such street there
       {"Peunstraße 3", ""},                      // no town: not certain
       {"Hauptstrase 5, 95463 Bindlach", "hauptstrasse"},
+      // Two edits in a long name, wherever they stand: in its first and its last third.
+      {"Pentstraßa 3, 95463 Bindlach", "peuntstrasse"},
+      {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "edmundhofbauerstrasse"},
+      {"Pentstraßa 3, 95463", "peuntstrasse"},  // the streets of the postcode's town
+      {"Pentstrxßa 3, 95463 Bindlach", ""},     // three edits
   };
   for (const auto& c : cases) {
     const AddressQuery query = parseAddressQuery(c.address);
@@ -131,6 +138,29 @@ TEST_F(MatchingSteps, FallsBackToThePostcodeOrTheTownAskedNeverAnother) {
     const AddressQuery query = parseAddressQuery(c.address);
     IndexRows rows(*db_, query);
     EXPECT_EQ(shown(postcodeOrTown(rows)), c.found) << c.address;
+  }
+}
+
+TEST(DeletionVariants, KeysAsManyEditsApartShareOne) {
+  const struct {
+    const char* a;
+    const char* b;
+    std::size_t most;
+    bool share;
+  } cases[] = {
+      {"balingen", "balingn", 1, true},         {"balingen", "baligen", 1, true},
+      {"balingen", "balinegn", 1, true},  // two letters swapped
+      {"balingen", "bailngen", 1, true},        {"balingen", "palingen", 1, true},
+      {"balingen", "palingan", 1, false},       {"balingen", "palingan", 2, true},
+      {"peuntstrasse", "pentstrassa", 2, true}, {"peuntstrasse", "pentstrxssa", 2, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::int64_t> a = deletionVariants(c.a, c.most);
+    const std::vector<std::int64_t> b = deletionVariants(c.b, c.most);
+    const bool share = std::any_of(a.begin(), a.end(), [&](std::int64_t v) {
+      return std::find(b.begin(), b.end(), v) != b.end();
+    });
+    EXPECT_EQ(share, c.share) << c.a << " " << c.b;
   }
 }
 
