@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -48,21 +49,23 @@ class KnownNumbers {
     select_.bind(1, streetKey).bind(2, postcode);
     while (select_.step()) {
       forEachNumber(select_.text(0), "", [&](const NumberEntry& entry) {
-        known_.push_back({std::string(entry.numberKey), {entry.lat, entry.lon}});
+        known_[std::string(entry.numberKey)].push_back({entry.lat, entry.lon});
       });
     }
   }
   /// Whether the number keyed `key` is known within 50 m of `at`.
   bool holds(std::string_view key, Position at) const {
-    return std::any_of(known_.begin(), known_.end(), [&](const auto& known) {
-      return known.first == key &&
-             distanceMetres(known.second.lat, known.second.lon, at.lat, at.lon) <= 50;
-    });
+    // By the number first: a street of many numbers in both would cost the product of them.
+    const auto found = known_.find(key);
+    return found != known_.end() &&
+           std::any_of(found->second.begin(), found->second.end(), [&](const Position& known) {
+             return distanceMetres(known.lat, known.lon, at.lat, at.lon) <= 50;
+           });
   }
 
  private:
   Statement select_;
-  std::vector<std::pair<std::string, Position>> known_;
+  std::map<std::string, std::vector<Position>, std::less<>> known_;
 };
 
 }  // namespace
