@@ -98,20 +98,10 @@ std::size_t unglueAt(std::string_view s) {
   }
   std::size_t digits = 0;
   while (digits < s.size() && isDigit(s[digits])) ++digits;
-  if (digits >= 4 && digits <= 5 && s.size() - digits >= shortestWord && isLetter(s[digits])) {
+  if (mayBePostcode(digits) && s.size() - digits >= shortestWord && isLetter(s[digits])) {
     return digits;
   }
   return s.size();
-}
-
-// The country that a word before a postcode of `digits` digits gives: a US state before a ZIP
-// code ("Prattville, AL 36067"), or a prefix written apart at the start of a part ("FL 9490").
-// "DE" is Germany.
-std::string postcodeCountry(const std::string& word, bool startsPart, std::size_t digits) {
-  std::string known = startsPart ? countryOfPostcodePrefix(word) : "";
-  if (!known.empty() && !postcodeMayBeOf(known, digits)) known.clear();
-  if (known.empty() && word != "de" && digits == 5 && isUsStateCode(word)) known = "US";
-  return known;
 }
 
 void addPhrase(std::vector<std::string>& phrases, const std::string& phrase) {
@@ -287,12 +277,13 @@ class Reader {
     // country ("AL 36067").
     for (std::size_t i = 0; i < part.size(); ++i) {
       QueryToken& token = at(part[i]);
-      if (token.kind != TokenKind::houseNumber || !allDigits(token.text) || token.text.size() < 4) {
+      if (token.kind != TokenKind::houseNumber || !allDigits(token.text) ||
+          !mayBePostcode(token.text.size())) {
         continue;
       }
       const bool endsAfterWord =
           i + 1 == part.size() && i > 0 && kindAt(part, i - 1) == TokenKind::word &&
-          postcodeCountry(at(part[i - 1]).text, i == 1, token.text.size()).empty();
+          countryBeforePostcode(at(part[i - 1]).text, i == 1, token.text.size()).empty();
       if (!endsAfterWord) token.kind = TokenKind::postcode;
     }
   }
@@ -361,7 +352,7 @@ class Reader {
           continue;
         }
         const std::string known =
-            postcodeCountry(at(part[i]).text, i == 0, at(part[i + 1]).text.size());
+            countryBeforePostcode(at(part[i]).text, i == 0, at(part[i + 1]).text.size());
         if (known.empty()) continue;
         addCountry(query_, known);
         at(part[i]).kind = TokenKind::postcodeCountry;

@@ -26,6 +26,7 @@ enum class TokenKind : std::uint8_t {
 
 /// What a word says about the street it is part of.
 enum class StreetWordKind : std::uint8_t {
+  /// Nothing the analysis knows of streets.
   none,
   /// A German street word, alone or ending the word: "strasse", "weg", "gasse", "platz", ...
   german,
@@ -42,11 +43,14 @@ struct QueryToken {
   /// number its key (`houseNumberKeys`, "10 a-d" gives "10a-d"); for a postcode its key
   /// ("D-79098" gives "79098").
   std::string text;
-  /// The bytes of `AddressQuery::raw` it was read from, `begin` to `end`.
+  /// Where the bytes of `AddressQuery::raw` it was read from begin.
   std::uint32_t begin = 0;
+  /// Where they end, past the last; one character that gives several words ("¼" gives "1 4")
+  /// gives each of them its bytes.
   std::uint32_t end = 0;
   /// Which of the parts that commas and semicolons divide the address into holds it, from 0.
   std::uint32_t part = 0;
+  /// What it is read as.
   TokenKind kind = TokenKind::word;
   /// For a word, what kind of street word it is.
   StreetWordKind streetWord = StreetWordKind::none;

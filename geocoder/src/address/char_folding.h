@@ -29,7 +29,9 @@ std::string foldCharacters(std::string_view bytes);
 
 /// Where a character of a text came from: bytes `begin` to `end` of the original.
 struct SourceSpan {
+  /// The first byte.
   std::uint32_t begin = 0;
+  /// The byte past the last.
   std::uint32_t end = 0;
 };
 

@@ -38,7 +38,7 @@ std::optional<PrefixedPostcode> readPrefixedPostcode(std::string_view piece) {
   if (head.size() == 5 && allDigits(head) && tail.size() == 4 && allDigits(tail)) {
     return PrefixedPostcode{std::string(head), "US", false};
   }
-  if (head.empty() || head.size() > 2 || !allDigits(tail) || tail.size() < 4 || tail.size() > 5) {
+  if (head.empty() || head.size() > 2 || !allDigits(tail) || !mayBePostcode(tail.size())) {
     return std::nullopt;
   }
   std::string prefix(head);
@@ -50,6 +50,20 @@ std::optional<PrefixedPostcode> readPrefixedPostcode(std::string_view piece) {
   // "D-9490": a postcode, but the prefix cannot be its country's.
   if (!postcodeMayBeOf(country, tail.size())) return PrefixedPostcode{std::string(tail), "", false};
   return PrefixedPostcode{std::string(tail), country, true};
+}
+
+bool mayBePostcode(std::size_t digits) {
+  return std::any_of(rules.begin(), rules.end(),
+                     [digits](const PostcodeRule& r) { return r.digits == digits; });
+}
+
+std::string countryBeforePostcode(std::string_view word, bool startsPart, std::size_t digits) {
+  std::string known = startsPart ? countryOfPostcodePrefix(word) : "";
+  if (!known.empty() && !postcodeMayBeOf(known, digits)) known.clear();
+  if (known.empty() && word != "de" && postcodeFits("US", digits) && isUsStateCode(word)) {
+    known = "US";
+  }
+  return known;
 }
 
 bool postcodeMayBeOf(const std::string& country, std::size_t digits) {

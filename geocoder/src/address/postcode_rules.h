@@ -24,6 +24,15 @@ struct PrefixedPostcode {
 /// ZIP code with its four more digits ("36067-1234"). None for anything else.
 std::optional<PrefixedPostcode> readPrefixedPostcode(std::string_view piece);
 
+/// True when a number of `digits` digits may be a postcode: 4 or 5, as the postcodes that are
+/// one number are.
+bool mayBePostcode(std::size_t digits);
+
+/// The country (ISO 3166) that a normalised word before a postcode of `digits` digits names, or
+/// empty: a country prefix written apart at the start of a part ("fl" of "FL 9490", `startsPart`)
+/// or a US state before a ZIP code ("al" of "AL 36067"; "de" is Germany, not Delaware).
+std::string countryBeforePostcode(std::string_view word, bool startsPart, std::size_t digits);
+
 /// True when a postcode of `digits` digits may be one of `country` (an ISO 3166 code): always
 /// for the countries whose postcodes are not one number of 4 or 5 digits.
 bool postcodeMayBeOf(const std::string& country, std::size_t digits);

@@ -5,12 +5,15 @@
 #include <osmium/handler.hpp>
 #include <osmium/index/id_set.hpp>
 #include <osmium/io/any_input.hpp>
+#include <osmium/thread/queue.hpp>
 #include <osmium/visitor.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <optional>
 #include <string>
@@ -37,6 +40,9 @@ using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 
 constexpr std::uint64_t progressEvery = 1 << 16;
+// The buffers the third pass's locator may read ahead of the collector: enough to ride out a
+// wait for a core on a busy machine, each a block of the extract (some megabytes decoded).
+constexpr std::size_t locatedAhead = 16;
 
 // The kinds of place, the most important first; the index is the place's rank less one.
 constexpr const char* placeKinds[] = {"city",    "town",    "village",       "hamlet",
@@ -430,24 +436,37 @@ class ChunkReading : public osmium::handler::Handler {
   osmium::unsigned_object_id_type last_ = 0;
 };
 
-// The third pass, or its last reading: keeps the locations of wanted nodes, gives them to
-// wanted ways, and writes addresses, places, streets and interpolations.
+// The third pass, or its last reading, before the `Collector` sees a buffer: keeps the
+// locations of wanted nodes and gives them to wanted ways.
+class Locating : public osmium::handler::Handler {
+ public:
+  Locating(NeededNodes& nodes, WayLocations& ways, const IdSet& memberWays)
+      : nodes_(nodes), ways_(ways), memberWays_(memberWays) {}
+  void node(const osmium::Node& node) { nodes_.note(node.positive_id(), node.location()); }
+  void way(osmium::Way& way) {
+    if (wanted(way, KnownTags(way.tags()), memberWays_)) ways_.fill(way);
+  }
+
+ private:
+  NeededNodes& nodes_;
+  WayLocations& ways_;
+  const IdSet& memberWays_;
+};
+
+// The third pass, or its last reading, after `Locating`: writes addresses, places, streets and
+// interpolations, and gives the relations' ways to the area assembler.
 class Collector : public osmium::handler::Handler {
  public:
-  Collector(IndexWriter& writer, const IdSet& memberWays, NeededNodes& neededNodes,
-            WayLocations& wayLocations, const SortedIds& interpolationEnds,
+  Collector(IndexWriter& writer, const IdSet& memberWays, const SortedIds& interpolationEnds,
             const AssociatedStreets& associated)
       : writer_(writer),
         memberWays_(memberWays),
         associated_(associated),
-        neededNodes_(neededNodes),
-        wayLocations_(wayLocations),
         interpolationEnds_(interpolationEnds),
         ends_(interpolationEnds.size()) {}
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    neededNodes_.note(id, node.location());
     if (!node.location().valid() || node.tags().empty()) return;
     // A node at exactly 0,0 was given no position, not placed in the Gulf of Guinea.
     if (node.location().x() == 0 && node.location().y() == 0) return;
@@ -484,10 +503,9 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
-  void way(osmium::Way& way) {
+  void way(const osmium::Way& way) {
     const KnownTags tags(way.tags());
     if (!wanted(way, tags, memberWays_)) return;
-    wayLocations_.fill(way);
     if (tags.isAddress() || tags.isPoi()) {
       const std::vector<Position> corners = lineOf(way.nodes());
       if (corners.empty()) return;
@@ -544,8 +562,6 @@ class Collector : public osmium::handler::Handler {
   IndexWriter& writer_;
   const IdSet& memberWays_;
   const AssociatedStreets& associated_;
-  NeededNodes& neededNodes_;
-  WayLocations& wayLocations_;
   const SortedIds& interpolationEnds_;
   std::vector<NumberedEnd> ends_;  // by the place of the node's id in `interpolationEnds_`
   TextPool endTexts_;
@@ -729,7 +745,8 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
                                         : "nodes and ways, part " + std::to_string(chunks) +
                                               " of " + std::to_string(chunks);
   Counter counter(progress, 3, phase.c_str());
-  Collector collector(writer, memberWays, neededNodes, wayLocations, interpolationEnds, associated);
+  Locating locating(neededNodes, wayLocations, memberWays);
+  Collector collector(writer, memberWays, interpolationEnds, associated);
   ExtractReading reading(path);
   osmium::io::Reader reader{reading.file(),
                             osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
@@ -737,9 +754,51 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
   });
   RelationWays relationWays(areaHandler, memberWays);
-  while (osmium::memory::Buffer buffer = reader.read()) {
+  const auto collect = [&](const osmium::memory::Buffer& buffer) {
     counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
     osmium::apply(buffer, collector, relationWays);
+  };
+  if (chunks > 1) {
+    // The way locations' spill files are read, and on this thread only.
+    while (osmium::memory::Buffer buffer = reader.read()) {
+      osmium::apply(buffer, locating);
+      collect(buffer);
+    }
+  } else {
+    // The search for each node among the needed ones takes about as long as the collecting:
+    // a thread of its own reads and locates, some buffers ahead, in the order read.
+    osmium::thread::Queue<osmium::memory::Buffer> located{locatedAhead, "located"};
+    std::atomic<bool> stop{false};
+    auto locator = std::async(std::launch::async, [&] {
+      try {
+        while (!stop) {
+          osmium::memory::Buffer buffer = reader.read();
+          if (!buffer) break;
+          osmium::apply(buffer, locating);
+          located.push(std::move(buffer));
+        }
+      } catch (...) {
+        located.push(osmium::memory::Buffer{});  // the end, so that the collecting stops
+        throw;
+      }
+      located.push(osmium::memory::Buffer{});
+    });
+    // Where the collecting fails, the locator must not wait for room in the queue.
+    const struct Stop {
+      std::atomic<bool>& stop;
+      osmium::thread::Queue<osmium::memory::Buffer>& located;
+      ~Stop() {
+        stop = true;
+        located.shutdown();
+      }
+    } stopping{stop, located};
+    while (true) {
+      osmium::memory::Buffer buffer;
+      located.wait_and_pop(buffer);
+      if (!buffer) break;
+      collect(buffer);
+    }
+    locator.get();
   }
   relationWays.flush();
   reader.close();

@@ -153,7 +153,8 @@ BuildSummary buildInto(const std::string& temporary, const std::string& output,
   const auto started = std::chrono::steady_clock::now();
   const char* vfs = seamVfsName(seam);
   BuildSummary summary;
-  Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs);
+  // Only this thread uses the connection, so it needs no lock of its own around each call.
+  Database db(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
   // The file is renamed into place only when complete, so it needs neither a rollback journal
   // nor syncs while it is written: a build that dies leaves only this temporary file. Larger
   // pages and cache mean fewer writes, and a lookup still reads only a few pages.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -48,21 +49,23 @@ class KnownNumbers {
     select_.bind(1, streetKey).bind(2, postcode);
     while (select_.step()) {
       forEachNumber(select_.text(0), "", [&](const NumberEntry& entry) {
-        known_.push_back({std::string(entry.numberKey), {entry.lat, entry.lon}});
+        known_[std::string(entry.numberKey)].push_back({entry.lat, entry.lon});
       });
     }
   }
   /// Whether the number keyed `key` is known within 50 m of `at`.
   bool holds(std::string_view key, Position at) const {
-    return std::any_of(known_.begin(), known_.end(), [&](const auto& known) {
-      return known.first == key &&
-             distanceMetres(known.second.lat, known.second.lon, at.lat, at.lon) <= 50;
-    });
+    // By the number first: a street of many numbers in both would cost the product of them.
+    const auto found = known_.find(key);
+    return found != known_.end() &&
+           std::any_of(found->second.begin(), found->second.end(), [&](const Position& known) {
+             return distanceMetres(known.lat, known.lon, at.lat, at.lon) <= 50;
+           });
   }
 
  private:
   Statement select_;
-  std::vector<std::pair<std::string, Position>> known_;
+  std::map<std::string, std::vector<Position>, std::less<>> known_;
 };
 
 }  // namespace
@@ -109,22 +112,25 @@ std::uint32_t IndexWriter::keyOfStreet(std::string_view name) {
   return keyOf(pool_.id(name, recentStreet_), streetKeys_, streetKey);
 }
 
-const std::vector<std::uint32_t>& IndexWriter::numberKeys(std::uint32_t houseNumber) {
-  if (houseNumber >= numberKeys_.size()) {
-    numberKeys_.resize(pool_.size());
-    numberKeysKnown_.resize(pool_.size());
-  }
-  if (!numberKeysKnown_[houseNumber]) {
+std::span<const std::uint32_t> IndexWriter::numberKeys(std::uint32_t houseNumber) {
+  if (houseNumber >= numberKey_.size()) numberKey_.resize(pool_.size(), unknownKeys);
+  std::uint32_t& key = numberKey_[houseNumber];
+  if (key == unknownKeys) {
     std::vector<std::uint32_t> keys;
-    for (const std::string& key : houseNumberKeys(pool_.text(houseNumber))) {
-      const std::uint32_t id = pool_.id(key);
+    for (const std::string& text : houseNumberKeys(pool_.text(houseNumber))) {
+      const std::uint32_t id = pool_.id(text);
       // "12;12" is one number.
       if (std::find(keys.begin(), keys.end(), id) == keys.end()) keys.push_back(id);
     }
-    numberKeys_[houseNumber] = std::move(keys);
-    numberKeysKnown_[houseNumber] = true;
+    if (keys.size() == 1) {
+      key = keys.front();
+    } else {
+      key = listedKeys;
+      numberKeyLists_[houseNumber] = std::move(keys);
+    }
   }
-  return numberKeys_[houseNumber];
+  if (key != listedKeys) return {&key, 1};
+  return numberKeyLists_.find(houseNumber)->second;
 }
 
 std::uint32_t IndexWriter::nextSeq() {
@@ -470,7 +476,7 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
     if (known) known->read(pool_.text(key), pool_.text(postcode));
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
       const Address& a = batch.addresses[row];
-      const std::vector<std::uint32_t>& keys = numberKeys(a.houseNumber);
+      const std::span<const std::uint32_t> keys = numberKeys(a.houseNumber);
       if (known && !keys.empty() && known->holds(pool_.text(keys.front()), a.at)) {
         ++counts_.known;
         --counts_.addresses;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -220,7 +221,8 @@ class IndexWriter {
   std::uint32_t keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
                       std::string (*makeKey)(std::string_view));
   std::uint32_t keyOfStreet(std::string_view name);
-  const std::vector<std::uint32_t>& numberKeys(std::uint32_t houseNumber);
+  // The keys of the house number `houseNumber` (a pool number), made once for each.
+  std::span<const std::uint32_t> numberKeys(std::uint32_t houseNumber);
   std::uint32_t nextSeq();
   // Gives the addresses and interpolations without a street that of the nearest street, and
   // drops those that have none.
@@ -275,8 +277,13 @@ class IndexWriter {
   std::vector<std::uint32_t> postcodeKeys_;  // by the pool number of a postcode as tagged
   // The tags of an address most often the same as those of the one before.
   TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;
-  std::vector<std::vector<std::uint32_t>> numberKeys_;  // by the pool number of a house number
-  std::vector<bool> numberKeysKnown_;
+  // The key of each house number by its pool number, 4 bytes each however many numbers there
+  // are: its one key, `unknownKeys` until made, or `listedKeys` for one of none or several
+  // ("12;14"), which are in `numberKeyLists_`.
+  static constexpr std::uint32_t unknownKeys = ~std::uint32_t{0};
+  static constexpr std::uint32_t listedKeys = ~std::uint32_t{0} - 1;
+  std::vector<std::uint32_t> numberKey_;
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> numberKeyLists_;
   KeyRanks ranks_{*this};
   // Of the writer's share of memory: half for the addresses, an eighth for those without a
   // street until they are given one, a sixteenth each for the interpolations, their lines, the

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pelsund {
@@ -32,14 +32,21 @@ class TextPool {
   std::size_t size() const { return texts_.size(); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
-  std::vector<std::string_view> texts_;  // into the keys of ids_, which do not move
+  // The slot of `text` in `slots_`, or the free one where it would go.
+  std::size_t slotOf(std::string_view text) const;
+  // A copy of `text` in the blocks.
+  std::string_view stored(std::string_view text);
+  void grow();
+
+  // Kept flat, as a few dozen bytes a text rather than a node of a map each, since an extract
+  // or a register may hold millions of distinct house numbers: the texts in blocks that never
+  // move, a view of each by number, and a table of open addressing whose slots hold a text's
+  // number plus one (0 where free), at most half of them taken.
+  std::vector<std::string_view> texts_;
+  std::vector<std::uint32_t> slots_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;  // in the last block
+  std::size_t left_ = 0;
 };
 
 }  // namespace pelsund

@@ -16,10 +16,6 @@ inline constexpr double neighbourMetres = 200;
 /// The houses and ways of one street stand closer together than this, by the one point that
 /// stands for each way; two streets of one name in one town farther apart.
 inline constexpr double stretchMetres = 1500;
-/// Street and town names shorter than this are too short to take a near match for the
-/// intended one; from the longer length on, two edits are taken.
-inline constexpr std::size_t shortestNearMatch = 5;
-inline constexpr std::size_t shortestTwoEditMatch = 10;
 
 inline constexpr int exactAccuracy = 8;
 inline constexpr int interpolatedAccuracy = 7;

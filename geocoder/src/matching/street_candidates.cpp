@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "address/keys.h"
-#include "matching/match_limits.h"
 
 namespace pelsund {
 namespace {
@@ -42,14 +41,15 @@ std::optional<std::string> nearStreet(IndexRows& rows, const StreetReading& read
 
 std::string nearStreet(IndexRows& rows, const StreetReading& reading) {
   const std::string& key = reading.street;
-  if (key.size() < shortestNearMatch || (rows.query().postcode.empty() && reading.towns.empty())) {
+  const std::size_t most = editsTolerated(key);
+  if (most == 0 || (rows.query().postcode.empty() && reading.towns.empty())) {
     return "";
   }
   // Every street of the town or postcode is compared, so an edit may stand anywhere in the
   // name: one, else two in a long name.
   const std::vector<std::string> keys = localKeys(rows, reading);
   std::optional<std::string> fitting = nearStreet(rows, reading, keys, 1);
-  if (!fitting && key.size() >= shortestTwoEditMatch) fitting = nearStreet(rows, reading, keys, 2);
+  if (!fitting && most == 2) fitting = nearStreet(rows, reading, keys, 2);
   return fitting.value_or("");
 }
 

@@ -8,15 +8,6 @@
 
 namespace pelsund {
 
-namespace {
-
-// How many edits a town named `asked` may be off: one from five letters, two from ten.
-std::size_t nearEdits(std::string_view asked) {
-  return asked.size() < shortestNearMatch ? 0 : asked.size() < shortestTwoEditMatch ? 1 : 2;
-}
-
-}  // namespace
-
 bool inSeveralTowns(IndexRows& rows, const std::string& key) {
   Statement& count = rows.db().cached(
       "SELECT count(DISTINCT town) FROM (SELECT town FROM addresses WHERE street_key = ?1 "
@@ -35,7 +26,7 @@ bool inSeveralTowns(IndexRows& rows, const std::string& key) {
 bool knownTown(IndexRows& rows, const std::vector<std::string>& towns) {
   if (towns.empty()) return false;
   if (rows.townRows().anyTown(towns)) return true;
-  return !rows.townRows().nearTowns(towns, nearEdits).empty();
+  return !rows.townRows().nearTowns(towns, editsTolerated).empty();
 }
 
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
@@ -58,7 +49,7 @@ std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
   // The towns near those named are found by their deletion variants, and only the street's
   // rows in them are sought.
   std::optional<std::string> near;
-  for (const auto& [id, town] : townRows.nearTowns(towns, nearEdits)) {
+  for (const auto& [id, town] : townRows.nearTowns(towns, editsTolerated)) {
     if (townRows.streetsIn(key, id).empty() && !numbered(townRows.addressesIn(key, id))) {
       continue;
     }
