@@ -14,7 +14,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" PELSUND_INDEX="$work/index.db"
-unset PELSUND_GAZETTEER
+# Without a runtime directory no lookup service answers: the call does the lookup itself, where
+# callgrind counts it.
+unset PELSUND_GAZETTEER XDG_RUNTIME_DIR
 "$pelsund" index --output index.db "$source_dir/examples/liechtenstein.osm.pbf" >/dev/null 2>&1
 
 # decodes OUT_PREFIX: the calls of utf8proc_iterate in the callgrind files OUT_PREFIX.*, whose

@@ -8,12 +8,14 @@
 // the promises of support/run_invariants.h, and a second run over its copy asks the geocoder
 // again only for what the copy holds no stored position for (askedAgain). A run with a fault
 // leaves the dossier as it was or with (part of) its line end, and, having read the same
-// dossier, each output file a prefix of what the undisturbed run wrote.
+// dossier, each output file a prefix of what the undisturbed run wrote. A dossier with text
+// behind a Ctrl-Z is refused, untouched.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RunModel model{"adresse", [&](const std::string&) { return answerLine; }};
 
   const ObservedRun first = runInMemory(dossier, answer, breakAt, {});
+  // Text behind a Ctrl-Z would go unread: the run refuses the dossier and writes nothing.
+  if (!refusedAsTooShort(dossier) && refusedForTextBehindCtrlZ(dossier)) {
+    REQUIRE(first.exitStatus == 1);
+    REQUIRE(first.filesAfter == (std::map<std::string, std::string>{{"tarvek.ein", dossier}}));
+  }
   if (first.exitStatus == 0) {
     REQUIRE(brokenPromise(first, model).empty());
     // A separator line with a blank at either end never ends a record, so in the copy the

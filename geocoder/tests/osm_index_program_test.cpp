@@ -1,5 +1,6 @@
 // "pelsund index" and the protocol call over the index it builds, on small hand-written
 // extracts and on the bundled Liechtenstein extract.
+#include <bzlib.h>
 #include <poll.h>
 #include <pty.h>
 #include <sqlite3.h>
@@ -216,8 +217,9 @@ TEST_F(OsmIndexProgram, PlacesAMissingNumberFromItsNeighboursOrNotAtAll) {
   }
 }
 
-// Real addresses of Bindlach, Heinersreuth, Lauf, Rückersdorf and Krems as their extracts tag
-// them: no answer is in a town that was not asked for, and numbers are found as tagged.
+// Real addresses of Bindlach, Heinersreuth, Lauf, Rückersdorf, Krems and Prattville as their
+// extracts tag them: no answer is in a town that was not asked for, numbers and names are found
+// as tagged or near it.
 TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
   build({fixtures + "/real_towns.osm"});
   const struct {
@@ -243,6 +245,10 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       // Two typos in a long street name, one of them in its first third.
       {"Pentstraßa 3, 95463 Bindlach", "200,8,50.005375,11.595408\r\n"},
       {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "200,8,48.408223,15.601292\r\n"},
+      // A road of two ways that meet, 5 km long: one street, at the number nearest the one
+      // asked, else at its middle; not at the hamlet that shares its name.
+      {"697 Upper Kingston Road", "200,6,32.471719,-86.477739\r\n"},
+      {"Upper Kingston Road, Prattville", "200,6,32.477974,-86.476963\r\n"},
       // Numbers as tagged, and forms of them.
       {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
       {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
@@ -418,6 +424,36 @@ TEST_F(OsmIndexProgram, LeavesOutAnObjectThatCannotBeReadAndBuildsTheRest) {
   EXPECT_NE(outcome.output.find(", 2 objects skipped in "), std::string::npos) << outcome.output;
   EXPECT_EQ(run({"Kirchweg 5, Adorf", "/q"}, environment()).answer, "200,8,47.005000,9.005000\r\n");
   EXPECT_NE(run({"Kirchweg 4, Adorf", "/q"}, environment()).answer.rfind("200,8,", 0), 0u);
+}
+
+// An XML extract reads the same plain, gzip-compressed, and bzip2-compressed in several
+// streams, as parallel compressors write them.
+TEST_F(OsmIndexProgram, ReadsAnXmlExtractHoweverItIsCompressed) {
+  const std::string xml = contents(villages);
+  gzFile gz = gzopen((dir_ / "villages.osm.gz").c_str(), "wb");
+  gzwrite(gz, xml.data(), static_cast<unsigned>(xml.size()));
+  gzclose(gz);
+  std::string streams;
+  for (const std::string& half : {xml.substr(0, xml.size() / 2), xml.substr(xml.size() / 2)}) {
+    std::string packed(half.size() + 1024, '\0');
+    auto size = static_cast<unsigned>(packed.size());
+    ASSERT_EQ(BZ2_bzBuffToBuffCompress(packed.data(), &size, const_cast<char*>(half.data()),
+                                       static_cast<unsigned>(half.size()), 9, 0, 0),
+              BZ_OK);
+    streams += packed.substr(0, size);
+  }
+  writeFile("villages.osm.bz2", streams);
+  std::string counts;
+  for (const std::string& extract :
+       {villages, (dir_ / "villages.osm.gz").string(), (dir_ / "villages.osm.bz2").string()}) {
+    fs::remove(index());
+    const Outcome outcome = run({"index", "--output", index(), extract});
+    ASSERT_EQ(outcome.exitStatus, 0) << extract << ": " << outcome.errors;
+    const std::string shown = outcome.output.substr(0, outcome.output.find(" in "));
+    const std::string count = shown.substr(shown.find(": ") + 2);
+    if (counts.empty()) counts = count;
+    EXPECT_EQ(count, counts) << extract;
+  }
 }
 
 TEST_F(OsmIndexProgram, RefusesAnOutputThatIsNoRegularFileWithoutWaiting) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "faults/three_records.h"
+#include "support/pty_session.h"
 
 namespace tarvek::testsupport {
 namespace {
@@ -74,6 +75,36 @@ TEST(Break, WhileTheGeocoderRunsEndsTheRunBeforeThatRecordsAnswerIsTaken) {
     };
     EXPECT_EQ(directoryState(run.workDir()), expected);
     EXPECT_EQ(run.geocoderCalls().size(), 3u);
+  }
+}
+
+// Ctrl-C on the terminal reaches Tarvek, whose group the terminal's is, and Tarvek passes it on
+// to the geocoder in its group of its own: one that ends by it, and one that hangs.
+TEST(Break, CtrlCOnTheTerminalEndsAGeocoderCallAndTheRun) {
+  for (const char* geocoder : {"sleep 30", "hang 30"}) {
+    SCOPED_TRACE(geocoder);
+    TarvekRun run;
+    run.writeFile("tarvek.ein", crlf("--\n" + records(2)));
+    run.behaviour(geocoder);
+    PtySession::EnvironmentChanges environment;
+    for (const std::string& entry : run.environment()) {
+      environment[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
+    }
+    PtySession session({TARVEK_BINARY, "Adresse"}, environment, run.workDir().string());
+    ASSERT_TRUE(waitFor([&] { return run.geocoderCallsBegun() == 1; }));
+    const auto typed = std::chrono::steady_clock::now();
+    session.sendKeys("\x03");
+    ASSERT_TRUE(session.waitForOutput("*Unterbrochen*", 10s)) << session.output();
+    EXPECT_LT(std::chrono::steady_clock::now() - typed, 5s);
+    // The key prompt that follows discards keys typed during its pause: type until one counts.
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 50 && !status; ++attempt) {
+      session.sendKeys("x");
+      status = session.waitForExit(200ms);
+    }
+    EXPECT_EQ(status, 130) << session.output();
+    EXPECT_EQ(run.geocoderCalls().size(), 1u);
+    EXPECT_FALSE(run.exists("PELSUND.SNG"));
   }
 }
 

@@ -33,7 +33,7 @@ class TarvekRun {
   /// The fake geocoder's answer file for its `call`-th call holds exactly `bytes`.
   void answerCall(int call, std::string_view bytes) const;
   /// What the fake geocoder does on every call ("nowrite", "exit N", "signal N", "sleep S",
-  /// "link PATH", "fifo", "remove PATH").
+  /// "hang S", "link PATH", "fifo", "remove PATH").
   void behaviour(std::string_view what) const;
   /// What the fake geocoder does on its `call`-th call only.
   void behaviourOfCall(int call, std::string_view what) const;

@@ -8,7 +8,9 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "builder/xml_object_filter.h"
 #include "data_error.h"
@@ -84,40 +86,51 @@ void ExtractReading::feed(int file, osmium::io::file_compression compression, in
         ++skipped_;
       });
   std::string buffer(chunk, '\0');
+  const auto pass = [&](int got) {
+    filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  };
   if (compression == osmium::io::file_compression::bzip2) {
-    FILE* in = fdopen(file, "rb");
-    if (in == nullptr) {
+    const std::unique_ptr<FILE, decltype(&std::fclose)> in(fdopen(file, "rb"), &std::fclose);
+    if (!in) {
       close(file);
       throw DataError(std::strerror(errno));
     }
-    int error = BZ_OK;
-    BZFILE* bz = BZ2_bzReadOpen(&error, in, 0, 0, nullptr, 0);
-    while (error == BZ_OK) {
-      const int got = BZ2_bzRead(&error, bz, buffer.data(), static_cast<int>(buffer.size()));
-      if (got > 0 && (error == BZ_OK || error == BZ_STREAM_END)) {
-        filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    // One stream after another: parallel compressors write many.
+    std::string unused;
+    while (true) {
+      int error = BZ_OK;
+      BZFILE* stream =
+          BZ2_bzReadOpen(&error, in.get(), 0, 0, unused.data(), static_cast<int>(unused.size()));
+      const std::unique_ptr<BZFILE, void (*)(BZFILE*)> open(
+          stream, [](BZFILE* opened) { BZ2_bzReadClose(nullptr, opened); });
+      while (error == BZ_OK) {
+        const int got = BZ2_bzRead(&error, stream, buffer.data(), static_cast<int>(buffer.size()));
+        if (got > 0 && (error == BZ_OK || error == BZ_STREAM_END)) pass(got);
+      }
+      if (error != BZ_STREAM_END) throw DataError("damaged compressed data");
+      void* rest = nullptr;
+      int restSize = 0;
+      BZ2_bzReadGetUnused(&error, stream, &rest, &restSize);
+      unused.assign(static_cast<const char*>(rest), static_cast<std::size_t>(restSize));
+      if (unused.empty()) {
+        const int next = std::fgetc(in.get());
+        if (next == EOF) break;
+        unused.assign(1, static_cast<char>(next));
       }
     }
-    BZ2_bzReadClose(nullptr, bz);
-    std::fclose(in);
-    if (error != BZ_STREAM_END) throw DataError("damaged compressed data");
   } else {
     // zlib reads plain files as they are.
-    gzFile in = gzdopen(file, "rb");
-    if (in == nullptr) {
+    const std::unique_ptr<gzFile_s, decltype(&gzclose)> in(gzdopen(file, "rb"), &gzclose);
+    if (!in) {
       close(file);
       throw DataError(std::strerror(errno));
     }
     while (true) {
-      const int got = gzread(in, buffer.data(), static_cast<unsigned>(buffer.size()));
-      if (got < 0) {
-        gzclose(in);
-        throw DataError("damaged compressed data");
-      }
+      const int got = gzread(in.get(), buffer.data(), static_cast<unsigned>(buffer.size()));
+      if (got < 0) throw DataError("damaged compressed data");
       if (got == 0) break;
-      filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      pass(got);
     }
-    gzclose(in);
   }
   filter.finish();
   writeAll(out, kept);

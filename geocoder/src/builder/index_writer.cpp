@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -48,21 +49,23 @@ class KnownNumbers {
     select_.bind(1, streetKey).bind(2, postcode);
     while (select_.step()) {
       forEachNumber(select_.text(0), "", [&](const NumberEntry& entry) {
-        known_.push_back({std::string(entry.numberKey), {entry.lat, entry.lon}});
+        known_[std::string(entry.numberKey)].push_back({entry.lat, entry.lon});
       });
     }
   }
   /// Whether the number keyed `key` is known within 50 m of `at`.
   bool holds(std::string_view key, Position at) const {
-    return std::any_of(known_.begin(), known_.end(), [&](const auto& known) {
-      return known.first == key &&
-             distanceMetres(known.second.lat, known.second.lon, at.lat, at.lon) <= 50;
-    });
+    // By the number first: a street of many numbers in both would cost the product of them.
+    const auto found = known_.find(key);
+    return found != known_.end() &&
+           std::any_of(found->second.begin(), found->second.end(), [&](const Position& known) {
+             return distanceMetres(known.lat, known.lon, at.lat, at.lon) <= 50;
+           });
   }
 
  private:
   Statement select_;
-  std::vector<std::pair<std::string, Position>> known_;
+  std::map<std::string, std::vector<Position>, std::less<>> known_;
 };
 
 }  // namespace
@@ -190,10 +193,10 @@ void IndexWriter::interpolation(const InterpolationRow& row) {
 void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
                          const std::vector<Position>& line) {
   const std::uint32_t key = keyOfStreet(name);
-  if (key == TextPool::empty) return;
+  if (key == TextPool::empty || line.empty()) return;
   if (streetless_) streetLines_.add(pool_.id(name, recentStreet_), line);
-  streets_.add({osmId, at, nextSeq(), pool_.id(name), key, TextPool::empty, TextPool::empty,
-                TextPool::empty});
+  streets_.add({osmId, at, line.front(), line.back(), nextSeq(), pool_.id(name), key,
+                TextPool::empty, TextPool::empty, TextPool::empty});
   ++counts_.streets;
 }
 
@@ -270,7 +273,7 @@ void IndexWriter::assignStreets() {
 struct IndexWriter::Inserts {
   explicit Inserts(Database& db)
       : address(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         streetKey(db, "INSERT OR IGNORE INTO street_keys(key) VALUES (?)") {}
   Statement address;
   Statement street;
@@ -515,6 +518,16 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
 }
 
 void IndexWriter::writeStreets(const Batch& batch, Inserts& inserts) {
+  const auto endsText = [](const Street& row) {
+    std::string text;
+    for (const Position& at : {row.start, row.end}) {
+      if (!text.empty()) text += ' ';
+      appendDegrees(text, at.lat);
+      text += ' ';
+      appendDegrees(text, at.lon);
+    }
+    return text;
+  };
   // By street key, in the order read within one: as they came.
   for (const Street& row : batch.streets) {
     inserts.street.bind(1, extract_)
@@ -526,6 +539,7 @@ void IndexWriter::writeStreets(const Batch& batch, Inserts& inserts) {
         .bindStable(7, pool_.text(row.country))
         .bind(8, row.at.lat)
         .bind(9, row.at.lon)
+        .bind(10, std::string_view(endsText(row)))
         .run();
   }
 }

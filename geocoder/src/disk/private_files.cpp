@@ -34,7 +34,20 @@ bool createPrivateFile(const std::string& path) {
   const int descriptor =
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor >= 0) return close(descriptor) == 0;
-  return errno == EEXIST && chmod(path.c_str(), 0600) == 0;
+  if (errno != EEXIST) return false;
+  // Made private only where it is the caller's own file under this one name: a link, or a
+  // second name that another user gave a file in a folder anyone may write to, must not have
+  // its target made the caller's private file.
+  const int existing = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (existing < 0) return false;
+  struct stat status {};
+  const bool own = fstat(existing, &status) == 0 && S_ISREG(status.st_mode) &&
+                   status.st_uid == geteuid() && status.st_nlink == 1;
+  const bool made = own && fchmod(existing, 0600) == 0;
+  const int error = own ? errno : EEXIST;
+  close(existing);
+  errno = error;
+  return made;
 }
 
 }  // namespace pelsund

@@ -19,8 +19,9 @@ void createPrivateDirectories(const std::filesystem::path& directory, std::error
 
 /// Creates the empty file `path` readable by its owner alone (0600), or makes the one there so
 /// (one made before folders and files were kept private), so that SQLite, which gives a
-/// database's journal files the mode of the database, keeps them private too. False, with
-/// errno, when it can do neither.
+/// database's journal files the mode of the database, keeps them private too. One there is
+/// taken only when it is the caller's regular file with no other name, not followed where it is
+/// a link. False, with errno, when it can do neither.
 bool createPrivateFile(const std::string& path);
 
 }  // namespace pelsund

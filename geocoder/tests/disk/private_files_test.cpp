@@ -71,5 +71,24 @@ TEST(PrivateFilesTest, AFifoOrADeviceWhereACacheFileBelongsIsRefused) {
   }
 }
 
+// A link or a second name of another file where a private file is to be made (planted in a
+// folder anyone may write to) is refused, its target left as it was.
+TEST(PrivateFilesTest, APrivateFileIsNeverMadeThroughALinkOrASecondName) {
+  testing::ScratchDirectory scratch{"planted"};
+  const fs::path target = scratch.path() / "someone's";
+  std::ofstream(target) << "kept";
+  fs::permissions(target, fs::perms(0644));
+  fs::create_symlink(target, scratch.path() / "link");
+  fs::create_hard_link(target, scratch.path() / "second");
+  for (const char* name : {"link", "second"}) {
+    EXPECT_FALSE(createPrivateFile((scratch.path() / name).string())) << name;
+    EXPECT_EQ(modeOf(target), 0644u) << name;
+  }
+  std::ofstream(scratch.path() / "own");
+  fs::permissions(scratch.path() / "own", fs::perms(0644));
+  EXPECT_TRUE(createPrivateFile((scratch.path() / "own").string()));
+  EXPECT_EQ(modeOf(scratch.path() / "own"), 0600u);
+}
+
 }  // namespace
 }  // namespace pelsund

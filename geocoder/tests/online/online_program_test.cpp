@@ -510,16 +510,17 @@ TEST_F(OnlineProgram, AStoppedPrefetchSendsNothingMoreAndEndsAtOnce) {
   }
 }
 
-// The turns a killed prefetch reserved are given back: after one of 16 workers at a rate of one
-// a second, the next call waited 15 s for turns that nobody would use. Killed at any moment of
-// its reservations, so three times.
+// The turns a killed or stopped prefetch reserved are given back: after one of 16 workers at a
+// rate of one a second, the next call waited 15 s for turns that nobody would use. Ended at
+// various moments of its reservations.
 TEST_F(OnlineProgram, TheTurnsOfAKilledPrefetchAreGivenBack) {
   StandInServer server(berlinHouses);
   configureServer(server.url(), "rate = 1\n");
   std::string addresses;
   for (int i = 0; i < 16; ++i) addresses += "Hauptstr. " + std::to_string(i) + ", Berlin\n";
   writeFile("addresses.txt", addresses);
-  for (int round = 0; round < 3; ++round) {
+  const int signals[] = {SIGKILL, SIGKILL, SIGKILL, SIGINT, SIGTERM};
+  for (int round = 0; round < 5; ++round) {
     fs::remove(dir_ / "home" / ".cache" / "pelsund" / "answers.db");
     const std::size_t before = server.requests().size();
     const pid_t prefetch = start(PELSUND_BINARY, {"prefetch", "-j", "16"}, "prefetch", {},
@@ -527,8 +528,8 @@ TEST_F(OnlineProgram, TheTurnsOfAKilledPrefetchAreGivenBack) {
     for (int wait = 0; wait < 500 && server.requests().size() == before; ++wait) {
       std::this_thread::sleep_for(10ms);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50 * round));
-    kill(prefetch, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 * (round % 3)));
+    kill(prefetch, signals[round]);
     finish(prefetch, "prefetch");
     const Outcome call = run({"Marktplatz " + std::to_string(round) + ", Berlin", "/q"});
     EXPECT_EQ(call.answer, "200,8,52.516300,13.377700\r\n") << call.errors;
