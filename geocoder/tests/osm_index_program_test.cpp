@@ -217,8 +217,9 @@ TEST_F(OsmIndexProgram, PlacesAMissingNumberFromItsNeighboursOrNotAtAll) {
   }
 }
 
-// Real addresses of Bindlach, Heinersreuth, Lauf, Rückersdorf and Krems as their extracts tag
-// them: no answer is in a town that was not asked for, and numbers are found as tagged.
+// Real addresses of Bindlach, Heinersreuth, Lauf, Rückersdorf, Krems and Prattville as their
+// extracts tag them: no answer is in a town that was not asked for, numbers and names are found
+// as tagged or near it.
 TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
   build({fixtures + "/real_towns.osm"});
   const struct {
@@ -244,6 +245,10 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       // Two typos in a long street name, one of them in its first third.
       {"Pentstraßa 3, 95463 Bindlach", "200,8,50.005375,11.595408\r\n"},
       {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "200,8,48.408223,15.601292\r\n"},
+      // A road of two ways that meet, 5 km long: one street, at the number nearest the one
+      // asked, else at its middle; not at the hamlet that shares its name.
+      {"697 Upper Kingston Road", "200,6,32.471719,-86.477739\r\n"},
+      {"Upper Kingston Road, Prattville", "200,6,32.477974,-86.476963\r\n"},
       // Numbers as tagged, and forms of them.
       {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
       {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},

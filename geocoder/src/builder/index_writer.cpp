@@ -193,10 +193,10 @@ void IndexWriter::interpolation(const InterpolationRow& row) {
 void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
                          const std::vector<Position>& line) {
   const std::uint32_t key = keyOfStreet(name);
-  if (key == TextPool::empty) return;
+  if (key == TextPool::empty || line.empty()) return;
   if (streetless_) streetLines_.add(pool_.id(name, recentStreet_), line);
-  streets_.add({osmId, at, nextSeq(), pool_.id(name), key, TextPool::empty, TextPool::empty,
-                TextPool::empty});
+  streets_.add({osmId, at, line.front(), line.back(), nextSeq(), pool_.id(name), key,
+                TextPool::empty, TextPool::empty, TextPool::empty});
   ++counts_.streets;
 }
 
@@ -273,7 +273,7 @@ void IndexWriter::assignStreets() {
 struct IndexWriter::Inserts {
   explicit Inserts(Database& db)
       : address(db, "INSERT INTO addresses VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        street(db, "INSERT INTO streets VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         streetKey(db, "INSERT OR IGNORE INTO street_keys(key) VALUES (?)") {}
   Statement address;
   Statement street;
@@ -518,6 +518,16 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
 }
 
 void IndexWriter::writeStreets(const Batch& batch, Inserts& inserts) {
+  const auto endsText = [](const Street& row) {
+    std::string text;
+    for (const Position& at : {row.start, row.end}) {
+      if (!text.empty()) text += ' ';
+      appendDegrees(text, at.lat);
+      text += ' ';
+      appendDegrees(text, at.lon);
+    }
+    return text;
+  };
   // By street key, in the order read within one: as they came.
   for (const Street& row : batch.streets) {
     inserts.street.bind(1, extract_)
@@ -529,6 +539,7 @@ void IndexWriter::writeStreets(const Batch& batch, Inserts& inserts) {
         .bindStable(7, pool_.text(row.country))
         .bind(8, row.at.lat)
         .bind(9, row.at.lon)
+        .bind(10, std::string_view(endsText(row)))
         .run();
   }
 }

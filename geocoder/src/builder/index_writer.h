@@ -157,6 +157,7 @@ class IndexWriter {
   struct Street {
     std::int64_t osmId;
     Position at;
+    Position start, end;  // the way's end nodes, where ways of one line meet
     std::uint32_t seq;
     std::uint32_t street, key, town, townKeys, country;
   };

@@ -11,7 +11,9 @@ namespace {
 // Each call parses these declarations anew, and only the writer fills the tables, so they carry
 // no NOT NULL: it cost a call 3 % of its instructions.
 // Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
-// town_keys lists every town an object may be found by, each between bars: "|schaan|".
+// town_keys lists every town an object may be found by, each between bars: "|schaan|". A
+// street's `ends` are its way's end nodes, "LAT LON LAT LON" to seven decimals, so that the
+// ways of one connected road meet in equal texts.
 // address_towns and street_towns hold, for each town key of an address or street row, the ids
 // of its town key and street key and the row's rowid, so that a lookup seeks the rows of the
 // towns asked for instead of reading the street's rows in every town, and reads the street
@@ -28,7 +30,7 @@ CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT UNIQUE, indexed_at TEXT)
 CREATE TABLE addresses(extract INTEGER, street TEXT, street_key TEXT, postcode TEXT, town TEXT,
   town_keys TEXT, country TEXT, numbers TEXT, interpolations TEXT);
 CREATE TABLE streets(extract INTEGER, osm_id INTEGER, street TEXT, street_key TEXT, town TEXT,
-  town_keys TEXT, country TEXT, lat REAL, lon REAL);
+  town_keys TEXT, country TEXT, lat REAL, lon REAL, ends TEXT);
 CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
 CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
 CREATE TABLE town_variants(variant INTEGER, town INTEGER, PRIMARY KEY(variant, town))

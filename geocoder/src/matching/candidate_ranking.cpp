@@ -1,6 +1,7 @@
 #include "matching/candidate_ranking.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "address/char_folding.h"
 #include "address/keys.h"
@@ -124,6 +125,62 @@ bool oneStretch(const std::vector<IndexCandidate>& rows, double metres) {
     }
   }
   return count == rows.size();
+}
+
+void readEnds(IndexCandidate& way, std::string_view ends) {
+  double values[4];
+  const char* at = ends.data();
+  const char* const past = ends.data() + ends.size();
+  for (double& value : values) {
+    while (at < past && *at == ' ') ++at;
+    const auto [end, error] = std::from_chars(at, past, value);
+    if (error != std::errc()) return;
+    at = end;
+  }
+  if (at != past) return;
+  way.startLat = values[0], way.startLon = values[1], way.endLat = values[2],
+  way.endLon = values[3];
+}
+
+bool oneLine(const std::vector<IndexCandidate>& ways) {
+  if (ways.empty()) return false;
+  const auto meet = [](const IndexCandidate& a, const IndexCandidate& b) {
+    const auto same = [](double lat1, double lon1, double lat2, double lon2) {
+      return lat1 == lat2 && lon1 == lon2 && (lat1 != 0 || lon1 != 0);
+    };
+    return same(a.startLat, a.startLon, b.startLat, b.startLon) ||
+           same(a.startLat, a.startLon, b.endLat, b.endLon) ||
+           same(a.endLat, a.endLon, b.startLat, b.startLon) ||
+           same(a.endLat, a.endLon, b.endLat, b.endLon);
+  };
+  // Grown from the first way: every way reached through ways that meet.
+  std::vector<bool> reached(ways.size(), false);
+  std::vector<std::size_t> open{0};
+  reached[0] = true;
+  std::size_t count = 1;
+  while (!open.empty()) {
+    const IndexCandidate& from = ways[open.back()];
+    open.pop_back();
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+      if (reached[i] || !meet(from, ways[i])) continue;
+      reached[i] = true;
+      open.push_back(i);
+      ++count;
+    }
+  }
+  return count == ways.size();
+}
+
+bool oneRoad(const std::vector<IndexCandidate>& ways, const std::vector<IndexCandidate>& houses,
+             double metres) {
+  if (!oneLine(ways)) return false;
+  return std::all_of(houses.begin(), houses.end(), [&](const IndexCandidate& house) {
+    return std::any_of(ways.begin(), ways.end(), [&](const IndexCandidate& way) {
+      return distanceMetres(house.lat, house.lon, way.lat, way.lon) <= metres ||
+             distanceMetres(house.lat, house.lon, way.startLat, way.startLon) <= metres ||
+             distanceMetres(house.lat, house.lon, way.endLat, way.endLon) <= metres;
+    });
+  });
 }
 
 }  // namespace pelsund

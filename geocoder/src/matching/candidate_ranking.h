@@ -22,6 +22,8 @@ struct IndexCandidate {
   std::string country;
   double lat = 0;
   double lon = 0;
+  /// A street way's end nodes, where the ways of one line meet; zero for other objects.
+  double startLat = 0, startLon = 0, endLat = 0, endLon = 0;
 };
 
 /// True when one of `towns` names one of `keys`; "freiburg" names "freiburg im breisgau" and
@@ -51,6 +53,19 @@ std::optional<IndexCandidate> betweenNeighbours(const std::vector<IndexCandidate
 /// The one of `known` whose number is nearest `number`, the lower at a tie; null when none
 /// has a number.
 const IndexCandidate* nearestNumber(const std::vector<IndexCandidate>& known, long number);
+
+/// True when the street ways `ways` form one connected line, each meeting another at an end
+/// node: one road, however long. False for no ways.
+bool oneLine(const std::vector<IndexCandidate>& ways);
+
+/// True when `ways` form one line (`oneLine`) and each of `houses` lies within `metres` of one
+/// of the ways' ends or middles: one road with its houses, not two streets of one name.
+bool oneRoad(const std::vector<IndexCandidate>& ways, const std::vector<IndexCandidate>& houses,
+             double metres);
+
+/// `way` with the end nodes that `ends` gives ("LAT LON LAT LON", as the index stores them);
+/// as it was where `ends` is no such text.
+void readEnds(IndexCandidate& way, std::string_view ends);
 
 /// True when `rows` form one stretch, each within `metres` of another: one street, not two of
 /// one name.

@@ -40,6 +40,12 @@ std::optional<IndexMatch> atPlace(const std::vector<IndexPlace>& places) {
   return IndexMatch{places.front().candidate, townAccuracy};
 }
 
+// `place` at street level, without its number.
+std::optional<IndexMatch> streetAt(IndexCandidate place) {
+  place.number.clear();
+  return IndexMatch{std::move(place), streetAccuracy};
+}
+
 // True when the phrase's words, written together, begin or end the street key `street`, or
 // are all of it: the street's own name, or a part of it ("Upper Kingston" of "Upper Kingston
 // Road").
@@ -71,7 +77,9 @@ std::optional<IndexMatch> streetLevel(IndexRows& rows, const std::string& key,
                                       const std::vector<std::string>& towns) {
   const AddressQuery& query = rows.query();
   std::vector<IndexCandidate> ways = bestFitting(rows.streets(key, towns), query, towns);
-  if (!ways.empty() && !together(ways, sameStreetMetres)) return std::nullopt;
+  // Ways of one connected line are one road, however long.
+  const bool line = oneLine(ways);
+  if (!ways.empty() && !line && !together(ways, sameStreetMetres)) return std::nullopt;
   std::optional<IndexCandidate> middle;
   if (!ways.empty()) middle = central(ways);
   // Ways in one stretch are one street; else its houses may link them, or tell two apart.
@@ -80,11 +88,12 @@ std::optional<IndexMatch> streetLevel(IndexRows& rows, const std::string& key,
         bestFitting(rows.addresses(key, "", towns), query, towns);
     if (!middle && (known.empty() || !together(known, sameStreetMetres))) return std::nullopt;
     if (!middle) middle = central(known);
+    // A long road: its houses along it. Else ways and houses in one stretch.
+    if (line) return oneRoad(ways, known, stretchMetres) ? streetAt(*middle) : std::nullopt;
     ways.insert(ways.end(), known.begin(), known.end());
     if (!oneStretch(ways, stretchMetres)) return std::nullopt;
   }
-  middle->number.clear();
-  return IndexMatch{*middle, streetAccuracy};
+  return streetAt(*middle);
 }
 
 std::optional<IndexMatch> postcodeOrTown(IndexRows& rows) {

@@ -17,8 +17,9 @@ std::optional<IndexMatch> certainAddress(const std::vector<IndexCandidate>& foun
                                          const std::vector<std::string>& towns, int accuracy);
 
 /// The street keyed `key` at street level, at its middle, where its ways and houses fitting
-/// the query with `towns` are one street: in one stretch. None where they are two streets of
-/// one name, or none fits.
+/// the query with `towns` are one street: in one stretch, or one road of connected ways with
+/// its houses along it, however long. None where they are two streets of one name, or none
+/// fits.
 std::optional<IndexMatch> streetLevel(IndexRows& rows, const std::string& key,
                                       const std::vector<std::string>& towns);
 

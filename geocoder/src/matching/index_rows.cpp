@@ -176,18 +176,19 @@ std::vector<IndexCandidate> IndexRows::streets(const std::string& key,
         select.integer(0),
         IndexCandidate{"way", select.integer(1), select.text(2), "", "", select.text(3),
                        select.text(4), select.text(5), select.real(6), select.real(7)});
+    readEnds(rows.back().second, select.textView(8));
   };
   if (towns.empty()) {
     Statement& select = db_.cached(
-        "SELECT rowid, osm_id, street, town, town_keys, country, lat, lon FROM streets WHERE "
-        "street_key = ?");
+        "SELECT rowid, osm_id, street, town, town_keys, country, lat, lon, ends FROM streets "
+        "WHERE street_key = ?");
     select.bind(1, std::string_view(key));
     StatementRun run(select);
     while (run->step()) take(select);
   } else {
     Statement& byRow = db_.cached(
-        "SELECT rowid, osm_id, street, town, town_keys, country, lat, lon FROM streets WHERE "
-        "rowid = ?");
+        "SELECT rowid, osm_id, street, town, town_keys, country, lat, lon, ends FROM streets "
+        "WHERE rowid = ?");
     for (const std::int64_t row : townRows_.streets(key, towns)) {
       byRow.bind(1, row);
       StatementRun run(byRow);

@@ -23,9 +23,13 @@ std::optional<std::optional<IndexMatch>> nearKnownNumbers(IndexRows& rows, const
   }
   const IndexCandidate* nearest = nearestNumber(known, number);
   if (nearest == nullptr) return std::nullopt;
-  std::vector<IndexCandidate> stretch = bestFitting(rows.streets(key, towns), query, towns);
+  const std::vector<IndexCandidate> ways = bestFitting(rows.streets(key, towns), query, towns);
+  std::vector<IndexCandidate> stretch = ways;
   stretch.insert(stretch.end(), known.begin(), known.end());
-  if (!oneStretch(stretch, stretchMetres)) return std::optional<IndexMatch>();
+  // One road, however long, when its ways form one connected line.
+  if (!oneRoad(ways, known, stretchMetres) && !oneStretch(stretch, stretchMetres)) {
+    return std::optional<IndexMatch>();
+  }
   IndexMatch found{*nearest, streetAccuracy};
   found.place.number.clear();
   return found;

@@ -15,8 +15,10 @@ bool inSeveralTowns(IndexRows& rows, const std::string& key) {
   count.bind(1, std::string_view(key));
   StatementRun run(count);
   if (!run->step() || run->integer(0) < 2) return false;
-  std::vector<IndexCandidate> all = rows.streets(key, {});
+  const std::vector<IndexCandidate> ways = rows.streets(key, {});
   const std::vector<IndexCandidate> houses = rows.addresses(key, "", {});
+  if (oneRoad(ways, houses, stretchMetres)) return false;
+  std::vector<IndexCandidate> all = ways;
   all.insert(all.end(), houses.begin(), houses.end());
   return !oneStretch(all, stretchMetres);
 }

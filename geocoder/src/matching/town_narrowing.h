@@ -17,7 +17,7 @@ std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
 
 /// True when the street keyed `key` stands in several towns apart, so that a query naming
 /// neither town nor postcode cannot pick one: its ways and houses carry more than one town and
-/// do not form one stretch (a street across a town's border does).
+/// form neither one stretch nor one road (a street across a town's border does).
 bool inSeveralTowns(IndexRows& rows, const std::string& key);
 
 /// True when the index knows one of `towns` as the town of an address or a street, as written or

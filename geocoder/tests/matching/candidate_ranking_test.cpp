@@ -105,5 +105,25 @@ TEST(CandidateRanking, OneStretchLinksThroughItsHouses) {
   EXPECT_FALSE(oneStretch(row, 1500));
 }
 
+// A way from one end node to the other, shown at its middle.
+IndexCandidate way(double lat1, double lat2) {
+  IndexCandidate c = at(0, "", "", "", (lat1 + lat2) / 2, 9.0);
+  c.startLat = lat1, c.startLon = 9.0, c.endLat = lat2, c.endLon = 9.0;
+  return c;
+}
+
+TEST(CandidateRanking, WaysThatMeetAreOneRoadWithTheHousesAlongIt) {
+  // Three ways of 2.2 km each, end to end: 6.7 km, farther than a stretch holds.
+  const std::vector<IndexCandidate> road = {way(47.00, 47.02), way(47.04, 47.06),
+                                            way(47.02, 47.04)};
+  EXPECT_TRUE(oneLine(road));
+  EXPECT_FALSE(oneStretch(road, 1500));
+  EXPECT_FALSE(oneLine({way(47.00, 47.02), way(47.03, 47.05)}));  // a gap of 1.1 km
+  EXPECT_FALSE(oneLine({}));
+  EXPECT_TRUE(oneRoad(road, {at(1, "", "", "", 47.045, 9.001)}, 1500));
+  EXPECT_FALSE(oneRoad(road, {at(1, "", "", "", 47.045, 9.001), at(2, "", "", "", 47.2, 9.0)},
+                       1500));  // a house of the name 15 km off: another street
+}
+
 }  // namespace
 }  // namespace pelsund
