@@ -112,11 +112,14 @@ human_ms() { awk -v ms="$1" 'BEGIN { if (ms >= 100000) printf "%.0f s", ms / 100
 human_mib() { awk -v m="$1" 'BEGIN { if (m >= 1024) printf "%.2f GiB", m / 1024; else printf "%.0f MiB", m }'; }
 short_count() { awk -v n="$1" 'BEGIN { if (n >= 1e6) printf "%gM", n / 1e6; else if (n >= 1e3) printf "%gk", n / 1e3; else print n }'; }
 
-# build_index: runs pelsund index on extract.osm.pbf into index.db, its peak RSS in rss.txt.
+# build_index [PREFIX [EXTRACT OUTPUT]]: runs pelsund index on EXTRACT (extract.osm.pbf) into
+# OUTPUT (index.db), under the command PREFIX (as "taskset -c 0,1"), its peak RSS in rss.txt.
 build_index() {
-  rm -f index.db
-  /usr/bin/time -f %M -o rss.txt "$@" "$pelsund" index --memory "${budget_kib}K" \
-    --output index.db extract.osm.pbf >build.log 2>&1 || { cat build.log >&2; exit 1; }
+  local output=${3:-index.db}
+  rm -f "$output"
+  # shellcheck disable=SC2086 # the prefix is words
+  /usr/bin/time -f %M -o rss.txt ${1:-} "$pelsund" index --memory "${budget_kib}K" \
+    --output "$output" "${2:-extract.osm.pbf}" >build.log 2>&1 || { cat build.log >&2; exit 1; }
 }
 
 # The table of sizes, in markdown; each size's row goes out as soon as it is measured.
@@ -147,9 +150,46 @@ index_size() {
   done
   if [ "$scale" = yes ]; then
     start=$(now)
-    build_index taskset -c 0,1
+    build_index "taskset -c 0,1"
     t_two=$(($(now) - start))
     if [ "$(cat rss.txt)" -gt "$rss" ]; then rss=$(cat rss.txt); fi
+  fi
+  # The extract cut to what the index reads, about 6 nodes an address: the one above has 19,
+  # most of them untagged land use, which slows the read floor more than the build.
+  local t_lean_read="" t_lean="" t_lean_read_two="" t_lean_two="" lean_ratio lean_ratio_two
+  osmium tags-filter extract.osm.pbf n/addr:housenumber w/addr:housenumber w/addr:interpolation \
+    w/highway r/boundary -O -o lean.osm.pbf
+  for ((r = 0; r < rounds; r++)); do
+    start=$(now)
+    osmium cat lean.osm.pbf -O -o /dev/null -f opl
+    t_lean_read=$(shorter "$t_lean_read" $(($(now) - start)))
+    start=$(now)
+    build_index "" lean.osm.pbf lean.db
+    t_lean=$(shorter "$t_lean" $(($(now) - start)))
+    start=$(now)
+    taskset -c 0,1 osmium cat lean.osm.pbf -O -o /dev/null -f opl
+    t_lean_read_two=$(shorter "$t_lean_read_two" $(($(now) - start)))
+    start=$(now)
+    build_index "taskset -c 0,1" lean.osm.pbf lean.db
+    t_lean_two=$(shorter "$t_lean_two" $(($(now) - start)))
+  done
+  rm -f lean.osm.pbf lean.db
+  lean_ratio=$(ratio "$t_lean" "$t_lean_read")
+  lean_ratio_two=$(ratio "$t_lean_two" "$t_lean_read_two")
+  printf '  lean extract, %2d cores           %10s ms  %s x its read floor %s ms (at most 1.5)\n' \
+    "$cores" "$(ms "$t_lean")" "$lean_ratio" "$(ms "$t_lean_read")"
+  printf '  lean extract,  2 cores           %10s ms  %s x its read floor %s ms (at most 2)\n' \
+    "$(ms "$t_lean_two")" "$lean_ratio_two" "$(ms "$t_lean_read_two")"
+  target "$addresses, lean: index build on $cores cores, x the read floor" "$lean_ratio" 1.5
+  target "$addresses, lean: index build on 2 cores, x the read floor on 2" "$lean_ratio_two" 2
+  if [ "$scale" = yes ]; then
+    # What grows outside a budget that every size fills, the same build held to 512 MiB.
+    rm -f budget.db
+    /usr/bin/time -f %M -o rss.txt "$pelsund" index --memory 512M --output budget.db \
+      extract.osm.pbf >build.log 2>&1 || { cat build.log >&2; exit 1; }
+    rm -f budget.db
+    printf '  build peak RSS at --memory 512M  %10s KiB\n' "$(cat rss.txt)"
+    echo "$addresses $(cat rss.txt)" >>budget.txt
   fi
   local per_address build_ratio row
   per_address=$(awk -v s="$(stat -c %s index.db)" -v n="$addresses" 'BEGIN { printf "%.1f", s / n }')
@@ -288,6 +328,15 @@ if [ "$scale" = yes ]; then
           mib(r[n] + (x - a[n]) * (r[n] - r[n - 1]) / (a[n] - a[n - 1])), fit(b, x) / x
         for (k = 0; k < kinds; k++) printf " |"
         print "" } }' scale.txt
+  # What grows outside the budget: the slope of the peak RSS of the builds held to 512 MiB,
+  # which every size from 4M addresses on fills.
+  growth=$(awk '$1 >= 4e6 { if (!n++) { a0 = $1; r0 = $2 } a1 = $1; r1 = $2 }
+    END { if (n >= 2 && a1 > a0) printf "%.2f", (r1 - r0) * 1024 / (a1 - a0) }' budget.txt)
+  if [ -n "$growth" ]; then
+    echo
+    echo "Outside a 512 MiB budget, the build grows by $growth bytes an address from 4M addresses on"
+    target "growth outside a 512 MiB budget from 4M addresses, bytes an address" "$growth" 1
+  fi
 fi
 echo
 # Town level, with no index at all. The first call builds the towns' cache.

@@ -692,8 +692,11 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
     reader.close();
     reading.finish(shown);
   }
-  const std::size_t chunks = neededNodes.seal();
   interpolationEnds.seal();
+  // The interpolations' ends are held through the third pass beside the node locations, and
+  // their share pays for them: a country has millions.
+  const std::size_t chunks =
+      neededNodes.seal(interpolationEnds.size() * (sizeof(std::uint64_t) + sizeof(NumberedEnd)));
 
   // Where the nodes come sorted by id, as downloaded extracts do, a reading between the first
   // and the last stops after its chunk's last node.

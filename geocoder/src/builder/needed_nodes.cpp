@@ -19,11 +19,7 @@ NeededNodes::NeededNodes(const BuildLimits& limits)
     : limits_(limits),
       ioBytes_(std::clamp<std::size_t>(limits.nodeShare() / 16, 256, std::size_t{1} << 20)),
       // The collected ids take half the share, so that their locations fit beside them.
-      bufferIds_(std::max(limits.nodeShare() / bytesPerNode, leastIds)),
-      // Beside a chunk, the buffers of the way locations read and written.
-      chunkIds_(
-          std::max((limits.nodeShare() - std::min(limits.nodeShare(), 2 * ioBytes_)) / bytesPerNode,
-                   leastIds)) {}
+      bufferIds_(std::max(limits.nodeShare() / bytesPerNode, leastIds)) {}
 
 void NeededNodes::add(std::uint64_t id) {
   const std::vector<std::uint64_t>& ids = ids_.ids();
@@ -47,15 +43,18 @@ void NeededNodes::spillRun() {
   ids_.clear();
 }
 
-std::size_t NeededNodes::seal() {
-  if (!runs_) {
+std::size_t NeededNodes::seal(std::size_t besides) {
+  const std::size_t share = limits_.nodeShare() - std::min(limits_.nodeShare(), besides);
+  ids_.compact();
+  if (!runs_ && ids_.size() * bytesPerNode <= share) {
     // The room left for more ids goes back before the locations and the third pass's objects
     // take theirs.
-    ids_.seal();
+    ids_.shrink();
     locations_.assign(ids_.ids().size(), osmium::Location{});
     return 1;
   }
-  ids_.compact();
+  // Beside a chunk, the buffers of the way locations read and written.
+  chunkIds_ = std::max((share - std::min(share, 2 * ioBytes_)) / bytesPerNode, leastIds);
   spillRun();
   merge();
   load(0);

@@ -24,9 +24,9 @@ class NeededNodes {
 
   /// Adds the node `id`; repeats are kept once.
   void add(std::uint64_t id);
-  /// After the last `add`: the number of chunks, 1 where every node fits at once. Chunk 0 is
-  /// then loaded.
-  std::size_t seal();
+  /// After the last `add`: the number of chunks, 1 where every node fits at once beside the
+  /// `besides` bytes that the third pass holds of its own share. Chunk 0 is then loaded.
+  std::size_t seal(std::size_t besides);
   /// Takes chunk `chunk` (below what `seal` gave), no location known yet.
   void load(std::size_t chunk);
   /// Keeps `location` for node `id` where it is one of the chunk's.
@@ -53,7 +53,7 @@ class NeededNodes {
   BuildLimits limits_;
   std::size_t ioBytes_;                      // each file buffer
   std::size_t bufferIds_;                    // ids collected before they are compacted
-  std::size_t chunkIds_;                     // ids a chunk holds, with their locations
+  std::size_t chunkIds_ = 0;                 // ids a chunk holds, with their locations
   SortedIds ids_;                            // those collected, then those of the chunk
   std::vector<osmium::Location> locations_;  // by the place of the id in `ids_`
   std::unique_ptr<SpillFile> runs_;          // sorted runs, one after the other

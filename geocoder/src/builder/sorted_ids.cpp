@@ -6,7 +6,7 @@ namespace pelsund {
 
 void SortedIds::seal() {
   compact();
-  ids_.shrink_to_fit();
+  shrink();
 }
 
 std::size_t SortedIds::compact() {

@@ -17,6 +17,8 @@ class SortedIds {
   /// Sorts the ids and drops the repeated ones, keeping the memory for more `add`s; returns
   /// how many are left. `find` holds until the next `add`.
   std::size_t compact();
+  /// Gives back the memory beyond the ids held.
+  void shrink() { ids_.shrink_to_fit(); }
   /// Drops every id, keeping the memory.
   void clear() { ids_.clear(); }
   /// Makes room for `count` ids.
