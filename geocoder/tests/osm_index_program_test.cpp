@@ -242,6 +242,9 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       {"Hardtstraße 10, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 10a, 91207 Lauf a.d.Pegnitz", "200,5,49.513445,11.276386\r\n"},
       {"Hardtstraße 12, Lauf a.d.Pegnitz", "200,4,49.513860,11.282470\r\n"},  // the world's town
+      // A town misspelt, found by its deletion variants.
+      {"Peuntstraße 3, Bindlahc", "200,8,50.005375,11.595408\r\n"},
+      {"Peuntstraße 3, Rückersdorff", "602,0,0,0\r\n"},  // a town, but not the street's
       // Two typos in a long street name, one of them in its first third.
       {"Pentstraßa 3, 95463 Bindlach", "200,8,50.005375,11.595408\r\n"},
       {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "200,8,48.408223,15.601292\r\n"},

@@ -73,7 +73,7 @@ class KnownNumbers {
 IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& limits)
     : db_(db),
       extract_(extract),
-      insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
       addresses_(limits.objectShare() / 2, limits.spillPrefix + ".addresses", limits.seam,
                  {&ranks_}),
       streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless",
@@ -202,19 +202,23 @@ void IndexWriter::street(std::int64_t osmId, std::string_view name, Position at,
 
 void IndexWriter::place(const PlaceRow& row) {
   const std::string key = placeKey(row.name), keyDe = placeKey(row.nameDe);
-  insertPlace_.bind(1, extract_)
-      .bind(2, osmTypeName(row.osmType))
-      .bind(3, row.osmId)
-      .bind(4, row.name)
-      .bind(5, row.nameDe)
-      .bind(6, std::string_view(key))
-      .bind(7, std::string_view(keyDe))
-      .bind(8, row.place)
-      .bind(9, static_cast<std::int64_t>(row.rank))
-      .bind(10, row.population)
-      .bind(11, row.at.lat)
-      .bind(12, row.at.lon)
-      .run();
+  // A row for each key it is found by, so that a lookup seeks one column.
+  const auto insert = [&](const std::string& found) {
+    insertPlace_.bind(1, extract_)
+        .bind(2, osmTypeName(row.osmType))
+        .bind(3, row.osmId)
+        .bind(4, row.name)
+        .bind(5, row.nameDe)
+        .bind(6, std::string_view(found))
+        .bind(7, row.place)
+        .bind(8, static_cast<std::int64_t>(row.rank))
+        .bind(9, row.population)
+        .bind(10, row.at.lat)
+        .bind(11, row.at.lon)
+        .run();
+  };
+  insert(key);
+  if (!keyDe.empty() && keyDe != key) insert(keyDe);
   places_.push_back({pool_.id(row.name), key, keyDe, row.rank, row.at});
   ++counts_.places;
 }

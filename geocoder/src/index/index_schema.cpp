@@ -11,6 +11,7 @@ namespace {
 // Each call parses these declarations anew, and only the writer fills the tables, so they carry
 // no NOT NULL: it cost a call 3 % of its instructions.
 // Names are kept as tagged for display; the *_key columns hold them in the normaliser's form.
+// A place has a row for each key it is found by: its name's and its German name's.
 // town_keys lists every town an object may be found by, each between bars: "|schaan|". A
 // street's `ends` are its way's end nodes, "LAT LON LAT LON" to seven decimals, so that the
 // ways of one connected road meet in equal texts.
@@ -30,17 +31,16 @@ CREATE TABLE extracts(id INTEGER PRIMARY KEY, name TEXT UNIQUE, indexed_at TEXT)
 CREATE TABLE addresses(extract INTEGER, street TEXT, street_key TEXT, postcode TEXT, town TEXT,
   town_keys TEXT, country TEXT, numbers TEXT, interpolations TEXT);
 CREATE TABLE streets(extract INTEGER, osm_id INTEGER, street TEXT, street_key TEXT, town TEXT,
-  town_keys TEXT, country TEXT, lat REAL, lon REAL, ends TEXT);
+  town_keys TEXT, country TEXT, lat REAL, lon REAL, ends);
 CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
 CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
-CREATE TABLE town_variants(variant INTEGER, town INTEGER, PRIMARY KEY(variant, town))
-  WITHOUT ROWID;
+CREATE TABLE town_variants(variant, town, PRIMARY KEY(variant, town)) WITHOUT ROWID;
 CREATE TABLE address_towns(street INTEGER, town INTEGER, address INTEGER,
   PRIMARY KEY(town, street, address)) WITHOUT ROWID;
 CREATE TABLE street_towns(street INTEGER, town INTEGER, way INTEGER,
   PRIMARY KEY(town, street, way)) WITHOUT ROWID;
 CREATE TABLE places(extract INTEGER, osm_type TEXT, osm_id INTEGER, name TEXT, name_de TEXT,
-  key TEXT, key_de TEXT, place TEXT, rank INTEGER, population INTEGER, lat REAL, lon REAL);
+  key TEXT, place TEXT, rank INTEGER, population INTEGER, lat REAL, lon REAL);
 CREATE TABLE postcodes(extract INTEGER, postcode TEXT, town TEXT, origin TEXT, lat REAL,
   lon REAL);
 CREATE TABLE pois(extract INTEGER, osm_type TEXT, osm_id INTEGER, name TEXT, key TEXT,
@@ -56,7 +56,6 @@ constexpr const char* searchIndexes = R"(
 CREATE INDEX IF NOT EXISTS addresses_by_street ON addresses(street_key, postcode);
 CREATE INDEX IF NOT EXISTS streets_by_street ON streets(street_key);
 CREATE INDEX IF NOT EXISTS places_by_key ON places(key);
-CREATE INDEX IF NOT EXISTS places_by_key_de ON places(key_de);
 CREATE INDEX IF NOT EXISTS postcodes_by_postcode ON postcodes(postcode);
 CREATE INDEX IF NOT EXISTS pois_by_key ON pois(key);
 )";

@@ -245,7 +245,7 @@ std::vector<IndexCandidate> IndexRows::postcodes(const std::string& postcode) {
 std::vector<IndexPlace> IndexRows::places(const std::string& key) {
   Statement select(db_,
                    "SELECT osm_type, osm_id, name, rank, population, lat, lon FROM places "
-                   "WHERE key = ?1 OR key_de = ?1 ORDER BY rank, population DESC");
+                   "WHERE key = ? ORDER BY rank, population DESC");
   select.bind(1, std::string_view(key));
   std::vector<IndexPlace> places;
   while (select.step()) {

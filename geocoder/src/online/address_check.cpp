@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "address/keys.h"
-#include "address/normalise.h"
 
 namespace pelsund {
 namespace {

@@ -133,6 +133,8 @@ TEST_F(MatchingSteps, FallsBackToThePostcodeOrTheTownAskedNeverAnother) {
       {"Strengenberg 29, 49869 Mispelhofen", "none"},         // nor the suburb of another town
       {"Heinersgrund 12", "4 50.005793,11.580985"},           // no town asked: the hamlet
       {"Harsdorf", "4 50.027467,11.568614"},
+      {"Budweis", "4 48.974400,14.474300"},  // by its German name
+      {"České Budějovice", "4 48.974400,14.474300"},
   };
   for (const auto& c : cases) {
     const AddressQuery query = parseAddressQuery(c.address);
