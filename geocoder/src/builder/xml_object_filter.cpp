@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data_error.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -90,9 +91,14 @@ std::size_t decodedLength(std::string_view raw) {
     const std::string_view reference = raw.substr(i + 1, end - i - 1);
     if (reference.starts_with('#')) {
       const bool hex = reference.size() > 1 && (reference[1] == 'x' || reference[1] == 'X');
-      const std::string digits(reference.substr(hex ? 2 : 1));
-      const unsigned long code = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
-      length += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+      // A reference that names no character is the parser's to refuse; counted at its longest.
+      const auto code =
+          readWholeNumber(reference.substr(hex ? 2 : 1), 0UL, 0x10FFFFUL, hex ? 16 : 10);
+      length += !code                  ? 4
+                : code.value < 0x80    ? 1
+                : code.value < 0x800   ? 2
+                : code.value < 0x10000 ? 3
+                                       : 4;
     } else {
       ++length;
     }

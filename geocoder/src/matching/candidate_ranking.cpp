@@ -1,11 +1,11 @@
 #include "matching/candidate_ranking.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "address/char_folding.h"
 #include "address/keys.h"
 #include "index/geo.h"
+#include "settings/number_reading.h"
 
 namespace pelsund {
 namespace {
@@ -128,16 +128,16 @@ bool oneStretch(const std::vector<IndexCandidate>& rows, double metres) {
 }
 
 void readEnds(IndexCandidate& way, std::string_view ends) {
+  // "LAT LON LAT LON": the way's first and last node; a damaged value leaves the way without ends.
   double values[4];
-  const char* at = ends.data();
-  const char* const past = ends.data() + ends.size();
-  for (double& value : values) {
-    while (at < past && *at == ' ') ++at;
-    const auto [end, error] = std::from_chars(at, past, value);
-    if (error != std::errc()) return;
-    at = end;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t blank = ends.find(' ');
+    const auto read =
+        readNumber(ends.substr(0, blank), i % 2 == 0 ? -90.0 : -180.0, i % 2 == 0 ? 90.0 : 180.0);
+    if (!read || (i < 3) == (blank == std::string_view::npos)) return;
+    values[i] = read.value;
+    ends.remove_prefix(blank == std::string_view::npos ? ends.size() : blank + 1);
   }
-  if (at != past) return;
   way.startLat = values[0], way.startLon = values[1], way.endLat = values[2],
   way.endLon = values[3];
 }

@@ -25,6 +25,24 @@ struct NumberRead {
   explicit operator bool() const { return fault == NumberFault::none; }
 };
 
+/// The whole of `text` read as a whole number in `base` (2 to 36; digits past 9 are letters of
+/// either case) from `least` to `most`: digits with an optional leading minus, nothing else.
+template <typename Number>
+NumberRead<Number> readWholeNumber(std::string_view text, Number least, Number most, int base) {
+  static_assert(std::is_integral_v<Number>);
+  NumberRead<Number> read;
+  const char* const last = text.data() + text.size();
+  const auto parsed = std::from_chars(text.data(), last, read.value, base);
+  if (text.empty() || parsed.ptr != last ||
+      (parsed.ec != std::errc() && parsed.ec != std::errc::result_out_of_range)) {
+    read.fault = NumberFault::notANumber;
+  } else if (parsed.ec == std::errc::result_out_of_range || read.value < least ||
+             read.value > most) {
+    read.fault = NumberFault::outOfRange;
+  }
+  return read;
+}
+
 /// The whole of `text` read as a `Number` from `least` to `most`. A whole number is digits
 /// with an optional leading minus; a decimal (`Number` a floating type) digits with an optional
 /// minus, point and fraction, and an exponent in `DecimalForm::exponent`. Anything else is
@@ -49,7 +67,7 @@ NumberRead<Number> readNumber(std::string_view text, Number least, Number most,
         first, last, read.value,
         form == DecimalForm::point ? std::chars_format::fixed : std::chars_format::general);
   } else {
-    parsed = std::from_chars(first, last, read.value);
+    return readWholeNumber(text, least, most, 10);
   }
   if (text.empty() || parsed.ptr != last ||
       (parsed.ec != std::errc() && parsed.ec != std::errc::result_out_of_range)) {

@@ -45,6 +45,10 @@ TEST(NumberReading, WholeNumbersAreTheWholeTextInTheirRange) {
     }
   }
   EXPECT_EQ(readNumber(std::string_view("-1"), 0ULL, 10ULL).fault, notANumber);
+  // Character references in XML: hexadecimal, up to the last code point.
+  EXPECT_EQ(readWholeNumber(std::string_view("1F600"), 0UL, 0x10FFFFUL, 16).value, 0x1F600UL);
+  EXPECT_EQ(readWholeNumber(std::string_view("110000"), 0UL, 0x10FFFFUL, 16).fault, outOfRange);
+  EXPECT_EQ(readWholeNumber(std::string_view("12g"), 0UL, 0x10FFFFUL, 16).fault, notANumber);
 }
 
 TEST(NumberReading, DecimalsTakeAPointAndAnExponentOnlyWhenAsked) {
