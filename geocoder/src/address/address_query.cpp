@@ -259,13 +259,16 @@ class Reader {
   }
 
   void readNumbersAndPostcodes(Part& part) {
-    // "12 a": a letter after a number belongs to it, unless words follow ("100 N Main St").
+    // "12 a": a letter after a number belongs to it, unless words follow ("100 N Main St") or
+    // a filler stands between them ("3 Nr. L"), whose bytes the number would then span.
     for (std::size_t i = 1; i < part.size(); ++i) {
       const bool followedByWord = i + 1 < part.size() && kindAt(part, i + 1) == TokenKind::word;
+      const bool adjacent = part[i] == part[i - 1] + 1;
       QueryToken& letter = at(part[i]);
       QueryToken& number = at(part[i - 1]);
-      if (letter.kind == TokenKind::word && letter.text.size() == 1 && isLetter(letter.text[0]) &&
-          number.kind == TokenKind::houseNumber && isDigit(number.text.back()) && !followedByWord) {
+      if (adjacent && letter.kind == TokenKind::word && letter.text.size() == 1 &&
+          isLetter(letter.text[0]) && number.kind == TokenKind::houseNumber &&
+          isDigit(number.text.back()) && !followedByWord) {
         number.text += letter.text;
         number.end = letter.end;
         absorbed_[part[i]] = true;

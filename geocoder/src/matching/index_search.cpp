@@ -6,6 +6,7 @@
 #include "matching/number_placement.h"
 #include "matching/street_candidates.h"
 #include "matching/town_narrowing.h"
+#include "protocol/answer.h"
 
 namespace pelsund {
 namespace {
@@ -42,7 +43,7 @@ std::optional<IndexMatch> streetOrNamed(IndexRows& rows, const std::string& key,
                           best.front().lon == street.front().lon;
   const bool namedFits = !streetFits || best.size() > street.size();
   if (!namedFits) return onStreet(rows, key, towns);
-  if (!streetFits) return certainAddress(best, query, towns, exactAccuracy);
+  if (!streetFits) return certainAddress(best, query, towns, addressAccuracy);
   // Both fit: only where they lie together is the street certain.
   if (together(best, sameStreetMetres)) return onStreet(rows, key, towns);
   return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<IndexMatch> searchIndex(Database& db, const AddressQuery& query) {
     const std::vector<IndexCandidate> named =
         bestFitting(rows.namedObjects(r.street), query, r.towns);
     if (named.empty()) continue;
-    if (auto found = certainAddress(named, query, r.towns, exactAccuracy)) return found;
+    if (auto found = certainAddress(named, query, r.towns, addressAccuracy)) return found;
     return postcodeOrTown(rows);  // several objects of that name: none is certain
   }
   for (const StreetReading& r : query.readings) {

@@ -17,9 +17,4 @@ inline constexpr double neighbourMetres = 200;
 /// stands for each way; two streets of one name in one town farther apart.
 inline constexpr double stretchMetres = 1500;
 
-inline constexpr int exactAccuracy = 8;
-inline constexpr int interpolatedAccuracy = 7;
-inline constexpr int streetAccuracy = 6;
-inline constexpr int postcodeAccuracy = 5;
-
 }  // namespace pelsund

@@ -4,6 +4,7 @@
 #include "matching/certain_level.h"
 #include "matching/match_limits.h"
 #include "matching/tagged_numbers.h"
+#include "protocol/answer.h"
 
 namespace pelsund {
 namespace {
@@ -60,7 +61,7 @@ std::optional<std::optional<IndexMatch>> placeNumber(IndexRows& rows, const std:
     exact = rows.rangesWhere(key, towns,
                              [&](std::string_view tagged) { return liesIn(number, tagged); });
   }
-  if (auto found = placedAt(exact, query, towns, exactAccuracy)) return found;
+  if (auto found = placedAt(exact, query, towns, addressAccuracy)) return found;
   // "12/1" and "12-14" are in the building numbered 12; "12a" is next to 12.
   const long base = houseNumberBase(number);
   if (base < 0) return std::nullopt;
@@ -68,7 +69,7 @@ std::optional<std::optional<IndexMatch>> placeNumber(IndexRows& rows, const std:
   if (baseKey != number) {
     const bool sameBuilding = number.find_first_of("-/") != std::string::npos;
     if (auto found = placedAt(rows.addresses(key, baseKey, towns), query, towns,
-                              sameBuilding ? exactAccuracy : interpolatedAccuracy)) {
+                              sameBuilding ? addressAccuracy : interpolatedAccuracy)) {
       return found;
     }
   }

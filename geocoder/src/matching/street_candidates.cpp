@@ -1,6 +1,5 @@
 #include "matching/street_candidates.h"
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 

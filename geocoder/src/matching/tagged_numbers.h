@@ -1,11 +1,7 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
-
-#include "matching/candidate_ranking.h"
 
 namespace pelsund {
 

@@ -4,14 +4,10 @@
 #include <sstream>
 
 #include "address/keys.h"
+#include "protocol/answer.h"
 
 namespace pelsund {
 namespace {
-
-constexpr int interpolatedAccuracy = 7;
-constexpr int streetAccuracy = 6;
-constexpr int postcodeAccuracy = 5;
-constexpr int countryAccuracy = 1;
 
 enum class Fit { unknown, agrees, differs };
 

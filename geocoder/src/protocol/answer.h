@@ -8,9 +8,13 @@ namespace pelsund {
 enum class Status { found = 200, failure = 500, emptyAddress = 601, unknown = 602 };
 
 /// Accuracy of a position on pelsund's scale: 1 country, 2 region, 3 sub-region, 4 town,
-/// 5 postcode, 6 street, 7 intersection, 8 address, 9 premise.
+/// 5 postcode, 6 street, 7 intersection (a number placed between its neighbours), 8 address,
+/// 9 premise. Every source gives its levels by these names.
+inline constexpr int countryAccuracy = 1;
 inline constexpr int townAccuracy = 4;
-/// The accuracy of a gazetteer entry that names none.
+inline constexpr int postcodeAccuracy = 5;
+inline constexpr int streetAccuracy = 6;
+inline constexpr int interpolatedAccuracy = 7;
 inline constexpr int addressAccuracy = 8;
 /// The ends of the scale.
 inline constexpr int lowestAccuracy = 1;
