@@ -1,14 +1,14 @@
 #include "builder/pbf_object_filter.h"
 
+#include <zlib.h>
 #include <osmium/osm/types.hpp>
 #include <protozero/exception.hpp>
 #include <protozero/pbf_reader.hpp>
 #include <protozero/pbf_writer.hpp>
-#include <zlib.h>
 
 #include <limits>
-#include <utility>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data_error.h"
@@ -186,7 +186,8 @@ bool groupWrong(protozero::pbf_reader group, const Block& block) {
           dense.skip();
         }
       }
-    } else if (kind == groupNode || (block.anyLong && (kind == groupWay || kind == groupRelation))) {
+    } else if (kind == groupNode ||
+               (block.anyLong && (kind == groupWay || kind == groupRelation))) {
       std::int64_t id = 0;
       if (problemOf(group.get_message(), kind, block, id) != nullptr) return true;
     } else {
@@ -375,9 +376,8 @@ std::optional<std::string> checked(std::string_view data, const PbfObjectFilter:
       protozero::pbf_reader in = again.get_message();
       while (in.next()) {
         const auto text = in.get_view();
-        table.add_bytes(in.tag(), text.size() > osmium::max_osm_string_length
-                                      ? protozero::data_view()
-                                      : text);
+        table.add_bytes(
+            in.tag(), text.size() > osmium::max_osm_string_length ? protozero::data_view() : text);
       }
       out.add_message(blockStrings, strings);
     } else if (again.tag() == blockGroup && isMessage(again)) {
@@ -393,7 +393,9 @@ std::optional<std::string> checked(std::string_view data, const PbfObjectFilter:
 }
 
 std::uint32_t bigEndian(const char* bytes) {
-  const auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  const auto byte = [&](int i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
   return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
 }
 
@@ -475,7 +477,8 @@ PbfObjectFilter::Checked checkedBlob(std::string whole, std::size_t headerSize,
     std::string storage;
     const auto block = objects ? blockOf(data, storage) : std::nullopt;
     if (block) {
-      rewritten = checked(*block, [&result](const std::string& what) { result.told.push_back(what); });
+      rewritten =
+          checked(*block, [&result](const std::string& what) { result.told.push_back(what); });
     }
   } catch (const protozero::exception&) {
     rewritten.reset();  // not well formed: for the reader to refuse
@@ -533,8 +536,8 @@ void PbfObjectFilter::feed(std::string_view bytes) {
     const std::uint64_t offset = offset_ + used;
     if (completing_) {
       // Decompressing is most of the cost: several blobs at a time, passed on in their order.
-      checking_.push_back(std::async(std::launch::async, checkedBlob,
-                                     pending_.substr(used, size), headerSize, offset));
+      checking_.push_back(std::async(std::launch::async, checkedBlob, pending_.substr(used, size),
+                                     headerSize, offset));
       if (checking_.size() >= checkedAtOnce) passOldest();
     } else if (findings_.rewritten.contains(offset)) {
       sink_(checkedBlob(pending_.substr(used, size), headerSize, offset).bytes);

@@ -3,21 +3,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <set>
 #include <future>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pelsund {
 
-/// Passes an OpenStreetMap PBF stream through blob by blob, so that an object the PBF reader
-/// would refuse its whole block for, or place wrongly, costs only itself: a string longer than
-/// the reader takes (1024 bytes) becomes empty and each node, way or relation that has it as a
-/// tag or member role loses its tags; a node off the earth (whose coordinate the reader would
-/// wrap round to another place) loses its tags and gets a location that is not valid. Each
-/// such object is told. A block with nothing wrong, and every blob that is not a block of
-/// objects or cannot be read, passes byte for byte, for the reader to judge.
 /// What a whole reading of a PBF found, so that another reading of the same file checks only
 /// the blobs that needed it: checking means decompressing, most of a reading's cost.
 struct PbfFindings {
@@ -26,6 +19,13 @@ struct PbfFindings {
   std::set<std::uint64_t> rewritten;  // where the blobs made harmless start
 };
 
+/// Passes an OpenStreetMap PBF stream through blob by blob, so that an object the PBF reader
+/// would refuse its whole block for, or place wrongly, costs only itself: a string longer than
+/// the reader takes (1024 bytes) becomes empty and each node, way or relation that has it as a
+/// tag or member role loses its tags; a node off the earth (whose coordinate the reader would
+/// wrap round to another place) loses its tags and gets a location that is not valid. Each
+/// such object is told. A block with nothing wrong, and every blob that is not a block of
+/// objects or cannot be read, passes byte for byte, for the reader to judge.
 class PbfObjectFilter {
  public:
   /// Where the bytes kept go.
