@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <protozero/pbf_writer.hpp>
+
 #include <set>
 #include <sstream>
 
@@ -456,6 +458,129 @@ TEST_F(OsmIndexProgram, ReadsAnXmlExtractHoweverItIsCompressed) {
     const std::string count = shown.substr(shown.find(": ") + 2);
     if (counts.empty()) counts = count;
     EXPECT_EQ(count, counts) << extract;
+  }
+}
+
+// A PBF written by hand, since libosmium writes neither an over-long string nor a coordinate
+// off the earth: a header blob and one raw block of `groups` over `strings`.
+std::string pbfOf(const std::vector<std::string>& strings, const std::vector<std::string>& groups) {
+  const auto framed = [](const std::string& type, const std::string& data) {
+    std::string blob;
+    protozero::pbf_writer(blob).add_bytes(1, data);
+    std::string header;
+    protozero::pbf_writer headerOut(header);
+    headerOut.add_string(1, type);
+    headerOut.add_int32(3, static_cast<std::int32_t>(blob.size()));
+    std::string frame;
+    for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>(header.size() >> shift);
+    return frame + header + blob;
+  };
+  std::string osmHeader;
+  protozero::pbf_writer headerBlock(osmHeader);
+  headerBlock.add_string(4, "OsmSchema-V0.6");
+  headerBlock.add_string(4, "DenseNodes");
+  std::string block, table;
+  protozero::pbf_writer tableOut(table);
+  for (const std::string& text : strings) tableOut.add_string(1, text);
+  protozero::pbf_writer blockOut(block);
+  blockOut.add_message(1, table);
+  for (const std::string& group : groups) blockOut.add_message(2, group);
+  return framed("OSMHeader", osmHeader) + framed("OSMData", block);
+}
+
+// An object of a PBF that the reader would refuse its block for or place wrongly is left out
+// with a line, and the rest is built; plain and dense nodes, ways and relations alike.
+TEST_F(OsmIndexProgram, LeavesOutAPbfObjectThatCannotBeReadAndBuildsTheRest) {
+  // 1 "", 1 addr:housenumber, 2 addr:street, 3 Kirchweg, 4 addr:city, 5 Adorf, 6 note, 7 long,
+  // 8.. the house numbers 1 to 9.
+  std::vector<std::string> strings = {"",         "addr:housenumber",    "addr:street",
+                                      "Kirchweg", "addr:city",           "Adorf",
+                                      "note",     std::string(2000, 'x')};
+  for (int number = 1; number <= 9; ++number) strings.push_back(std::to_string(number));
+  const auto address = [](int number) {
+    return std::vector<std::int32_t>{1, 7 + number, 2, 3, 4, 5};
+  };
+  // Dense nodes 1 to 5 at 47.00n, 9.00n; node 1 at -1e10 degrees, 3 with a long note, 4 at 0,0.
+  std::vector<std::int64_t> ids, lats, lons;
+  std::vector<std::int32_t> keysValues;
+  std::int64_t lastLat = 0, lastLon = 0;
+  for (int id = 1; id <= 5; ++id) {
+    const std::int64_t lat = id == 1   ? -100'000'000'000'000'000
+                             : id == 4 ? 0
+                                       : 470'000'000 + id * 10'000;
+    const std::int64_t lon = id == 4 ? 0 : 90'000'000 + id * 10'000;
+    ids.push_back(1);  // each id one past the one before
+    lats.push_back(lat - lastLat);
+    lons.push_back(lon - lastLon);
+    lastLat = lat;
+    lastLon = lon;
+    for (const std::int32_t index : address(id)) keysValues.push_back(index);
+    if (id == 3) keysValues.insert(keysValues.end(), {6, 7});
+    keysValues.push_back(0);
+  }
+  std::string dense, denseGroup;
+  protozero::pbf_writer denseOut(dense);
+  denseOut.add_packed_sint64(1, ids.begin(), ids.end());
+  denseOut.add_packed_sint64(8, lats.begin(), lats.end());
+  denseOut.add_packed_sint64(9, lons.begin(), lons.end());
+  denseOut.add_packed_int32(10, keysValues.begin(), keysValues.end());
+  protozero::pbf_writer(denseGroup).add_message(2, dense);
+  // Node 6 at 47.0006n, -1e10 degrees east; node 7 at 47.0007n, 9.0007e.
+  std::string nodes;
+  protozero::pbf_writer nodesOut(nodes);
+  for (const int id : {6, 7}) {
+    std::string node;
+    protozero::pbf_writer nodeOut(node);
+    nodeOut.add_sint64(1, id);
+    const std::vector<std::uint32_t> keys = {1, 2, 4},
+                                     values = {static_cast<std::uint32_t>(7 + id), 3, 5};
+    nodeOut.add_packed_uint32(2, keys.begin(), keys.end());
+    nodeOut.add_packed_uint32(3, values.begin(), values.end());
+    nodeOut.add_sint64(8, 470'000'000 + id * 10'000);
+    nodeOut.add_sint64(9, id == 6 ? -100'000'000'000'000'000 : 90'000'000 + id * 10'000);
+    nodesOut.add_message(1, node);
+  }
+  // Way 8, house 8 over nodes 2, 5 and 7, with a long note; relation 9, house 9 with way 8 as
+  // a member whose role is long.
+  std::string objects, way, relation;
+  protozero::pbf_writer wayOut(way);
+  wayOut.add_int64(1, 8);
+  const std::vector<std::uint32_t> wayKeys = {1, 2, 4, 6}, wayValues = {15, 3, 5, 7};
+  wayOut.add_packed_uint32(2, wayKeys.begin(), wayKeys.end());
+  wayOut.add_packed_uint32(3, wayValues.begin(), wayValues.end());
+  const std::vector<std::int64_t> refs = {2, 3, 2};
+  wayOut.add_packed_sint64(8, refs.begin(), refs.end());
+  protozero::pbf_writer relationOut(relation);
+  relationOut.add_int64(1, 9);
+  const std::vector<std::uint32_t> relationKeys = {1, 2, 4}, relationValues = {16, 3, 5};
+  relationOut.add_packed_uint32(2, relationKeys.begin(), relationKeys.end());
+  relationOut.add_packed_uint32(3, relationValues.begin(), relationValues.end());
+  const std::vector<std::int32_t> roles = {7}, types = {1};
+  const std::vector<std::int64_t> members = {8};
+  relationOut.add_packed_int32(8, roles.begin(), roles.end());
+  relationOut.add_packed_sint64(9, members.begin(), members.end());
+  relationOut.add_packed_int32(10, types.begin(), types.end());
+  protozero::pbf_writer objectsOut(objects);
+  objectsOut.add_message(3, way);
+  objectsOut.add_message(4, relation);
+  writeFile("bad.osm.pbf", pbfOf(strings, {denseGroup, nodes, objects}));
+  const Outcome outcome = run({"index", "--output", index(), "bad.osm.pbf"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "pelsund: index: bad.osm.pbf: node 1: a coordinate off the earth; object skipped\n"
+            "pelsund: index: bad.osm.pbf: node 3: a tag longer than 1024 bytes; object skipped\n"
+            "pelsund: index: bad.osm.pbf: node 6: a coordinate off the earth; object skipped\n"
+            "pelsund: index: bad.osm.pbf: way 8: a tag longer than 1024 bytes; object skipped\n"
+            "pelsund: index: bad.osm.pbf: relation 9: a member role longer than 1024 bytes; "
+            "object skipped\n");
+  EXPECT_NE(outcome.output.find("3 addresses, 0 interpolations"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find(", 5 objects skipped in "), std::string::npos) << outcome.output;
+  EXPECT_EQ(run({"Kirchweg 5, Adorf", "/q"}, environment()).answer, "200,8,47.005000,9.005000\r\n");
+  EXPECT_EQ(run({"Kirchweg 7, Adorf", "/q"}, environment()).answer, "200,8,47.007000,9.007000\r\n");
+  for (const char* wrong : {"Kirchweg 1, Adorf", "Kirchweg 3, Adorf", "Kirchweg 4, Adorf",
+                            "Kirchweg 6, Adorf", "Kirchweg 8, Adorf", "Kirchweg 9, Adorf"}) {
+    EXPECT_NE(run({wrong, "/q"}, environment()).answer.rfind("200,8,", 0), 0u) << wrong;
   }
 }
 

@@ -641,12 +641,13 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   // Each pass reads the extract anew; the objects left out are told after the first.
   std::vector<std::pair<std::uint64_t, std::string>> shown;
   std::uint64_t skipped = 0;
+  PbfFindings findings;
   AreaManager areas{osmium::area::Assembler::config_type{}, areaFilter()};
   IdSet memberWays;
   AssociatedStreets associated;
   {
     Counter counter(progress, 1, "relations");
-    ExtractReading reading(path);
+    ExtractReading reading(path, findings);
     osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::relation};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
@@ -670,7 +671,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   SortedIds interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
-    ExtractReading reading(path);
+    ExtractReading reading(path, findings);
     osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::way};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Way& way : buffer.select<osmium::Way>()) {
@@ -710,7 +711,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
     Counter counter(progress, 3, phase.c_str());
     if (chunk == 0) {
       ChunkReading chunkReading(neededNodes, wayLocations, memberWays);
-      ExtractReading reading(path);
+      ExtractReading reading(path, findings);
       osmium::io::Reader reader{reading.file(),
                                 osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
       while (osmium::memory::Buffer buffer = reader.read()) {
@@ -723,7 +724,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
       continue;
     }
     const std::uint64_t lastNeeded = neededNodes.lastId();
-    ExtractReading reading(path);
+    ExtractReading reading(path, findings);
     osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::node};
     bool past = false;
     while (!past) {
@@ -750,7 +751,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   Counter counter(progress, 3, phase.c_str());
   Locating locating(neededNodes, wayLocations, memberWays);
   Collector collector(writer, memberWays, interpolationEnds, associated);
-  ExtractReading reading(path);
+  ExtractReading reading(path, findings);
   osmium::io::Reader reader{reading.file(),
                             osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {

@@ -18,10 +18,10 @@ using ObjectProblem = std::function<void(std::uint64_t line, const std::string& 
 /// what pelsund searches into `writer`. Three passes keep memory in proportion to what is
 /// kept: the first collects the multipolygons with addresses or postcodes, the second the
 /// nodes that wanted ways need, the third reads them all, holding the nodes' locations within
-/// `limits.nodeShare()`. An object of an XML extract that the reader cannot take (see
-/// `XmlObjectFilter`) is left out and goes to `problem` (the first 100 of them); the reading
-/// goes on. Returns the objects left out. Throws `DataError` when the file cannot be read or
-/// is not valid OSM data.
+/// `limits.nodeShare()`. An object that the reader cannot take (see `XmlObjectFilter` and
+/// `PbfObjectFilter`) is left out and goes to `problem` (the first 100 of them, with line 0 in
+/// a PBF); the reading goes on. Returns the objects left out. Throws `DataError` when the file
+/// cannot be read or is not valid OSM data.
 std::int64_t readExtract(const std::string& path, IndexWriter& writer, const BuildLimits& limits,
                          const ReadProgress& progress, const ObjectProblem& problem);
 

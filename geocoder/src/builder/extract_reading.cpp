@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "builder/xml_object_filter.h"
 #include "data_error.h"
@@ -34,8 +35,10 @@ constexpr std::size_t chunk = 1 << 16;
 
 }  // namespace
 
-ExtractReading::ExtractReading(const std::string& path) : file_(path) {
-  if (file_.format() != osmium::io::file_format::xml) return;
+ExtractReading::ExtractReading(const std::string& path, PbfFindings& findings)
+    : file_(path), findings_(findings) {
+  const osmium::io::file_format format = file_.format();
+  if (format != osmium::io::file_format::xml && format != osmium::io::file_format::pbf) return;
   // Opened here, so that a file that cannot be read says so itself. Without blocking, so that
   // a FIFO is refused rather than waited on.
   const int in = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -45,23 +48,36 @@ ExtractReading::ExtractReading(const std::string& path) : file_(path) {
     close(in);
     throw DataError("cannot read " + path + ": not a regular file");
   }
+  // A file changed between readings is checked anew.
+  const std::string identity = std::to_string(status.st_dev) + ' ' + std::to_string(status.st_ino) +
+                               ' ' + std::to_string(status.st_size) + ' ' +
+                               std::to_string(status.st_ctim.tv_sec) + '.' +
+                               std::to_string(status.st_ctim.tv_nsec);
+  if (findings_.file != identity) findings_ = PbfFindings{identity, false, {}};
+  if (format == osmium::io::file_format::pbf && findings_.complete && findings_.rewritten.empty()) {
+    close(in);  // nothing to leave out: read as it is
+    return;
+  }
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) {
     close(in);
     throw DataError("cannot read " + path + ": no pipe to read it through");
   }
   readEnd_ = ends[0];
+  // Room for a few blocks: with the default 64 KiB the reader waits on the pipe.
+  fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
   const osmium::io::file_compression compression = file_.compression();
-  file_ = osmium::io::File("/dev/fd/" + std::to_string(readEnd_), "osm");
+  file_ = osmium::io::File("/dev/fd/" + std::to_string(readEnd_),
+                           format == osmium::io::file_format::pbf ? "pbf" : "osm");
   const int writeEnd = ends[1];
-  feeder_ = std::thread([this, in, compression, writeEnd] {
+  feeder_ = std::thread([this, in, format, compression, writeEnd] {
     // A reader that ends early closes the pipe: its write fails with EPIPE, not the signal.
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
     try {
-      feed(in, compression, writeEnd);
+      feed(in, format, compression, writeEnd);
     } catch (const ReaderGone&) {
     } catch (...) {
       failure_ = std::current_exception();
@@ -70,24 +86,43 @@ ExtractReading::ExtractReading(const std::string& path) : file_(path) {
   });
 }
 
-void ExtractReading::feed(int file, osmium::io::file_compression compression, int out) {
+void ExtractReading::feed(int file, osmium::io::file_format format,
+                          osmium::io::file_compression compression, int out) {
   // Gathered into writes of a chunk: an object at a time would cost a system call each.
   std::string kept;
-  XmlObjectFilter filter(
-      [&kept, out](std::string_view bytes) {
-        kept += bytes;
-        if (kept.size() >= chunk) {
-          writeAll(out, kept);
-          kept.clear();
-        }
-      },
-      [this](std::uint64_t line, const std::string& what) {
-        if (shown_.size() < shownObjects) shown_.emplace_back(line, what);
-        ++skipped_;
-      });
+  const auto sink = [&kept, out](std::string_view bytes) {
+    if (kept.empty() && bytes.size() >= chunk) {
+      writeAll(out, bytes);
+      return;
+    }
+    kept += bytes;
+    if (kept.size() >= chunk) {
+      writeAll(out, kept);
+      kept.clear();
+    }
+  };
+  const auto skipped = [this](std::uint64_t line, const std::string& what) {
+    if (shown_.size() < shownObjects) shown_.emplace_back(line, what);
+    ++skipped_;
+  };
+  // A PBF is framed and compressed blob by blob, so it is read as it is.
+  std::optional<XmlObjectFilter> xml;
+  std::optional<PbfObjectFilter> pbf;
+  if (format == osmium::io::file_format::pbf) {
+    compression = osmium::io::file_compression::none;
+    pbf.emplace(
+        sink, [&skipped](const std::string& what) { skipped(0, what); }, findings_);
+  } else {
+    xml.emplace(sink, skipped);
+  }
   std::string buffer(chunk, '\0');
   const auto pass = [&](int got) {
-    filter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+    if (pbf) {
+      pbf->feed(bytes);
+    } else {
+      xml->feed(bytes);
+    }
   };
   if (compression == osmium::io::file_compression::bzip2) {
     const std::unique_ptr<FILE, decltype(&std::fclose)> in(fdopen(file, "rb"), &std::fclose);
@@ -132,7 +167,11 @@ void ExtractReading::feed(int file, osmium::io::file_compression compression, in
       pass(got);
     }
   }
-  filter.finish();
+  if (pbf) {
+    pbf->finish();
+  } else {
+    xml->finish();
+  }
   writeAll(out, kept);
 }
 

@@ -154,7 +154,9 @@ int runIndex(const std::vector<std::string>& arguments) {
         [&](const std::string& file, std::uint64_t line, const std::string& reason) {
           if (shown++ >= shownSkippedRows) return;
           progress.clear();
-          std::cerr << "pelsund: index: " << printable(file) << ':' << line << ": "
+          // A PBF has no lines: its objects are told by type and id alone.
+          std::cerr << "pelsund: index: " << printable(file)
+                    << (line > 0 ? ':' + std::to_string(line) : std::string()) << ": "
                     << printable(reason)
                     << (isRegisterFile(file) ? "; row skipped\n" : "; object skipped\n");
           if (shown == shownSkippedRows) {
