@@ -247,6 +247,9 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       // A town misspelt, found by its deletion variants.
       {"Peuntstraße 3, Bindlahc", "200,8,50.005375,11.595408\r\n"},
       {"Peuntstraße 3, Rückersdorff", "602,0,0,0\r\n"},  // a town, but not the street's
+      // A misspelt town with its postcode; a postcode of another town confirms none.
+      {"Peuntstraße 3, 95463 Bindlahc", "200,8,50.005375,11.595408\r\n"},
+      {"Peuntstraße 3, 91207 Bindlahc", "602,0,0,0\r\n"},
       // Two typos in a long street name, one of them in its first third.
       {"Pentstraßa 3, 95463 Bindlach", "200,8,50.005375,11.595408\r\n"},
       {"Eddmund-Hofbauer-Straaße 8, 3500 Krems", "200,8,48.408223,15.601292\r\n"},

@@ -31,28 +31,33 @@ bool knownTown(IndexRows& rows, const std::vector<std::string>& towns) {
 
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
                                     const std::vector<std::string>& towns) {
-  if (towns.empty() || !rows.query().postcode.empty()) return std::nullopt;
+  if (towns.empty()) return std::nullopt;
   TownRows& townRows = rows.townRows();
+  const std::string& postcode = rows.query().postcode;
   // Address rows count only with a number: a row of interpolations alone gives no candidate.
-  const auto numbered = [&](const std::vector<std::int64_t>& ids) {
-    Statement& select = rows.db().cached("SELECT numbers != '' FROM addresses WHERE rowid = ?");
+  // With `agreeing`, only rows of the query's postcode count.
+  const auto numbered = [&](const std::vector<std::int64_t>& ids, bool agreeing) {
+    Statement& select = rows.db().cached(
+        "SELECT numbers != '' AND (?2 = '' OR postcode = ?2) FROM addresses WHERE rowid = ?1");
     return std::any_of(ids.begin(), ids.end(), [&](std::int64_t row) {
-      select.bind(1, row);
+      select.bind(1, row).bind(2, agreeing ? std::string_view(postcode) : std::string_view());
       StatementRun run(select);
       if (!run->step()) damagedIndex(rows.db().path(), "address_towns");
       return run->integer(0) != 0;
     });
   };
-  if (!townRows.streets(key, towns).empty() || numbered(townRows.addresses(key, towns))) {
+  if (!townRows.streets(key, towns).empty() || numbered(townRows.addresses(key, towns), false)) {
     return std::nullopt;
   }
   // The towns near those named are found by their deletion variants, and only the street's
-  // rows in them are sought.
+  // rows in them are sought. A postcode confirms a near town only through its houses: ways
+  // carry none, and a misspelt town whose street has another postcode is another town.
   std::optional<std::string> near;
   for (const auto& [id, town] : townRows.nearTowns(towns, editsTolerated)) {
-    if (townRows.streetsIn(key, id).empty() && !numbered(townRows.addressesIn(key, id))) {
-      continue;
-    }
+    const bool ofTheStreet = postcode.empty() ? !townRows.streetsIn(key, id).empty() ||
+                                                    numbered(townRows.addressesIn(key, id), false)
+                                              : numbered(townRows.addressesIn(key, id), true);
+    if (!ofTheStreet) continue;
     if (near) return std::nullopt;  // two towns fit: neither is certain
     near = town;
   }

@@ -10,8 +10,9 @@ namespace pelsund {
 
 /// The second step of a search, where the towns asked for hold no street keyed `key`: the one
 /// town of that street that is one edit from a town the query names, or two for a long name,
-/// when the query names none of its towns and no postcode ("Landstrasse 375, Trisen"). None
-/// when no town or several are.
+/// when the query names none of its towns ("Landstrasse 375, Trisen"). With a postcode, only a
+/// town whose houses of that street carry it ("Hauptstraße 1, 10000 Balingn"). None when no
+/// town or several are.
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
                                     const std::vector<std::string>& towns);
 
