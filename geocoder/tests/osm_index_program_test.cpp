@@ -273,6 +273,23 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
   }
 }
 
+// A postcode recorded under another writing of the town still answers for the town its
+// houses lie in, and only for it.
+TEST_F(OsmIndexProgram, KeepsThePostcodeOfATownItsHousesNameOtherwise) {
+  build({fixtures + "/postcode_towns.osm"});
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"91207 Lauf an der Pegnitz", "200,5,49.517732,11.271148\r\n"},
+      {"90607 Lauf an der Pegnitz", "200,4,49.511813,11.281338\r\n"},  // Rückersdorf's
+      {"9490 Josef Rheinberger Strasse", "200,5,47.143840,9.520882\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+}
+
 TEST_F(OsmIndexProgram, LookupShowsTheSourceAndWhatMatched) {
   build({villages});
   const Outcome outcome = run({"lookup", "Hauptstrasse", "3,", "Adorf"}, environment());

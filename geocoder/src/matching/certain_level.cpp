@@ -13,7 +13,8 @@ namespace {
 
 // The postcode the query names, where its positions lie together; those of a town named
 // decide between postcodes of several countries. With `inTownNamed`, only the postcode of a
-// town named.
+// town named: one recorded for it, or one its houses carry where the postcode is recorded
+// under another writing of the town ("Lauf a.d.Pegnitz").
 std::optional<IndexMatch> atPostcode(IndexRows& rows, bool inTownNamed) {
   const AddressQuery& query = rows.query();
   if (query.postcode.empty()) return std::nullopt;
@@ -21,7 +22,10 @@ std::optional<IndexMatch> atPostcode(IndexRows& rows, bool inTownNamed) {
   std::vector<IndexCandidate> named = found;
   std::erase_if(named,
                 [&](const IndexCandidate& c) { return !townMatches(c.townKeys, query.towns); });
-  if (!named.empty() || inTownNamed) found = named;
+  if (!named.empty() ||
+      (inTownNamed && !rows.townRows().housesCarry(query.towns, query.postcode))) {
+    found = named;
+  }
   if (found.empty() || !together(found, samePostcodeMetres)) return std::nullopt;
   return IndexMatch{found.front(), postcodeAccuracy};
 }

@@ -60,6 +60,18 @@ std::vector<std::string> TownRows::streetKeysIn(const std::vector<std::string>& 
   return keys;
 }
 
+bool TownRows::housesCarry(const std::vector<std::string>& towns, const std::string& postcode) {
+  Statement& select = db_.cached(
+      "SELECT 1 FROM address_towns JOIN addresses ON addresses.rowid = address_towns.address "
+      "WHERE address_towns.town = ? AND addresses.postcode = ? LIMIT 1");
+  for (const std::int64_t town : townIds(towns)) {
+    select.bind(1, town).bind(2, std::string_view(postcode));
+    StatementRun run(select);
+    if (run->step()) return true;
+  }
+  return false;
+}
+
 std::vector<std::pair<std::int64_t, std::string>> TownRows::nearTowns(
     const std::vector<std::string>& towns,
     const std::function<std::size_t(std::string_view asked)>& most) {

@@ -37,6 +37,9 @@ class TownRows {
   /// True when a town key of the index is one that `townMatches` takes for one of `towns`.
   bool anyTown(const std::vector<std::string>& towns) { return !townIds(towns).empty(); }
 
+  /// True when a house of one of `towns`, as `townMatches` takes them, carries `postcode`.
+  bool housesCarry(const std::vector<std::string>& towns, const std::string& postcode);
+
   /// The street keys of the address and street rows of `towns`, as `townMatches` takes them,
   /// each once, in no particular order.
   std::vector<std::string> streetKeysIn(const std::vector<std::string>& towns);
