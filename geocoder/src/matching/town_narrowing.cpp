@@ -38,9 +38,11 @@ std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
   // With `agreeing`, only rows of the query's postcode count.
   const auto numbered = [&](const std::vector<std::int64_t>& ids, bool agreeing) {
     Statement& select = rows.db().cached(
-        "SELECT numbers != '' AND (?2 = '' OR postcode = ?2) FROM addresses WHERE rowid = ?1");
+        agreeing ? "SELECT numbers != '' AND postcode = ?2 FROM addresses WHERE rowid = ?1"
+                 : "SELECT numbers != '' FROM addresses WHERE rowid = ?");
     return std::any_of(ids.begin(), ids.end(), [&](std::int64_t row) {
-      select.bind(1, row).bind(2, agreeing ? std::string_view(postcode) : std::string_view());
+      select.bind(1, row);
+      if (agreeing) select.bind(2, std::string_view(postcode));
       StatementRun run(select);
       if (!run->step()) damagedIndex(rows.db().path(), "address_towns");
       return run->integer(0) != 0;
