@@ -3,11 +3,11 @@
 #include "online/http_client.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <limits>
 
+#include "compressed_body.h"
 #include "stand_in_server.h"
 
 namespace pelsund {
@@ -133,22 +133,6 @@ TEST(HttpClient, NamesItselfAndWaitsForEveryAttemptsTurn) {
   EXPECT_EQ(server.requests().at(0).userAgent, "pelsund/test (me@example.org)");
 }
 
-// `text` compressed as Content-Encoding names it: "gzip", or "deflate" (a zlib stream).
-std::string compressed(const std::string& text, const std::string& encoding) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9,
-               Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
 TEST(HttpClient, DecodesCompressedBodiesAndLimitsTheirDecodedSize) {
   const std::string answer = R"([{"lat":"47.1410019","lon":"9.5209154"}])";
   // 5 MB of blanks packs into a few kilobytes: the limit holds on what they unpack to.
@@ -163,7 +147,7 @@ TEST(HttpClient, DecodesCompressedBodiesAndLimitsTheirDecodedSize) {
       {"gzip", bomb, false},
   };
   for (const auto& c : cases) {
-    StandInReply sent{200, compressed(c.body, c.encoding)};
+    StandInReply sent{200, testing::compressedBody(c.body, c.encoding)};
     ASSERT_LT(sent.body.size(), 64u << 10);
     sent.headers = {{"Content-Encoding", c.encoding}};
     // A type the server leaves alone, so that the body goes out as compressed here.

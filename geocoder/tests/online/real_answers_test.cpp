@@ -4,7 +4,6 @@
 // server in trouble go out as their .meta.json says: a status, headers, gzip, chunks, a byte
 // order mark, cut short, a redirect, a sequence of answers.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <sstream>
 
 #include "address/address_query.h"
+#include "compressed_body.h"
 #include "data_error.h"
 #include "online/server_source.h"
 #include "scratch_directory.h"
@@ -34,20 +34,6 @@ std::string fileText(const fs::path& path) {
   return text.str();
 }
 
-std::string gzipped(const std::string& text) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
-
 // One reply as `meta` describes it, its body `body` unless the meta has its own.
 StandInReply replyOf(const nlohmann::json& meta, std::string body, const std::string& url) {
   StandInReply reply{meta.value("status", 200), meta.value("body", body)};
@@ -62,7 +48,7 @@ StandInReply replyOf(const nlohmann::json& meta, std::string body, const std::st
   if (meta.contains("truncate")) reply.body.resize(meta["truncate"].get<std::size_t>());
   reply.chunked = meta.value("chunked", false);
   if (meta.value("gzip", false)) {
-    reply.body = gzipped(reply.body);
+    reply.body = testing::compressedBody(reply.body, "gzip");
     reply.headers.emplace_back("Content-Encoding", "gzip");
     // A type the stand-in leaves as it is.
     reply.contentType = "application/json; charset=utf-8";
