@@ -257,6 +257,8 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       // asked, else at its middle; not at the hamlet that shares its name.
       {"697 Upper Kingston Road", "200,6,32.471719,-86.477739\r\n"},
       {"Upper Kingston Road, Prattville", "200,6,32.477974,-86.476963\r\n"},
+      // A ZIP+4 code is its five-digit postcode, answered where its addresses lie.
+      {"36067-1111, us", "200,5,32.471719,-86.477739\r\n"},
       // Numbers as tagged, and forms of them.
       {"Ottogasse 10a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
       {"Ottogasse 10 a-d, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
