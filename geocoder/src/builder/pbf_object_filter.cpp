@@ -126,20 +126,21 @@ struct Block {
   }
 };
 
-// Copies the field `in` is at as it is.
+// Copies the field `in` is at as it is. The tag is taken first: reading the value may clear it.
 void copyField(protozero::pbf_reader& in, protozero::pbf_writer& out) {
+  const protozero::pbf_tag_type tag = in.tag();
   switch (in.wire_type()) {
     case protozero::pbf_wire_type::varint:
-      out.add_uint64(in.tag(), in.get_uint64());
+      out.add_uint64(tag, in.get_uint64());
       break;
     case protozero::pbf_wire_type::fixed64:
-      out.add_fixed64(in.tag(), in.get_fixed64());
+      out.add_fixed64(tag, in.get_fixed64());
       break;
     case protozero::pbf_wire_type::fixed32:
-      out.add_fixed32(in.tag(), in.get_fixed32());
+      out.add_fixed32(tag, in.get_fixed32());
       break;
     default:
-      out.add_bytes(in.tag(), in.get_view());
+      out.add_bytes(tag, in.get_view());
       break;
   }
 }
@@ -178,9 +179,10 @@ bool groupWrong(protozero::pbf_reader group, const Block& block) {
     } else if (kind == groupDense) {
       protozero::pbf_reader dense = group.get_message();
       while (dense.next()) {
-        if ((dense.tag() == denseLat || dense.tag() == denseLon) && isMessage(dense)) {
-          if (block.anyOff(dense.get_packed_sint64(), dense.tag() == denseLat)) return true;
-        } else if (dense.tag() == denseKeysValues && block.anyLong && isMessage(dense)) {
+        const protozero::pbf_tag_type tag = dense.tag();
+        if ((tag == denseLat || tag == denseLon) && isMessage(dense)) {
+          if (block.anyOff(dense.get_packed_sint64(), tag == denseLat)) return true;
+        } else if (tag == denseKeysValues && block.anyLong && isMessage(dense)) {
           if (block.refersLong(dense.get_packed_int32())) return true;
         } else {
           dense.skip();
@@ -375,9 +377,10 @@ std::optional<std::string> checked(std::string_view data, const PbfObjectFilter:
       protozero::pbf_writer table(strings);
       protozero::pbf_reader in = again.get_message();
       while (in.next()) {
+        const protozero::pbf_tag_type tag = in.tag();
         const auto text = in.get_view();
         table.add_bytes(
-            in.tag(), text.size() > osmium::max_osm_string_length ? protozero::data_view() : text);
+            tag, text.size() > osmium::max_osm_string_length ? protozero::data_view() : text);
       }
       out.add_message(blockStrings, strings);
     } else if (again.tag() == blockGroup && isMessage(again)) {
