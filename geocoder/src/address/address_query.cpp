@@ -215,9 +215,10 @@ class Reader {
       token.text = houseNumberKeys(bare).front();
       token.kind = TokenKind::houseNumber;
       part.push_back(addToken(std::move(token)));
-    } else if (isLetterRange(bare) && !part.empty() &&
+    } else if (isLetterRange(bare) && !part.empty() && part.back() + 1 == tokens_.size() &&
                at(part.back()).kind == TokenKind::houseNumber &&
                isDigit(at(part.back()).text.back())) {
+      // The entrances of the number just before, with no filler between ("3 Nr. a-c" is not).
       QueryToken& number = at(part.back());
       number.text += houseNumberKeys(bare).front();
       number.end = token.end;
