@@ -260,8 +260,8 @@ std::string_view kindName(BaseKind kind) {
 }
 
 /// The points of a shape as 1e-5 degrees, longitude first, each after the first as a step.
-nlohmann::json steps(const std::vector<Position>& points) {
-  nlohmann::json coordinates = nlohmann::json::array();
+std::vector<std::int64_t> steps(const std::vector<Position>& points) {
+  std::vector<std::int64_t> coordinates;
   std::int64_t x = 0;
   std::int64_t y = 0;
   for (const Position& at : points) {
@@ -276,20 +276,69 @@ nlohmann::json steps(const std::vector<Position>& points) {
   return coordinates;
 }
 
-/// The shapes of `shapes` of at least `least` importance, simplified within `tolerance`.
-nlohmann::json shapesJson(const std::vector<BaseShape>& shapes, BaseKind least, double tolerance,
-                          std::size_t fewestPoints) {
-  nlohmann::json list = nlohmann::json::array();
+std::string jsonString(std::string_view text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+/// Writes one shape or place, `{"c":[...],"k":"...","n":"..."}`, the name left out when empty.
+void appendItem(std::string& out, const std::vector<std::int64_t>& coordinates,
+                std::string_view kind, std::string_view name) {
+  out += R"({"c":[)";
+  for (std::size_t i = 0; i < coordinates.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(coordinates[i]);
+  }
+  out += R"(],"k":)";
+  out += jsonString(kind);
+  if (!name.empty()) {
+    out += R"(,"n":)";
+    out += jsonString(name);
+  }
+  out += '}';
+}
+
+/// Writes the shapes of `shapes` of at least `least` importance, simplified within
+/// `tolerance`, as a JSON array; false as soon as `out` outgrows `budget`, so that a try that
+/// cannot fit never takes more than the budget.
+bool appendShapes(std::string& out, const std::vector<BaseShape>& shapes, BaseKind least,
+                  double tolerance, std::size_t fewestPoints, std::size_t budget) {
+  out += '[';
+  bool first = true;
   for (const BaseShape& shape : shapes) {
     if (shape.kind < least) continue;
-    const std::vector<Position> points = simplified(shape.points, tolerance);
-    nlohmann::json coordinates = steps(points);
+    const std::vector<std::int64_t> coordinates = steps(simplified(shape.points, tolerance));
     if (coordinates.size() < 2 * fewestPoints) continue;
-    nlohmann::json item = {{"k", kindName(shape.kind)}, {"c", std::move(coordinates)}};
-    if (!shape.name.empty()) item["n"] = shape.name;
-    list.push_back(std::move(item));
+    if (!first) out += ',';
+    first = false;
+    appendItem(out, coordinates, kindName(shape.kind), shape.name);
+    if (out.size() > budget) return false;
   }
-  return list;
+  out += ']';
+  return true;
+}
+
+/// The page's JSON of `basemap` at `least` and `tolerance`, none when it outgrows `budget`.
+std::optional<std::string> pageWithin(const Basemap& basemap, BaseKind least, double tolerance,
+                                      std::size_t budget) {
+  std::string text = R"({"areas":)";
+  if (!appendShapes(text, basemap.areas, least, tolerance, 4, budget)) return std::nullopt;
+  text += R"(,"lines":)";
+  if (!appendShapes(text, basemap.lines, least, tolerance, 2, budget)) return std::nullopt;
+  text += R"(,"places":[)";
+  bool first = true;
+  for (const BasePlace& place : basemap.places) {
+    // At a coarse scale only the larger places are named.
+    const bool small = place.kind == "hamlet" || place.kind == "suburb";
+    if (small && least >= BaseKind::builtUp) continue;
+    if (place.kind == "village" && least >= BaseKind::majorStreet) continue;
+    if (!first) text += ',';
+    first = false;
+    appendItem(text, steps({place.at}), place.kind, place.name);
+    if (text.size() > budget) return std::nullopt;
+  }
+  text += "]}";
+  if (text.size() > budget) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -333,19 +382,7 @@ std::string basemapJson(const Basemap& basemap, const GeoBox& area, std::size_t 
   const double span = std::max(area.north - area.south, area.east - area.west);
   double tolerance = finestDetail(area);
   for (BaseKind least = BaseKind::stream;;) {
-    // At a coarse scale only the larger places are named.
-    nlohmann::json places = nlohmann::json::array();
-    for (const BasePlace& place : basemap.places) {
-      const bool small = place.kind == "hamlet" || place.kind == "suburb";
-      if (small && least >= BaseKind::builtUp) continue;
-      if (place.kind == "village" && least >= BaseKind::majorStreet) continue;
-      places.push_back({{"k", place.kind}, {"n", place.name}, {"c", steps({place.at})}});
-    }
-    const nlohmann::json page = {{"lines", shapesJson(basemap.lines, least, tolerance, 2)},
-                                 {"areas", shapesJson(basemap.areas, least, tolerance, 4)},
-                                 {"places", places}};
-    std::string text = page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() <= budget) return text;
+    if (auto text = pageWithin(basemap, least, tolerance, budget)) return std::move(*text);
     tolerance *= 2;
     if (least < BaseKind::trunkRoad) least = static_cast<BaseKind>(static_cast<int>(least) + 1);
     if (tolerance > span) return R"({"lines":[],"areas":[],"places":[]})";
