@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "dossier_reader.h"
+#include "drawn_nodes.h"
 #include "node_locations.h"
 #include "utf8_text.h"
 
@@ -130,26 +131,22 @@ BaseKind leastKindShown(const GeoBox& area) {
   return BaseKind::river;
 }
 
-/// The ids of the nodes of the ways drawn of kinds from `least` on, sorted, once each.
+/// The nodes kept of the ways drawn of kinds from `least` on, at most `capacity`.
 class WantedNodes : public osmium::handler::Handler {
  public:
-  explicit WantedNodes(BaseKind least) : least_(least) {}
+  WantedNodes(BaseKind least, std::size_t capacity) : least_(least), nodes_(capacity) {}
 
   void way(const osmium::Way& way) {
     const auto kind = kindOf(way);
     if (!kind || *kind < least_) return;
-    for (const osmium::NodeRef& ref : way.nodes()) ids_.push_back(ref.ref());
+    nodes_.addWay(way.id(), *kind, {way.nodes().begin(), way.nodes().end()});
   }
 
-  std::vector<osmium::object_id_type> sorted() && {
-    std::sort(ids_.begin(), ids_.end());
-    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-    return std::move(ids_);
-  }
+  std::vector<osmium::object_id_type> sorted() && { return std::move(nodes_).sorted(); }
 
  private:
   BaseKind least_;
-  std::vector<osmium::object_id_type> ids_;
+  DrawnNodes nodes_;
 };
 
 /// The detail the first view of `area` shows: about a pixel of it (some 1,000 pixels across),
@@ -161,11 +158,12 @@ double finestDetail(const GeoBox& area) {
 /// Keeps the locations of the nodes inside the area (an extract lists nodes before the ways),
 /// of all of them or of the `wanted` ones, then the ways of kinds from `least` on, simplified
 /// to what the first view shows as they come, and the places. So what is held follows the
-/// nodes inside the area, at about 12 bytes each, and the detail of the view, not the size of
-/// the extract.
+/// nodes inside the area, at about 12 bytes each, or the bounded `wanted`, and the detail of
+/// the view, not the size of the extract.
 class BasemapHandler : public osmium::handler::Handler {
  public:
-  /// `wanted`: the nodes to keep, sorted; none to keep all inside the area.
+  /// `wanted`: the nodes to keep, sorted; none to keep all inside the area. A way is drawn
+  /// through its wanted nodes only, the others passed over.
   BasemapHandler(const GeoBox& area, BaseKind least,
                  const std::optional<std::vector<osmium::object_id_type>>& wanted, Basemap& basemap)
       : area_(area),
@@ -183,7 +181,7 @@ class BasemapHandler : public osmium::handler::Handler {
       std::string name = nameOf(node.tags());
       if (!name.empty()) basemap_.places.push_back({node.tags()["place"], std::move(name), at});
     }
-    if (wanted_ && !std::binary_search(wanted_->begin(), wanted_->end(), node.id())) return;
+    if (!wanted(node.id())) return;
     nodes_.add(node.id(), location);
   }
 
@@ -197,6 +195,7 @@ class BasemapHandler : public osmium::handler::Handler {
     if (!drawnAsLine(way)) {
       BaseShape shape{*kind, {}, {}};
       for (const osmium::NodeRef& ref : way.nodes()) {
+        if (!wanted(ref.ref())) continue;
         const auto at = find(ref.ref());
         if (!at) return;  // not wholly inside
         shape.points.push_back(*at);
@@ -214,6 +213,7 @@ class BasemapHandler : public osmium::handler::Handler {
       shape.points.clear();
     };
     for (const osmium::NodeRef& ref : way.nodes()) {
+      if (!wanted(ref.ref())) continue;
       if (const auto at = find(ref.ref())) {
         shape.points.push_back(*at);
       } else {
@@ -224,6 +224,11 @@ class BasemapHandler : public osmium::handler::Handler {
   }
 
  private:
+  bool wanted(osmium::object_id_type id) const {
+    return !wanted_ || std::binary_search(wanted_->begin(), wanted_->end(), id);
+  }
+
+  /// Where node `id` is, none when it lies outside the area or is not in the extract.
   std::optional<Position> find(osmium::object_id_type id) const {
     const auto location = nodes_.find(id);
     if (!location) return std::nullopt;
@@ -343,7 +348,7 @@ std::optional<std::string> pageWithin(const Basemap& basemap, BaseKind least, do
 
 }  // namespace
 
-Basemap readBasemap(const std::string& path, const GeoBox& area) {
+Basemap readBasemap(const std::string& path, const GeoBox& area, std::size_t wideNodes) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) {
@@ -358,12 +363,12 @@ Basemap readBasemap(const std::string& path, const GeoBox& area) {
   Basemap basemap;
   const BaseKind least = leastKindShown(area);
   try {
-    // Over a wide area only the larger kinds are drawn, and few nodes are theirs: a first
-    // reading of the ways names those, and no other node is kept.
+    // Over a wide area only the larger kinds are drawn: a first reading of the ways names a
+    // bounded number of their nodes, and no other node is kept.
     std::optional<std::vector<osmium::object_id_type>> wanted;
     if (least > BaseKind::stream) {
       osmium::io::Reader ways(path, osmium::osm_entity_bits::way);
-      WantedNodes wantedNodes(least);
+      WantedNodes wantedNodes(least, wideNodes);
       osmium::apply(ways, wantedNodes);
       ways.close();
       wanted = std::move(wantedNodes).sorted();
