@@ -35,9 +35,9 @@ struct Basemap {
   std::vector<BasePlace> places;
 };
 
-/// The most nodes of the ways drawn over an area wider than 2 degrees: some 2 million, a few
-/// points a pixel of a screen, in about 60 MB.
-inline constexpr std::size_t wideNodesKept = std::size_t{1} << 21;
+/// The most nodes of the ways drawn over an area wider than 2 degrees: about a million, more
+/// than the page's budget can show, in some 40 MB.
+inline constexpr std::size_t wideNodesKept = std::size_t{1} << 20;
 
 /// The streets, waters, built-up areas and places of the OpenStreetMap extract `path` (PBF or
 /// XML) inside `area`: lines cut where they leave it, areas that lie wholly inside it (outlines
