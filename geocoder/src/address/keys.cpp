@@ -90,7 +90,14 @@ bool isDirection(std::string_view word) {
 std::string placeKey(std::string_view name) { return normaliseAddress(name); }
 
 std::vector<std::string> houseNumberKeys(std::string_view value) {
-  std::vector<std::string> keys(1);
+  std::vector<std::string> keys;
+  houseNumberKeys(value, keys);
+  return keys;
+}
+
+void houseNumberKeys(std::string_view value, std::vector<std::string>& keys) {
+  keys.resize(1);
+  keys.front().clear();
   for (const char c : value) {
     const auto u = static_cast<unsigned char>(c);
     if (c == ';' || c == ',') {
@@ -100,7 +107,6 @@ std::vector<std::string> houseNumberKeys(std::string_view value) {
     }
   }
   if (keys.back().empty()) keys.pop_back();
-  return keys;
 }
 
 long houseNumberBase(std::string_view key) {
