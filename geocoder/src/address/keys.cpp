@@ -113,7 +113,10 @@ std::string placeKeyOfWords(std::string_view words) {
     // Only between words: a name may begin with such a word ("Am Mellensee"), and one that
     // ends in it has nothing for it to join.
     const bool inside = i > 0 && i + 1 < split.size();
-    if (inside && afterPreposition && isIn(qualifyingArticles, word)) {
+    if (i + 1 < split.size() && (word == "st" || word == "saint")) {
+      word = "sankt";
+      afterPreposition = false;
+    } else if (inside && afterPreposition && isIn(qualifyingArticles, word)) {
       word = word.substr(0, 1);
       afterPreposition = false;
     } else if (inside && isIn(qualifyingPrepositions, word)) {

@@ -14,7 +14,7 @@ namespace pelsund {
 /// Version 4: other scripts transliterated run by run, so that a Han or Ethiopic name written
 /// against Latin letters may part into words differently.
 /// Version 5: place keys shorten the words that join a town to its river or region ("an der"
-/// to "a d").
+/// to "a d"), and read "St." as Sankt.
 inline constexpr int normaliserVersion = 5;
 
 /// The key of a street name: its normalised words without blanks, so that "Schaaner Strasse",
@@ -39,7 +39,8 @@ std::string placeKey(std::string_view name);
 /// name, before the river, region or town that tells it from others of its name, is shortened
 /// to its initial, and an article after it too, as addresses and official names often write
 /// them: "Lauf an der Pegnitz" and "Lauf a.d. Pegnitz" meet in "lauf a d pegnitz", "Weil am
-/// Rhein" and "Weil a. Rhein" in "weil a rhein".
+/// Rhein" and "Weil a. Rhein" in "weil a rhein". "St." and "Saint" before another word read
+/// Sankt, as in street keys: "St. Pölten" and "Sankt Pölten" meet.
 std::string placeKeyOfWords(std::string_view words);
 
 /// The keys of a house number value: lower case, without blanks, with "-" and "/" kept
