@@ -606,6 +606,86 @@ TEST_F(OsmIndexProgram, LeavesOutAPbfObjectThatCannotBeReadAndBuildsTheRest) {
   }
 }
 
+// A way may carry its nodes' locations, as extracts without their untagged nodes do: a node
+// missing from the extract is placed by them, unless it is at 0,0; a node in it by its own; a
+// way whose locations are off the earth or fewer than its nodes is left out with a line.
+TEST_F(OsmIndexProgram, PlacesAWayByTheLocationsItCarriesWhereItsNodesAreMissing) {
+  // 1 "", 1 addr:housenumber, 2 addr:street, 3 Kirchweg, 4 addr:city, 5 Adorf, 6.. the
+  // house numbers 1 to 5.
+  std::vector<std::string> strings = {"",         "addr:housenumber", "addr:street",
+                                      "Kirchweg", "addr:city",        "Adorf"};
+  for (int number = 1; number <= 5; ++number) strings.push_back(std::to_string(number));
+  // Node 9, the only one in the extract, at 47.005n, 9.005e.
+  std::string node, nodes;
+  protozero::pbf_writer nodeOut(node);
+  nodeOut.add_sint64(1, 9);
+  nodeOut.add_sint64(8, 470'050'000);
+  nodeOut.add_sint64(9, 90'050'000);
+  protozero::pbf_writer(nodes).add_message(1, node);
+  // Ways 11 to 15, houses 1 to 5, with the latitudes and longitudes given (in 1e-7 degrees)
+  // for their nodes.
+  const std::int64_t off = -100'000'000'000'000'000;
+  const struct {
+    std::vector<std::int64_t> refs, lats, lons;
+  } ways[] = {
+      {{1, 2}, {470'010'000, 470'012'000}, {90'010'000, 90'012'000}},
+      {{3, 4}, {470'020'000, off}, {90'020'000, 90'020'000}},
+      {{5, 6}, {470'030'000, 470'030'000}, {90'030'000}},
+      {{7, 8}, {0, 470'040'000}, {0, 90'040'000}},
+      {{9}, {479'000'000}, {99'000'000}},
+  };
+  std::string objects;
+  protozero::pbf_writer objectsOut(objects);
+  std::int64_t id = 11;
+  for (const auto& w : ways) {
+    const auto deltas = [](const std::vector<std::int64_t>& values) {
+      std::vector<std::int64_t> out;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        out.push_back(values[i] - (i > 0 ? values[i - 1] : 0));
+      }
+      return out;
+    };
+    std::string way;
+    protozero::pbf_writer wayOut(way);
+    wayOut.add_int64(1, id);
+    const std::vector<std::uint32_t> keys = {1, 2, 4},
+                                     values = {static_cast<std::uint32_t>(id - 5), 3, 5};
+    wayOut.add_packed_uint32(2, keys.begin(), keys.end());
+    wayOut.add_packed_uint32(3, values.begin(), values.end());
+    for (const auto& [field, list] : {std::pair{8, deltas(w.refs)}, std::pair{9, deltas(w.lats)},
+                                      std::pair{10, deltas(w.lons)}}) {
+      wayOut.add_packed_sint64(static_cast<protozero::pbf_tag_type>(field), list.begin(),
+                               list.end());
+    }
+    objectsOut.add_message(3, way);
+    ++id;
+  }
+  writeFile("carried.osm.pbf", pbfOf(strings, {nodes, objects}));
+  const Outcome outcome = run({"index", "--output", index(), "carried.osm.pbf"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "pelsund: index: carried.osm.pbf: way 12: a coordinate off the earth; object "
+            "skipped\n"
+            "pelsund: index: carried.osm.pbf: way 13: node locations that do not match its "
+            "nodes; object skipped\n");
+  EXPECT_NE(outcome.output.find("3 addresses, 0 interpolations"), std::string::npos)
+      << outcome.output;
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"Kirchweg 1, Adorf", "200,8,47.001100,9.001100\r\n"},
+      {"Kirchweg 4, Adorf", "200,8,47.004000,9.004000\r\n"},
+      {"Kirchweg 5, Adorf", "200,8,47.005000,9.005000\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+  for (const char* wrong : {"Kirchweg 2, Adorf", "Kirchweg 3, Adorf"}) {
+    EXPECT_NE(run({wrong, "/q"}, environment()).answer.rfind("200,8,", 0), 0u) << wrong;
+  }
+}
+
 TEST_F(OsmIndexProgram, RefusesAnOutputThatIsNoRegularFileWithoutWaiting) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/null", dir_ / "device");

@@ -23,6 +23,7 @@ constexpr std::size_t largestBlob = std::size_t{32} << 20;
 constexpr const char* offEarth = "a coordinate off the earth";
 constexpr const char* longTag = "a tag longer than 1024 bytes";
 constexpr const char* longRole = "a member role longer than 1024 bytes";
+constexpr const char* unmatchedLocations = "node locations that do not match its nodes";
 
 // Field numbers of the messages read.
 enum Field : protozero::pbf_tag_type {
@@ -45,6 +46,9 @@ enum Field : protozero::pbf_tag_type {
   objectValues = 3,
   nodeLat = 8,
   nodeLon = 9,
+  wayRefs = 8,
+  wayLat = 9,
+  wayLon = 10,
   denseLat = 8,
   denseLon = 9,
   denseKeysValues = 10,
@@ -149,16 +153,25 @@ bool isMessage(const protozero::pbf_reader& in) {
   return in.wire_type() == protozero::pbf_wire_type::length_delimited;
 }
 
-// A node, way or relation that is not dense: its problem, if any, and its id.
+// A node, way or relation that is not dense: its problem, if any, and its id. A way may carry
+// its nodes' locations, which the reader takes, as the last of each field, only where there are
+// latitudes, and pairs with the node ids until either runs out: a node missing from the extract
+// is placed by them, so they must be on the earth and one for each node.
 const char* problemOf(protozero::pbf_reader object, protozero::pbf_tag_type kind,
                       const Block& block, std::int64_t& id) {
   const char* problem = nullptr;
+  std::size_t refs = 0, lats = 0, lons = 0;
   while (object.next()) {
     const protozero::pbf_tag_type tag = object.tag();
     if (tag == objectId) {
       id = kind == groupNode ? object.get_sint64() : object.get_int64();
     } else if (kind == groupNode && (tag == nodeLat || tag == nodeLon)) {
       if (block.off(object.get_sint64(), tag == nodeLat)) problem = offEarth;
+    } else if (kind == groupWay && (tag == wayRefs || tag == wayLat || tag == wayLon) &&
+               isMessage(object)) {
+      const auto values = object.get_packed_sint64();
+      (tag == wayRefs ? refs : tag == wayLat ? lats : lons) = values.size();
+      if (tag != wayRefs && block.anyOff(values, tag == wayLat)) problem = offEarth;
     } else if ((tag == objectKeys || tag == objectValues) && isMessage(object)) {
       if (block.refersLong(object.get_packed_uint32()) && problem == nullptr) problem = longTag;
     } else if (kind == groupRelation && tag == relationRoles && isMessage(object)) {
@@ -167,10 +180,13 @@ const char* problemOf(protozero::pbf_reader object, protozero::pbf_tag_type kind
       object.skip();
     }
   }
+  if (lats > 0 && (lats != refs || lons != refs) && problem == nullptr) {
+    problem = unmatchedLocations;
+  }
   return problem;
 }
 
-// Whether anything in the group is wrong; ways and relations only where a string is.
+// Whether anything in the group is wrong; relations only where a string is.
 bool groupWrong(protozero::pbf_reader group, const Block& block) {
   while (group.next()) {
     const protozero::pbf_tag_type kind = group.tag();
@@ -188,8 +204,7 @@ bool groupWrong(protozero::pbf_reader group, const Block& block) {
           dense.skip();
         }
       }
-    } else if (kind == groupNode ||
-               (block.anyLong && (kind == groupWay || kind == groupRelation))) {
+    } else if (kind == groupNode || kind == groupWay || (block.anyLong && kind == groupRelation)) {
       std::int64_t id = 0;
       if (problemOf(group.get_message(), kind, block, id) != nullptr) return true;
     } else {
@@ -239,7 +254,8 @@ class BlockRewriter {
     protozero::pbf_reader in(view);
     while (in.next()) {
       const protozero::pbf_tag_type tag = in.tag();
-      if (tag == objectKeys || tag == objectValues) {
+      if (tag == objectKeys || tag == objectValues ||
+          (kind == groupWay && (tag == wayLat || tag == wayLon))) {
         in.skip();
       } else if (kind == groupNode && (tag == nodeLat || tag == nodeLon)) {
         in.skip();

@@ -23,9 +23,11 @@ struct PbfFindings {
 /// would refuse its whole block for, or place wrongly, costs only itself: a string longer than
 /// the reader takes (1024 bytes) becomes empty and each node, way or relation that has it as a
 /// tag or member role loses its tags; a node off the earth (whose coordinate the reader would
-/// wrap round to another place) loses its tags and gets a location that is not valid. Each
-/// such object is told. A block with nothing wrong, and every blob that is not a block of
-/// objects or cannot be read, passes byte for byte, for the reader to judge.
+/// wrap round to another place) loses its tags and gets a location that is not valid; a way
+/// whose locations for its nodes are off the earth, or not one for each node (the reader would
+/// drop the nodes past the last), loses its tags and those locations. Each such object is
+/// told. A block with nothing wrong, and every blob that is not a block or cannot be read,
+/// passes byte for byte, for the reader to judge.
 class PbfObjectFilter {
  public:
   /// Where the bytes kept go.
