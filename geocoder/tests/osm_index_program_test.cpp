@@ -1,12 +1,16 @@
 // "pelsund index" and the protocol call over the index it builds, on small hand-written
 // extracts and on the bundled Liechtenstein extract.
 #include <bzlib.h>
+#include <lz4.h>
+#include <lzma.h>
 #include <poll.h>
 #include <pty.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <zlib.h>
+#include <zstd.h>
 
+#include <protozero/pbf_reader.hpp>
 #include <protozero/pbf_writer.hpp>
 
 #include <set>
@@ -683,6 +687,100 @@ TEST_F(OsmIndexProgram, PlacesAWayByTheLocationsItCarriesWhereItsNodesAreMissing
   }
   for (const char* wrong : {"Kirchweg 2, Adorf", "Kirchweg 3, Adorf"}) {
     EXPECT_NE(run({wrong, "/q"}, environment()).answer.rfind("200,8,", 0), 0u) << wrong;
+  }
+}
+
+// The PBF `zlib` with each blob compressed anew in the way named by the blob's `field`: 6 lz4,
+// 7 zstd, 4 lzma (as xz).
+std::string recompressed(const std::string& zlib, protozero::pbf_tag_type field) {
+  std::string out;
+  for (std::size_t at = 0; at < zlib.size();) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(zlib[at + i]); };
+    const std::size_t headerSize = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    protozero::pbf_reader header(zlib.data() + at + 4, headerSize);
+    std::string type;
+    std::size_t dataSize = 0;
+    while (header.next()) {
+      if (header.tag() == 1) {
+        type = header.get_string();
+      } else {
+        dataSize = header.get_int32();
+      }
+    }
+    protozero::pbf_reader blob(zlib.data() + at + 4 + headerSize, dataSize);
+    std::string block, compressed;
+    while (blob.next()) {
+      if (blob.tag() == 2) {
+        block.resize(blob.get_int32());
+      } else {
+        const auto data = blob.get_view();
+        auto size = static_cast<uLongf>(block.size());
+        uncompress(reinterpret_cast<Bytef*>(block.data()), &size,
+                   reinterpret_cast<const Bytef*>(data.data()), data.size());
+      }
+    }
+    if (field == 6) {
+      compressed.resize(LZ4_compressBound(static_cast<int>(block.size())));
+      compressed.resize(LZ4_compress_default(block.data(), compressed.data(),
+                                             static_cast<int>(block.size()),
+                                             static_cast<int>(compressed.size())));
+    } else if (field == 7) {
+      compressed.resize(ZSTD_compressBound(block.size()));
+      compressed.resize(
+          ZSTD_compress(compressed.data(), compressed.size(), block.data(), block.size(), 3));
+    } else {
+      compressed.resize(lzma_stream_buffer_bound(block.size()));
+      std::size_t size = 0;
+      lzma_easy_buffer_encode(6, LZMA_CHECK_CRC32, nullptr,
+                              reinterpret_cast<const std::uint8_t*>(block.data()), block.size(),
+                              reinterpret_cast<std::uint8_t*>(compressed.data()), &size,
+                              compressed.size());
+      compressed.resize(size);
+    }
+    std::string newBlob, newHeader;
+    protozero::pbf_writer blobOut(newBlob);
+    blobOut.add_int32(2, static_cast<std::int32_t>(block.size()));
+    blobOut.add_bytes(field, compressed);
+    protozero::pbf_writer headerOut(newHeader);
+    headerOut.add_string(1, type);
+    headerOut.add_int32(3, static_cast<std::int32_t>(newBlob.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out += static_cast<char>(newHeader.size() >> shift);
+    out += newHeader + newBlob;
+    at += 4 + headerSize + dataSize;
+  }
+  return out;
+}
+
+// Blobs compressed with lz4, zstd or lzma, which libosmium does not read, give the index that
+// zlib's give; one whose data is damaged refuses the extract with one line.
+TEST_F(OsmIndexProgram, ReadsAPbfWhateverItsBlobsAreCompressedWith) {
+  const Outcome plain = run({"index", "--output", index(), liechtenstein});
+  ASSERT_EQ(plain.exitStatus, 0) << plain.errors;
+  const std::string counts = plain.output.substr(0, plain.output.find(" in "));
+  const std::string zlib = contents(liechtenstein);
+  for (const auto& [field, name] :
+       {std::pair{6, "lz4"}, std::pair{7, "zstd"}, std::pair{4, "lzma"}}) {
+    const std::string file = std::string(name) + ".osm.pbf";
+    const std::string pbf = recompressed(zlib, static_cast<protozero::pbf_tag_type>(field));
+    writeFile(file, pbf);
+    fs::remove(index());
+    const Outcome outcome = run({"index", "--output", index(), file});
+    ASSERT_EQ(outcome.exitStatus, 0) << name << ": " << outcome.errors;
+    EXPECT_EQ(outcome.errors, "") << name;
+    EXPECT_EQ(outcome.output.substr(0, outcome.output.find(" in ")), counts) << name;
+    EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
+              "200,8,47.166053,9.509374\r\n")
+        << name;
+    // The last blob's compressed data, which ends the file, damaged.
+    std::string damaged = pbf;
+    for (std::size_t i = damaged.size() - 64; i < damaged.size(); ++i) damaged[i] = '\x5a';
+    writeFile("damaged-" + file, damaged);
+    const Outcome refused = run({"index", "--output", index(), "damaged-" + file});
+    EXPECT_EQ(refused.exitStatus, 1) << name;
+    EXPECT_EQ(refused.errors, "pelsund: index: cannot read damaged-" + file +
+                                  ": a blob compressed with " + name +
+                                  " that cannot be decompressed\n");
   }
 }
 
