@@ -309,13 +309,29 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   const Street* street = streets_.next();
   const Poi* poi = pois_.next();
   Batch batch;
-  const auto flush = [&](Batch& objects) {
-    if (objects.size() == 0) return;
-    assignTowns(towns, objects);
+  // One batch is written while the towns of the next are found on the assignment's threads;
+  // the rows go in the same order as if one followed the other.
+  struct Located {
+    Batch objects;
+    std::unique_ptr<TownAssignment::Pending> towns;
+  };
+  std::optional<Located> located;
+  const auto writeLocated = [&] {
+    if (!located) return;
+    Batch& objects = located->objects;
+    takeTowns(towns.assign(*located->towns), objects);
+    located->towns.reset();
     writeAddresses(objects, inserts, postcodes);
     writeStreets(objects, inserts);
     writeStreetKeys(objects, inserts);
     for (const Poi& row : objects.pois) poisByName_.add(row);
+    located.reset();
+  };
+  const auto flush = [&](Batch& objects) {
+    if (objects.size() == 0) return;
+    std::unique_ptr<TownAssignment::Pending> pending = locateTowns(towns, objects);
+    writeLocated();
+    located.emplace(Located{std::move(objects), std::move(pending)});
     objects = {};
   };
   constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
@@ -362,9 +378,11 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
     if (batch.size() >= objectsPerBatch) flush(batch);
   }
   flush(batch);
+  writeLocated();
 }
 
-void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
+std::unique_ptr<TownAssignment::Pending> IndexWriter::locateTowns(TownAssignment& towns,
+                                                                  const Batch& batch) {
   towns.forgetLenders();
   for (const Address& a : batch.addresses) towns.lend(a.key, a.town, a.at);
   std::vector<TownAssignment::Located> objects;
@@ -379,7 +397,10 @@ void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
   for (const Poi& row : batch.pois) {
     objects.push_back({row.streetKey, row.town, row.at, row.country, row.postcode});
   }
-  const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
+  return towns.locate(std::move(objects));
+}
+
+void IndexWriter::takeTowns(const std::vector<TownAssignment::Assigned>& assigned, Batch& batch) {
   auto next = assigned.begin();
   const auto take = [&](auto& row) {
     row.town = next->town;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -253,7 +254,10 @@ class IndexWriter {
   // Gives the objects their towns, writes the addresses, streets and street keys, and keeps
   // the points of interest for `writePois`; by street key throughout.
   void writeByStreetKey(Postcodes& postcodes);
-  void assignTowns(TownAssignment& towns, Batch& batch);
+  // Starts finding the towns of the batch's objects.
+  std::unique_ptr<TownAssignment::Pending> locateTowns(TownAssignment& towns, const Batch& batch);
+  // Gives the batch's objects the towns found, in the order `locateTowns` took them.
+  void takeTowns(const std::vector<TownAssignment::Assigned>& assigned, Batch& batch);
   // What an address row shares: street key, street, postcode, town, town keys and country.
   using Group = std::array<std::uint32_t, 6>;
   struct Groups {
