@@ -269,6 +269,9 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       {"Bierweg 4, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
       {"Hohensteinstraße 36b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
       {"Ottogasse 10c, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      // The town as its houses are tagged, or written out as its name is.
+      {"Ottogasse 10c, Lauf an der Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Ottogasse 10c, 91207 Lauf an der Pegnitz", "200,8,49.507577,11.283760\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
