@@ -47,8 +47,8 @@ class WorkerPool {
   void waitUntilDone(std::unique_lock<std::mutex>& lock, Job& job);
 
   std::mutex mutex_;
-  std::condition_variable work_;  // a job came, or the pool ends
-  std::condition_variable done_;  // a job's last part ended
+  std::condition_variable work_;           // a job came, or the pool ends
+  std::condition_variable done_;           // a job's last part ended
   std::deque<std::shared_ptr<Job>> jobs_;  // with parts not yet taken
   bool ending_ = false;
   std::vector<std::thread> threads_;
