@@ -347,14 +347,15 @@ TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A register of 1.5 million rows on one street: the street is written in slices, so that the
-// build's memory does not grow with it (it took about 350 MB before), and each number is found.
+// A register of 1.5 million rows on one street, each with a number of its own: the street is
+// written in slices, and the numbers are carried with the rows, so that the build's memory does
+// not grow with either (they took about 350 and 260 MB before), and each number is found.
 TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
   std::string rows = "LON,LAT,NUMBER,STREET,POSTCODE,CITY\n";
   char row[96];
   for (int i = 0; i < 1500000; ++i) {
     std::snprintf(row, sizeof row, "%.7f,%.7f,%d,Hauptstrasse,9490,Adorf\n", 9 + i % 1000 * 1e-5,
-                  47 + i / 1000 * 1e-5, i % 1000 + 1);
+                  47 + i / 1000 * 1e-5, i + 1);
     rows += row;
   }
   writeFile("street.csv", rows);
@@ -368,6 +369,8 @@ TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
                       "SELECT sum(length(numbers) - length(replace(numbers, char(10), "
                       "''))) FROM addresses"),
             1500000);
+  EXPECT_EQ(run({"Hauptstrasse 12345, 9490 Adorf", "/q"}, environment()).answer,
+            "200,8,47.000120,9.003440\r\n");
 }
 #endif
 

@@ -132,7 +132,14 @@ std::string placeKeyOfWords(std::string_view words) {
 }
 
 std::vector<std::string> houseNumberKeys(std::string_view value) {
-  std::vector<std::string> keys(1);
+  std::vector<std::string> keys;
+  houseNumberKeys(value, keys);
+  return keys;
+}
+
+void houseNumberKeys(std::string_view value, std::vector<std::string>& keys) {
+  keys.resize(1);
+  keys.front().clear();
   for (const char c : value) {
     const auto u = static_cast<unsigned char>(c);
     if (c == ';' || c == ',') {
@@ -142,7 +149,6 @@ std::vector<std::string> houseNumberKeys(std::string_view value) {
     }
   }
   if (keys.back().empty()) keys.pop_back();
-  return keys;
 }
 
 long houseNumberBase(std::string_view key) {

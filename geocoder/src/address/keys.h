@@ -46,6 +46,8 @@ std::string placeKeyOfWords(std::string_view words);
 /// The keys of a house number value: lower case, without blanks, with "-" and "/" kept
 /// ("12 A" gives "12a", "12-14" stays). A list such as "12;14" or "12,14" gives each number.
 std::vector<std::string> houseNumberKeys(std::string_view value);
+/// As `houseNumberKeys`, into `keys`, whose room is kept from one call to the next.
+void houseNumberKeys(std::string_view value, std::vector<std::string>& keys);
 
 /// The leading whole number of a house number key ("12a" and "12-14" give 12), or -1.
 long houseNumberBase(std::string_view key);
