@@ -217,15 +217,15 @@ void IndexWriter::place(const PlaceRow& row) {
 }
 
 void IndexWriter::poi(const PoiRow& row) {
-  const std::uint32_t name = pool_.id(row.name);
   const std::uint32_t key = pool_.id(streetKey(row.name));
   if (key == TextPool::empty) return;
-  pois_.add({row.osmId, row.at, nextSeq(), name, key,
+  pois_.add({row.osmId, row.at, nextSeq(), key,
              pool_.id(std::string(row.kind) + '=' + std::string(row.value)), pool_.id(row.street),
              keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
              pool_.id(row.town), pool_.id(row.country), TextPool::empty,
              row.street.empty() ? TextPool::empty : keyOfStreet(row.street),
-             RecordText(row.houseNumber, recordTexts_), row.osmType});
+             RecordText(row.name, recordTexts_), RecordText(row.houseNumber, recordTexts_),
+             row.osmType});
   ++counts_.pois;
 }
 
@@ -579,16 +579,16 @@ void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
 
 void IndexWriter::writePois() {
   Statement insert(db_, "INSERT INTO pois VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  std::string spilled;
+  std::string spilledName, spilledNumber;
   while (const Poi* row = poisByName_.next()) {
     insert.bind(1, extract_)
         .bind(2, osmTypeName(row->osmType))
         .bind(3, row->osmId)
-        .bindStable(4, pool_.text(row->name))
+        .bindStable(4, row->name.text(recordTexts_, spilledName))
         .bindStable(5, pool_.text(row->key))
         .bindStable(6, pool_.text(row->kind))
         .bindStable(7, pool_.text(row->street))
-        .bindStable(8, row->houseNumber.text(recordTexts_, spilled))
+        .bindStable(8, row->houseNumber.text(recordTexts_, spilledNumber))
         .bindStable(9, pool_.text(row->postcode))
         .bindStable(10, pool_.text(row->town))
         .bindStable(11, pool_.text(row->townKeys))

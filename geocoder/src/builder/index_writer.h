@@ -140,9 +140,9 @@ class IndexWriter {
  private:
   // The objects collected are records of a fixed size, so that they can spill to a file; each
   // carries its place in the order read (`seq`), which the rows keep where keys are equal.
-  // Their texts are numbers in the pool, but for the house numbers, which the record carries:
-  // an extract or a register may hold millions of distinct ones, and a pool entry each would
-  // grow outside the budget.
+  // Their texts are numbers in the pool, but for the house numbers and the names of points of
+  // interest, which the record carries: an extract or a register may hold millions of distinct
+  // ones, and a pool entry each would grow outside the budget.
   struct Address {
     std::int64_t osmId;
     Position at;
@@ -170,9 +170,9 @@ class IndexWriter {
     std::int64_t osmId;
     Position at;
     std::uint32_t seq;
-    std::uint32_t name, key, kind, street, postcode, town, country, townKeys;
+    std::uint32_t key, kind, street, postcode, town, country, townKeys;
     std::uint32_t streetKey;  // of `street`, by which it is given its town
-    RecordText houseNumber;
+    RecordText name, houseNumber;
     char osmType;
   };
   struct PostcodeArea {
