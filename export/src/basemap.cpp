@@ -14,6 +14,7 @@
 
 #include "dossier_reader.h"
 #include "drawn_nodes.h"
+#include "line_joining.h"
 #include "node_locations.h"
 #include "utf8_text.h"
 
@@ -206,15 +207,19 @@ class BasemapHandler : public osmium::handler::Handler {
     }
     // A line leaves the area and may come back: each run inside is a line of its own.
     BaseShape shape{*kind, nameOf(way.tags()), {}};
+    LineEnds ends{};
     const auto finish = [&] {
       if (shape.points.size() >= 2) {
         basemap_.lines.push_back({shape.kind, shape.name, simplified(shape.points, detail_)});
+        lineEnds_.push_back(ends);
       }
       shape.points.clear();
     };
     for (const osmium::NodeRef& ref : way.nodes()) {
       if (!wanted(ref.ref())) continue;
       if (const auto at = find(ref.ref())) {
+        if (shape.points.empty()) ends.first = ref.ref();
+        ends.last = ref.ref();
         shape.points.push_back(*at);
       } else {
         finish();
@@ -222,6 +227,9 @@ class BasemapHandler : public osmium::handler::Handler {
     }
     finish();
   }
+
+  /// The end nodes of each line of the basemap, in its order.
+  const std::vector<LineEnds>& lineEnds() const noexcept { return lineEnds_; }
 
  private:
   bool wanted(osmium::object_id_type id) const {
@@ -241,6 +249,7 @@ class BasemapHandler : public osmium::handler::Handler {
   const std::optional<std::vector<osmium::object_id_type>>& wanted_;
   Basemap& basemap_;
   NodeLocations nodes_;
+  std::vector<LineEnds> lineEnds_;
   bool sealed_ = false;
 };
 
@@ -377,6 +386,7 @@ Basemap readBasemap(const std::string& path, const GeoBox& area, std::size_t wid
     BasemapHandler handler(area, least, wanted, basemap);
     osmium::apply(reader, handler);
     reader.close();
+    basemap.lines = joinedLines(std::move(basemap.lines), handler.lineEnds());
   } catch (const std::exception& failure) {
     throw ExportError(path + ": cannot be read as an OpenStreetMap extract: " + failure.what());
   }
