@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "dossier_reader.h"
@@ -132,6 +133,16 @@ BaseKind leastKindShown(const GeoBox& area) {
   return BaseKind::river;
 }
 
+/// How long the ends of a line of `kind` tagged `tags` are kept when not all fit: by its kind,
+/// and of the main roads the motorways longest, then the trunk roads, then the primary ones.
+int importanceOf(BaseKind kind, const osmium::TagList& tags) {
+  const int importance = static_cast<int>(kind);
+  if (kind != BaseKind::trunkRoad) return importance;
+  if (tagIs(tags, "highway", {"motorway", "motorway_link"})) return importance + 2;
+  if (tagIs(tags, "highway", {"trunk", "trunk_link"})) return importance + 1;
+  return importance;
+}
+
 /// The nodes kept of the ways drawn of kinds from `least` on, at most `capacity`.
 class WantedNodes : public osmium::handler::Handler {
  public:
@@ -140,7 +151,12 @@ class WantedNodes : public osmium::handler::Handler {
   void way(const osmium::Way& way) {
     const auto kind = kindOf(way);
     if (!kind || *kind < least_) return;
-    nodes_.addWay(way.id(), *kind, {way.nodes().begin(), way.nodes().end()});
+    const std::span<const osmium::NodeRef> nodes(way.nodes().begin(), way.nodes().end());
+    if (drawnAsLine(way)) {
+      nodes_.addLine(way.id(), importanceOf(*kind, way.tags()), nodes);
+    } else {
+      nodes_.addArea(nodes);
+    }
   }
 
   std::vector<osmium::object_id_type> sorted() && { return std::move(nodes_).sorted(); }
