@@ -217,15 +217,15 @@ void IndexWriter::place(const PlaceRow& row) {
 }
 
 void IndexWriter::poi(const PoiRow& row) {
-  const std::uint32_t name = pool_.id(row.name);
   const std::uint32_t key = pool_.id(streetKey(row.name));
   if (key == TextPool::empty) return;
-  pois_.add({row.osmId, row.at, nextSeq(), name, key,
+  pois_.add({row.osmId, row.at, nextSeq(), key,
              pool_.id(std::string(row.kind) + '=' + std::string(row.value)), pool_.id(row.street),
              keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
              pool_.id(row.town), pool_.id(row.country), TextPool::empty,
              row.street.empty() ? TextPool::empty : keyOfStreet(row.street),
-             RecordText(row.houseNumber, recordTexts_), row.osmType});
+             RecordText(row.name, recordTexts_), RecordText(row.houseNumber, recordTexts_),
+             row.osmType});
   ++counts_.pois;
 }
 
@@ -302,13 +302,29 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   const Street* street = streets_.next();
   const Poi* poi = pois_.next();
   Batch batch;
-  const auto flush = [&](Batch& objects) {
-    if (objects.size() == 0) return;
-    assignTowns(towns, objects);
+  // One batch is written while the towns of the next are found on the assignment's threads;
+  // the rows go in the same order as if one followed the other.
+  struct Located {
+    Batch objects;
+    std::unique_ptr<TownAssignment::Pending> towns;
+  };
+  std::optional<Located> located;
+  const auto writeLocated = [&] {
+    if (!located) return;
+    Batch& objects = located->objects;
+    takeTowns(towns.assign(*located->towns), objects);
+    located->towns.reset();
     writeAddresses(objects, inserts, postcodes);
     writeStreets(objects, inserts);
     writeStreetKeys(objects, inserts);
     for (const Poi& row : objects.pois) poisByName_.add(row);
+    located.reset();
+  };
+  const auto flush = [&](Batch& objects) {
+    if (objects.size() == 0) return;
+    std::unique_ptr<TownAssignment::Pending> pending = locateTowns(towns, objects);
+    writeLocated();
+    located.emplace(Located{std::move(objects), std::move(pending)});
     objects = {};
   };
   constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
@@ -355,9 +371,11 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
     if (batch.size() >= objectsPerBatch) flush(batch);
   }
   flush(batch);
+  writeLocated();
 }
 
-void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
+std::unique_ptr<TownAssignment::Pending> IndexWriter::locateTowns(TownAssignment& towns,
+                                                                  const Batch& batch) {
   towns.forgetLenders();
   for (const Address& a : batch.addresses) towns.lend(a.key, a.town, a.at);
   std::vector<TownAssignment::Located> objects;
@@ -372,7 +390,10 @@ void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
   for (const Poi& row : batch.pois) {
     objects.push_back({row.streetKey, row.town, row.at, row.country, row.postcode});
   }
-  const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
+  return towns.locate(std::move(objects));
+}
+
+void IndexWriter::takeTowns(const std::vector<TownAssignment::Assigned>& assigned, Batch& batch) {
   auto next = assigned.begin();
   const auto take = [&](auto& row) {
     row.town = next->town;
@@ -558,16 +579,16 @@ void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
 
 void IndexWriter::writePois() {
   Statement insert(db_, "INSERT INTO pois VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  std::string spilled;
+  std::string spilledName, spilledNumber;
   while (const Poi* row = poisByName_.next()) {
     insert.bind(1, extract_)
         .bind(2, osmTypeName(row->osmType))
         .bind(3, row->osmId)
-        .bindStable(4, pool_.text(row->name))
+        .bindStable(4, row->name.text(recordTexts_, spilledName))
         .bindStable(5, pool_.text(row->key))
         .bindStable(6, pool_.text(row->kind))
         .bindStable(7, pool_.text(row->street))
-        .bindStable(8, row->houseNumber.text(recordTexts_, spilled))
+        .bindStable(8, row->houseNumber.text(recordTexts_, spilledNumber))
         .bindStable(9, pool_.text(row->postcode))
         .bindStable(10, pool_.text(row->town))
         .bindStable(11, pool_.text(row->townKeys))

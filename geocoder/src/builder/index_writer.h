@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -139,9 +140,9 @@ class IndexWriter {
  private:
   // The objects collected are records of a fixed size, so that they can spill to a file; each
   // carries its place in the order read (`seq`), which the rows keep where keys are equal.
-  // Their texts are numbers in the pool, but for the house numbers, which the record carries:
-  // an extract or a register may hold millions of distinct ones, and a pool entry each would
-  // grow outside the budget.
+  // Their texts are numbers in the pool, but for the house numbers and the names of points of
+  // interest, which the record carries: an extract or a register may hold millions of distinct
+  // ones, and a pool entry each would grow outside the budget.
   struct Address {
     std::int64_t osmId;
     Position at;
@@ -169,9 +170,9 @@ class IndexWriter {
     std::int64_t osmId;
     Position at;
     std::uint32_t seq;
-    std::uint32_t name, key, kind, street, postcode, town, country, townKeys;
+    std::uint32_t key, kind, street, postcode, town, country, townKeys;
     std::uint32_t streetKey;  // of `street`, by which it is given its town
-    RecordText houseNumber;
+    RecordText name, houseNumber;
     char osmType;
   };
   struct PostcodeArea {
@@ -256,7 +257,10 @@ class IndexWriter {
   // Gives the objects their towns, writes the addresses, streets and street keys, and keeps
   // the points of interest for `writePois`; by street key throughout.
   void writeByStreetKey(Postcodes& postcodes);
-  void assignTowns(TownAssignment& towns, Batch& batch);
+  // Starts finding the towns of the batch's objects.
+  std::unique_ptr<TownAssignment::Pending> locateTowns(TownAssignment& towns, const Batch& batch);
+  // Gives the batch's objects the towns found, in the order `locateTowns` took them.
+  void takeTowns(const std::vector<TownAssignment::Assigned>& assigned, Batch& batch);
   // What an address row shares: street key, street, postcode, town, town keys and country.
   using Group = std::array<std::uint32_t, 6>;
   struct Groups {
