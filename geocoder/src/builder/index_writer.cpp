@@ -74,7 +74,7 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& 
     : db_(db),
       extract_(extract),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      addresses_(limits.objectShare() / 2, limits.spillPrefix + ".addresses", limits.seam,
+      addresses_(limits.objectShare() / 16 * 7, limits.spillPrefix + ".addresses", limits.seam,
                  {&ranks_}),
       streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless",
                            limits.seam),
@@ -84,7 +84,8 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& 
       streets_(limits.objectShare() / 16, limits.spillPrefix + ".streets", limits.seam, {&ranks_}),
       pois_(limits.objectShare() / 16, limits.spillPrefix + ".pois", limits.seam, {&ranks_}),
       poisByName_(limits.objectShare() / 16, limits.spillPrefix + ".pois-by-name", limits.seam,
-                  {&pool_}) {}
+                  {&pool_}),
+      areaIndex_(limits.objectShare() / 16, limits.spillPrefix + ".areas", limits.seam) {}
 
 void IndexWriter::KeyRanks::rank() const {
   // The empty key too: that of the points of interest without a street.

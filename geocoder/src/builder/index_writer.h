@@ -285,10 +285,10 @@ class IndexWriter {
   std::vector<std::uint32_t> numberKey_;
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> numberKeyLists_;
   KeyRanks ranks_{*this};
-  // Of the writer's share of memory: half for the addresses, an eighth for those without a
-  // street until they are given one, a sixteenth each for the interpolations, their lines, the
-  // streets and the points of interest by street and again by name; the rest for the objects
-  // being written.
+  // Of the writer's share of memory: seven sixteenths for the addresses, an eighth for those
+  // without a street until they are given one, a sixteenth each for the interpolations, their
+  // lines, the streets, the points of interest by street and again by name, and the areas'
+  // edges; the rest for the objects being written.
   RecordSpill<Address, ByStreetKey> addresses_;
   RecordSpill<Address, BySeq> streetlessAddresses_;
   TextSpill lines_;

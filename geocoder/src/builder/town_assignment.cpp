@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -214,14 +215,14 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
   return placeKeys_[town];
 }
 
-TownAssignment::Found TownAssignment::find(const Located& object) const {
+TownAssignment::Found TownAssignment::find(const Located& object, AreaIndex::Reader& areas) const {
   const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
   Found found{object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
               object.hamlet,
               grid_->nearest(object.at, cosine, townRank, townReach),
               grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach),
               {}};
-  areaIndex_.containing(object.at, found.areas);
+  areas.containing(object.at, found.areas);
   return found;
 }
 
@@ -274,16 +275,26 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<L
   for (std::size_t from = 0; from < objects.size(); from += objectsPerSlice) {
     const std::size_t size = std::min(objectsPerSlice, objects.size() - from);
     found.assign(size, {});
-    const auto findAll = [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) found[i] = find(objects[from + i]);
+    // A failure to read the areas in a thread is raised again here, after the join.
+    std::vector<std::exception_ptr> failures(cores);
+    const auto findAll = [&](std::size_t thread, std::size_t first, std::size_t last) {
+      try {
+        AreaIndex::Reader areas(areaIndex_);
+        for (std::size_t i = first; i < last; ++i) found[i] = find(objects[from + i], areas);
+      } catch (...) {
+        failures[thread] = std::current_exception();
+      }
     };
     const std::size_t threads = std::clamp<std::size_t>(size / minimumPerThread, 1, cores);
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
-      workers.emplace_back(findAll, size * t / threads, size * (t + 1) / threads);
+      workers.emplace_back(findAll, t, size * t / threads, size * (t + 1) / threads);
     }
-    findAll(0, size / threads);
+    findAll(0, 0, size / threads);
     for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
 
     // The same town, places and areas give the same answer; neighbours mostly share theirs.
     for (std::size_t i = 0; i < size; ++i) {

@@ -89,7 +89,7 @@ class TownAssignment {
     std::vector<std::uint32_t> areas;
     auto operator<=>(const Found&) const = default;
   };
-  Found find(const Located& object) const;
+  Found find(const Located& object, AreaIndex::Reader& areas) const;
   std::uint32_t shownTown(const Found& found) const;
   std::string townKeys(const Found& found, std::uint32_t shown);
   // The value `field` of the first of `areas` that has one.
