@@ -24,9 +24,12 @@ constexpr double minimumCellDegrees = 0.05;
 constexpr double maximumCells = 1e6;
 // The words of an edge: from latitude, from longitude, to latitude, to longitude.
 constexpr std::size_t edgeWords = 4;
-// The bands each reader keeps of those read from the spill file, and the file's buffer. The
-// objects asked about come a street at a time, so the same few bands answer for many.
-constexpr std::size_t heldBands = 256;
+// A reader reads the spill file a run of bands at a time, and keeps the last runs read: the
+// objects asked about come a street at a time, so the same few runs answer for many. What it
+// keeps stays within a bound, which a country's ring of a million corners would pass.
+constexpr std::uint32_t bandsRead = 16;
+constexpr std::size_t heldRuns = 256;
+constexpr std::size_t mostHeldWords = (std::size_t{1} << 20) / sizeof(std::uint32_t);
 constexpr std::size_t spillBuffer = std::size_t{1} << 16;
 
 std::int32_t units(double degrees) {
@@ -151,6 +154,12 @@ void AreaIndex::append(const std::vector<std::uint32_t>& record) {
   if (file_) {
     file_->append(record.data(), record.size() * sizeof(std::uint32_t));
   } else {
+    // Grown by hand, so that the vector never holds more than the share allows.
+    const std::size_t needed = words_.size() + record.size();
+    if (needed > words_.capacity()) {
+      const std::size_t most = std::max(needed, share_ / sizeof(std::uint32_t));
+      words_.reserve(std::min(std::max(needed, 2 * words_.capacity()), most));
+    }
     words_.insert(words_.end(), record.begin(), record.end());
   }
   recordEnd_ += record.size();
@@ -228,7 +237,7 @@ void AreaIndex::prepare() {
 }
 
 AreaIndex::Reader::Reader(const AreaIndex& index) : index_(index) {
-  if (index_.file_) held_.resize(heldBands);
+  if (index_.file_) held_.resize(heldRuns);
 }
 
 std::span<const std::uint32_t> AreaIndex::Reader::band(std::uint64_t record, std::uint32_t bands,
@@ -239,19 +248,38 @@ std::span<const std::uint32_t> AreaIndex::Reader::band(std::uint64_t record, std
     return {index_.words_.data() + edges + edgeWords * std::uint64_t{starts[0]},
             edgeWords * std::size_t{starts[1] - starts[0]}};
   }
-  Held& held = held_[(record * 0x9E3779B97F4A7C15u + band) % held_.size()];
-  if (held.record != record || held.band != band) {
-    std::uint32_t starts[2];
-    index_.read(record + band, starts, 2);
-    if (starts[1] < starts[0] || edges + edgeWords * std::uint64_t{starts[1]} > index_.recordEnd_) {
+  const std::uint32_t first = band / bandsRead * bandsRead;
+  Held& held = held_[(record * 0x9E3779B97F4A7C15u + first) % held_.size()];
+  if (held.record != record || held.first != first) {
+    const std::uint32_t last = std::min(bands, first + bandsRead);
+    heldWords_ -= held.words.size();
+    held.starts.resize(last - first + 1);
+    index_.read(record + first, held.starts.data(), held.starts.size());
+    if (!std::is_sorted(held.starts.begin(), held.starts.end()) ||
+        edges + edgeWords * std::uint64_t{held.starts.back()} > index_.recordEnd_) {
       throw DataError("the areas' spill file holds a damaged band");
     }
-    held.words.resize(edgeWords * std::size_t{starts[1] - starts[0]});
-    index_.read(edges + edgeWords * std::uint64_t{starts[0]}, held.words.data(), held.words.size());
+    const std::size_t words = edgeWords * std::size_t{held.starts.back() - held.starts.front()};
+    if (heldWords_ + words > mostHeldWords) {
+      for (Held& other : held_) {
+        if (&other == &held) continue;
+        std::vector<std::uint32_t>().swap(other.words);
+        other.record = ~std::uint64_t{0};
+      }
+      heldWords_ = 0;
+    }
+    held.words.resize(words);
+    held.words.shrink_to_fit();
+    heldWords_ += words;
+    index_.read(edges + edgeWords * std::uint64_t{held.starts.front()}, held.words.data(),
+                held.words.size());
     held.record = record;
-    held.band = band;
+    held.first = first;
   }
-  return held.words;
+  const std::uint32_t* starts = held.starts.data() + (band - first);
+  return std::span<const std::uint32_t>(held.words)
+      .subspan(edgeWords * std::size_t{starts[0] - held.starts.front()},
+               edgeWords * std::size_t{starts[1] - starts[0]});
 }
 
 void AreaIndex::Reader::containing(Position at, std::vector<std::uint32_t>& found) {

@@ -56,16 +56,19 @@ class AreaIndex {
     void containing(Position at, std::vector<std::uint32_t>& found);
 
    private:
-    // A band read from the spill file, by its area's record and its number there.
+    // A run of bands read from the spill file, by its area's record and its first band: their
+    // starts and an end, and their edges' words.
     struct Held {
       std::uint64_t record = ~std::uint64_t{0};
-      std::uint32_t band = 0;
+      std::uint32_t first = 0;
+      std::vector<std::uint32_t> starts;
       std::vector<std::uint32_t> words;
     };
     std::span<const std::uint32_t> band(std::uint64_t record, std::uint32_t bands,
                                         std::uint32_t band);
     const AreaIndex& index_;
     std::vector<Held> held_;
+    std::size_t heldWords_ = 0;  // of all runs held
   };
 
  private:

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <thread>
 
 #include "address/keys.h"
@@ -35,6 +36,11 @@ constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
 // Objects are given their places in a thread for each core, each taking at least this many.
 constexpr std::size_t minimumPerThread = 16384;
 constexpr std::size_t objectsPerSlice = std::size_t{1} << 18;
+
+// Where the areas are read from their spill file, the objects of a slice are asked about in
+// strips of latitude this tall, so that neighbours ask one after the other and each thread reads
+// each band a few times a slice rather than once for each object.
+constexpr double askingStripDegrees = 0.05;
 
 // Cells of the lending addresses, in degrees: about two kilometres north to south.
 constexpr double lenderCellDegrees = 0.02;
@@ -258,6 +264,25 @@ std::uint32_t TownAssignment::fromAreas(const std::vector<std::uint32_t>& areas,
   return TextPool::empty;
 }
 
+std::vector<std::uint32_t> TownAssignment::askingOrder(const std::vector<Located>& objects,
+                                                       std::size_t from, std::size_t size) const {
+  std::vector<std::uint32_t> order(size);
+  std::iota(order.begin(), order.end(), 0);
+  if (!areaIndex_.spilled()) return order;
+  // In strips of latitude, west to east in each.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(size);
+  for (std::uint32_t i = 0; i < size; ++i) {
+    const Position at = objects[from + i].at;
+    const auto strip = static_cast<std::uint64_t>(
+        std::clamp((at.lat + 90) / askingStripDegrees, 0.0, 180 / askingStripDegrees));
+    const auto east = static_cast<std::uint64_t>(std::clamp(at.lon + 180, 0.0, 360.0) * 1e7);
+    keyed[i] = {strip << 32 | east, i};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::uint32_t i = 0; i < size; ++i) order[i] = keyed[i].second;
+  return order;
+}
+
 std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
   if (!lendersSorted_) {
     // Stable: of lenders equally near, the first read wins.
@@ -275,12 +300,15 @@ std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<L
   for (std::size_t from = 0; from < objects.size(); from += objectsPerSlice) {
     const std::size_t size = std::min(objectsPerSlice, objects.size() - from);
     found.assign(size, {});
+    const std::vector<std::uint32_t> order = askingOrder(objects, from, size);
     // A failure to read the areas in a thread is raised again here, after the join.
     std::vector<std::exception_ptr> failures(cores);
     const auto findAll = [&](std::size_t thread, std::size_t first, std::size_t last) {
       try {
         AreaIndex::Reader areas(areaIndex_);
-        for (std::size_t i = first; i < last; ++i) found[i] = find(objects[from + i], areas);
+        for (std::size_t k = first; k < last; ++k) {
+          found[order[k]] = find(objects[from + order[k]], areas);
+        }
       } catch (...) {
         failures[thread] = std::current_exception();
       }

@@ -90,6 +90,10 @@ class TownAssignment {
     auto operator<=>(const Found&) const = default;
   };
   Found find(const Located& object, AreaIndex::Reader& areas) const;
+  // The order in which the `size` objects from `from` on are found: by place where the areas
+  // are read from disk, else as they come. The answers do not depend on it.
+  std::vector<std::uint32_t> askingOrder(const std::vector<Located>& objects, std::size_t from,
+                                         std::size_t size) const;
   std::uint32_t shownTown(const Found& found) const;
   std::string townKeys(const Found& found, std::uint32_t shown);
   // The value `field` of the first of `areas` that has one.
