@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Measures tarvek-export's map page: its size for a town-sized and a country-sized book with the
 # bundled extract as the basemap, the peak memory of basemaps of a synthetic country-sized
-# extract (75M nodes), and how long headless Chromium takes to draw 10,000 markers, beyond the
-# time it takes for a page of none.
+# extract (75M nodes) and of a continent-wide one (36M nodes on drawn ways), and how long
+# headless Chromium takes to draw 10,000 markers, beyond the time it takes for a page of none.
 #
 #   bench/map_page.sh BUILD_DIR [--smoke]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
-markers=10000 towns=1326 streets=150
-[ "${2:-}" = "--smoke" ] && markers=500 towns=20 streets=20
+markers=10000 towns=1326 streets=150 spacing=0.1
+[ "${2:-}" = "--smoke" ] && markers=500 towns=20 streets=20 spacing=1
 export_program="$build/export/tarvek-export"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -73,6 +73,19 @@ for book in spread region; do
   kib=$(cat "$work/$book.rss")
   verdicts+=("  basemap, $book book: $kib KiB (at most 262144): $([ "$kib" -le 262144 ] && echo met || echo MISSED)")
 done
+
+# A country's book over a continent-wide extract whose every node is on a drawn way (36M nodes):
+# what its basemap keeps beyond what reading the extract takes at all (a single record's) is
+# bounded, not the extract's drawn nodes.
+"$build/bench/make_wide_extract" "$work/wide.osm.pbf" "$spacing" >/dev/null
+for book in spread one; do
+  /usr/bin/time -f %M -o "$work/wide-$book.rss" "$export_program" --format html \
+    --basemap "$work/wide.osm.pbf" -o "$work/wide-$book.html" "$work/$book.out" 2>/dev/null
+done
+wide_country=$(cat "$work/wide-spread.rss") wide_one=$(cat "$work/wide-one.rss")
+printf '%-34s %10s KiB (one record %s KiB)\n' "basemap, country over a continent" "$wide_country" "$wide_one"
+kept=$((wide_country - wide_one))
+verdicts+=("  basemap, country over a continent: $kept KiB beyond reading it (at most 131072): $([ "$kept" -le 131072 ] && echo met || echo MISSED)")
 
 if [ -x /usr/bin/chromium ]; then
   dossier 0 0 0 0 0 >"$work/none.out"

@@ -30,8 +30,10 @@ pelsund_allowed=(
   sources/geonames_towns.cpp
   # The answer file written with open/write/close, cheaper than a stream.
   protocol/answer_file.cpp
-  # Which file a kept SQLite connection read (device, inode, size, time).
+  # Which file a kept SQLite connection read (device, inode, size, time), and its pages read
+  # ahead.
   sqlite/sqlite.cpp
+  sqlite/read_ahead.cpp
   # The builder's start and its process: exec, memory, terminal, a register opened only once it
   # is a regular file, the usable cores.
   commands/index_launcher.cpp

@@ -3,7 +3,8 @@
 # named as arguments are wanted as well.
 set -euo pipefail
 
-# pelsund builds with libosmium and SQLite, its online sources with libcurl and nlohmann-json
+# pelsund builds with libosmium and SQLite (and reads the PBF blobs libosmium does not, in lz4,
+# zstd or lzma, itself), its online sources with libcurl and nlohmann-json
 # (their tests serve through cpp-httplib, found with pkg-config); tarvek-export with
 # nlohmann-json, pugixml and Leaflet, and its tests read the outputs back with GDAL and show
 # the map page in Chromium, whose screenshots they read with libpng. The manual pages are
@@ -11,6 +12,7 @@ set -euo pipefail
 # bench/query_decoding.sh counts a call's work with valgrind's callgrind.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libgeonames0
   libosmium2-dev libprotozero-dev libsqlite3-dev zlib1g-dev libbz2-dev libexpat1-dev
+  liblz4-dev libzstd-dev liblzma-dev
   libcurl4-openssl-dev libcpp-httplib-dev ca-certificates
   nlohmann-json3-dev libpugixml-dev libjs-leaflet gdal-bin chromium libpng-dev man-db
   libbenchmark-dev valgrind "$@")

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "dossier_reader.h"
+#include "drawn_nodes.h"
+#include "line_joining.h"
 #include "node_locations.h"
 #include "utf8_text.h"
 
@@ -130,26 +133,37 @@ BaseKind leastKindShown(const GeoBox& area) {
   return BaseKind::river;
 }
 
-/// The ids of the nodes of the ways drawn of kinds from `least` on, sorted, once each.
+/// How long the ends of a line of `kind` tagged `tags` are kept when not all fit: by its kind,
+/// and of the main roads the motorways longest, then the trunk roads, then the primary ones.
+int importanceOf(BaseKind kind, const osmium::TagList& tags) {
+  const int importance = static_cast<int>(kind);
+  if (kind != BaseKind::trunkRoad) return importance;
+  if (tagIs(tags, "highway", {"motorway", "motorway_link"})) return importance + 2;
+  if (tagIs(tags, "highway", {"trunk", "trunk_link"})) return importance + 1;
+  return importance;
+}
+
+/// The nodes kept of the ways drawn of kinds from `least` on, at most `capacity`.
 class WantedNodes : public osmium::handler::Handler {
  public:
-  explicit WantedNodes(BaseKind least) : least_(least) {}
+  WantedNodes(BaseKind least, std::size_t capacity) : least_(least), nodes_(capacity) {}
 
   void way(const osmium::Way& way) {
     const auto kind = kindOf(way);
     if (!kind || *kind < least_) return;
-    for (const osmium::NodeRef& ref : way.nodes()) ids_.push_back(ref.ref());
+    const std::span<const osmium::NodeRef> nodes(way.nodes().begin(), way.nodes().end());
+    if (drawnAsLine(way)) {
+      nodes_.addLine(way.id(), importanceOf(*kind, way.tags()), nodes);
+    } else {
+      nodes_.addArea(nodes);
+    }
   }
 
-  std::vector<osmium::object_id_type> sorted() && {
-    std::sort(ids_.begin(), ids_.end());
-    ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-    return std::move(ids_);
-  }
+  std::vector<osmium::object_id_type> sorted() && { return std::move(nodes_).sorted(); }
 
  private:
   BaseKind least_;
-  std::vector<osmium::object_id_type> ids_;
+  DrawnNodes nodes_;
 };
 
 /// The detail the first view of `area` shows: about a pixel of it (some 1,000 pixels across),
@@ -161,11 +175,12 @@ double finestDetail(const GeoBox& area) {
 /// Keeps the locations of the nodes inside the area (an extract lists nodes before the ways),
 /// of all of them or of the `wanted` ones, then the ways of kinds from `least` on, simplified
 /// to what the first view shows as they come, and the places. So what is held follows the
-/// nodes inside the area, at about 12 bytes each, and the detail of the view, not the size of
-/// the extract.
+/// nodes inside the area, at about 12 bytes each, or the bounded `wanted`, and the detail of
+/// the view, not the size of the extract.
 class BasemapHandler : public osmium::handler::Handler {
  public:
-  /// `wanted`: the nodes to keep, sorted; none to keep all inside the area.
+  /// `wanted`: the nodes to keep, sorted; none to keep all inside the area. A way is drawn
+  /// through its wanted nodes only, the others passed over.
   BasemapHandler(const GeoBox& area, BaseKind least,
                  const std::optional<std::vector<osmium::object_id_type>>& wanted, Basemap& basemap)
       : area_(area),
@@ -183,7 +198,7 @@ class BasemapHandler : public osmium::handler::Handler {
       std::string name = nameOf(node.tags());
       if (!name.empty()) basemap_.places.push_back({node.tags()["place"], std::move(name), at});
     }
-    if (wanted_ && !std::binary_search(wanted_->begin(), wanted_->end(), node.id())) return;
+    if (!wanted(node.id())) return;
     nodes_.add(node.id(), location);
   }
 
@@ -197,6 +212,7 @@ class BasemapHandler : public osmium::handler::Handler {
     if (!drawnAsLine(way)) {
       BaseShape shape{*kind, {}, {}};
       for (const osmium::NodeRef& ref : way.nodes()) {
+        if (!wanted(ref.ref())) continue;
         const auto at = find(ref.ref());
         if (!at) return;  // not wholly inside
         shape.points.push_back(*at);
@@ -207,14 +223,19 @@ class BasemapHandler : public osmium::handler::Handler {
     }
     // A line leaves the area and may come back: each run inside is a line of its own.
     BaseShape shape{*kind, nameOf(way.tags()), {}};
+    LineEnds ends{};
     const auto finish = [&] {
       if (shape.points.size() >= 2) {
         basemap_.lines.push_back({shape.kind, shape.name, simplified(shape.points, detail_)});
+        lineEnds_.push_back(ends);
       }
       shape.points.clear();
     };
     for (const osmium::NodeRef& ref : way.nodes()) {
+      if (!wanted(ref.ref())) continue;
       if (const auto at = find(ref.ref())) {
+        if (shape.points.empty()) ends.first = ref.ref();
+        ends.last = ref.ref();
         shape.points.push_back(*at);
       } else {
         finish();
@@ -223,7 +244,15 @@ class BasemapHandler : public osmium::handler::Handler {
     finish();
   }
 
+  /// The end nodes of each line of the basemap, in its order.
+  const std::vector<LineEnds>& lineEnds() const noexcept { return lineEnds_; }
+
  private:
+  bool wanted(osmium::object_id_type id) const {
+    return !wanted_ || std::binary_search(wanted_->begin(), wanted_->end(), id);
+  }
+
+  /// Where node `id` is, none when it lies outside the area or is not in the extract.
   std::optional<Position> find(osmium::object_id_type id) const {
     const auto location = nodes_.find(id);
     if (!location) return std::nullopt;
@@ -236,6 +265,7 @@ class BasemapHandler : public osmium::handler::Handler {
   const std::optional<std::vector<osmium::object_id_type>>& wanted_;
   Basemap& basemap_;
   NodeLocations nodes_;
+  std::vector<LineEnds> lineEnds_;
   bool sealed_ = false;
 };
 
@@ -260,8 +290,8 @@ std::string_view kindName(BaseKind kind) {
 }
 
 /// The points of a shape as 1e-5 degrees, longitude first, each after the first as a step.
-nlohmann::json steps(const std::vector<Position>& points) {
-  nlohmann::json coordinates = nlohmann::json::array();
+std::vector<std::int64_t> steps(const std::vector<Position>& points) {
+  std::vector<std::int64_t> coordinates;
   std::int64_t x = 0;
   std::int64_t y = 0;
   for (const Position& at : points) {
@@ -276,25 +306,74 @@ nlohmann::json steps(const std::vector<Position>& points) {
   return coordinates;
 }
 
-/// The shapes of `shapes` of at least `least` importance, simplified within `tolerance`.
-nlohmann::json shapesJson(const std::vector<BaseShape>& shapes, BaseKind least, double tolerance,
-                          std::size_t fewestPoints) {
-  nlohmann::json list = nlohmann::json::array();
+std::string jsonString(std::string_view text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+/// Writes one shape or place, `{"c":[...],"k":"...","n":"..."}`, the name left out when empty.
+void appendItem(std::string& out, const std::vector<std::int64_t>& coordinates,
+                std::string_view kind, std::string_view name) {
+  out += R"({"c":[)";
+  for (std::size_t i = 0; i < coordinates.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(coordinates[i]);
+  }
+  out += R"(],"k":)";
+  out += jsonString(kind);
+  if (!name.empty()) {
+    out += R"(,"n":)";
+    out += jsonString(name);
+  }
+  out += '}';
+}
+
+/// Writes the shapes of `shapes` of at least `least` importance, simplified within
+/// `tolerance`, as a JSON array; false as soon as `out` outgrows `budget`, so that a try that
+/// cannot fit never takes more than the budget.
+bool appendShapes(std::string& out, const std::vector<BaseShape>& shapes, BaseKind least,
+                  double tolerance, std::size_t fewestPoints, std::size_t budget) {
+  out += '[';
+  bool first = true;
   for (const BaseShape& shape : shapes) {
     if (shape.kind < least) continue;
-    const std::vector<Position> points = simplified(shape.points, tolerance);
-    nlohmann::json coordinates = steps(points);
+    const std::vector<std::int64_t> coordinates = steps(simplified(shape.points, tolerance));
     if (coordinates.size() < 2 * fewestPoints) continue;
-    nlohmann::json item = {{"k", kindName(shape.kind)}, {"c", std::move(coordinates)}};
-    if (!shape.name.empty()) item["n"] = shape.name;
-    list.push_back(std::move(item));
+    if (!first) out += ',';
+    first = false;
+    appendItem(out, coordinates, kindName(shape.kind), shape.name);
+    if (out.size() > budget) return false;
   }
-  return list;
+  out += ']';
+  return true;
+}
+
+/// The page's JSON of `basemap` at `least` and `tolerance`, none when it outgrows `budget`.
+std::optional<std::string> pageWithin(const Basemap& basemap, BaseKind least, double tolerance,
+                                      std::size_t budget) {
+  std::string text = R"({"areas":)";
+  if (!appendShapes(text, basemap.areas, least, tolerance, 4, budget)) return std::nullopt;
+  text += R"(,"lines":)";
+  if (!appendShapes(text, basemap.lines, least, tolerance, 2, budget)) return std::nullopt;
+  text += R"(,"places":[)";
+  bool first = true;
+  for (const BasePlace& place : basemap.places) {
+    // At a coarse scale only the larger places are named.
+    const bool small = place.kind == "hamlet" || place.kind == "suburb";
+    if (small && least >= BaseKind::builtUp) continue;
+    if (place.kind == "village" && least >= BaseKind::majorStreet) continue;
+    if (!first) text += ',';
+    first = false;
+    appendItem(text, steps({place.at}), place.kind, place.name);
+    if (text.size() > budget) return std::nullopt;
+  }
+  text += "]}";
+  if (text.size() > budget) return std::nullopt;
+  return text;
 }
 
 }  // namespace
 
-Basemap readBasemap(const std::string& path, const GeoBox& area) {
+Basemap readBasemap(const std::string& path, const GeoBox& area, std::size_t wideNodes) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) {
@@ -309,12 +388,12 @@ Basemap readBasemap(const std::string& path, const GeoBox& area) {
   Basemap basemap;
   const BaseKind least = leastKindShown(area);
   try {
-    // Over a wide area only the larger kinds are drawn, and few nodes are theirs: a first
-    // reading of the ways names those, and no other node is kept.
+    // Over a wide area only the larger kinds are drawn: a first reading of the ways names a
+    // bounded number of their nodes, and no other node is kept.
     std::optional<std::vector<osmium::object_id_type>> wanted;
     if (least > BaseKind::stream) {
       osmium::io::Reader ways(path, osmium::osm_entity_bits::way);
-      WantedNodes wantedNodes(least);
+      WantedNodes wantedNodes(least, wideNodes);
       osmium::apply(ways, wantedNodes);
       ways.close();
       wanted = std::move(wantedNodes).sorted();
@@ -323,6 +402,7 @@ Basemap readBasemap(const std::string& path, const GeoBox& area) {
     BasemapHandler handler(area, least, wanted, basemap);
     osmium::apply(reader, handler);
     reader.close();
+    basemap.lines = joinedLines(std::move(basemap.lines), handler.lineEnds());
   } catch (const std::exception& failure) {
     throw ExportError(path + ": cannot be read as an OpenStreetMap extract: " + failure.what());
   }
@@ -333,19 +413,7 @@ std::string basemapJson(const Basemap& basemap, const GeoBox& area, std::size_t 
   const double span = std::max(area.north - area.south, area.east - area.west);
   double tolerance = finestDetail(area);
   for (BaseKind least = BaseKind::stream;;) {
-    // At a coarse scale only the larger places are named.
-    nlohmann::json places = nlohmann::json::array();
-    for (const BasePlace& place : basemap.places) {
-      const bool small = place.kind == "hamlet" || place.kind == "suburb";
-      if (small && least >= BaseKind::builtUp) continue;
-      if (place.kind == "village" && least >= BaseKind::majorStreet) continue;
-      places.push_back({{"k", place.kind}, {"n", place.name}, {"c", steps({place.at})}});
-    }
-    const nlohmann::json page = {{"lines", shapesJson(basemap.lines, least, tolerance, 2)},
-                                 {"areas", shapesJson(basemap.areas, least, tolerance, 4)},
-                                 {"places", places}};
-    std::string text = page.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() <= budget) return text;
+    if (auto text = pageWithin(basemap, least, tolerance, budget)) return std::move(*text);
     tolerance *= 2;
     if (least < BaseKind::trunkRoad) least = static_cast<BaseKind>(static_cast<int>(least) + 1);
     if (tolerance > span) return R"({"lines":[],"areas":[],"places":[]})";

@@ -35,14 +35,22 @@ struct Basemap {
   std::vector<BasePlace> places;
 };
 
+/// The most nodes of the ways drawn over an area wider than 2 degrees: about a million, more
+/// than the page's budget can show, in some 40 MB.
+inline constexpr std::size_t wideNodesKept = std::size_t{1} << 20;
+
 /// The streets, waters, built-up areas and places of the OpenStreetMap extract `path` (PBF or
-/// XML) inside `area`: lines cut where they leave it, areas that lie wholly inside it (outlines
+/// XML) inside `area`: lines cut where they leave it and joined where ways of one kind and name
+/// meet end to end (`joinedLines`), areas that lie wholly inside it (outlines
 /// drawn as closed ways), both simplified to the detail that `basemapJson` starts from, and
 /// only of the kinds a view of an area so wide can show (over more than 2 degrees no minor
 /// streets or streams, over more than 4 no built-up areas, over more than 8 no major streets).
-/// Memory follows the nodes inside `area` of the kinds shown, not the size of the extract. Raises
-/// `ExportError` for a file that is no regular file or cannot be read as an extract.
-Basemap readBasemap(const std::string& path, const GeoBox& area);
+/// Over more than 2 degrees at most `wideNodes` nodes of the ways of the extract are kept, the
+/// ways drawn through those (`DrawnNodes` says which). Memory follows the nodes inside `area`
+/// up to 2 degrees, and `wideNodes` beyond, not the size of the extract. Raises `ExportError`
+/// for a file that is no regular file or cannot be read as an extract.
+Basemap readBasemap(const std::string& path, const GeoBox& area,
+                    std::size_t wideNodes = wideNodesKept);
 
 /// `basemap` as the map page's JSON, in at most `budget` bytes: lines simplified to what the
 /// view of `area` shows, and where that is still too much, coarser and without the least

@@ -2,6 +2,7 @@
 // wide can show.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -68,6 +69,64 @@ TEST(BasemapReading, KeepsWhatLiesInsideOfTheKindsAViewSoWideShows) {
     EXPECT_EQ(kinds, c.kinds);
     ASSERT_EQ(basemap.places.size(), 1u);
     EXPECT_EQ(basemap.places[0].name, "Au");
+  }
+}
+
+/// Motorways across a continent, way `w` zigzagging between latitudes 36 + w and 36.05 + w
+/// with a node every quarter degree from 10 W eastwards; the last way ends on a node the
+/// extract lacks.
+std::string motorways(int count, int length) {
+  std::string nodes, ways;
+  for (int w = 0; w < count; ++w) {
+    ways += "  <way id=\"" + std::to_string(w + 1) + "\">";
+    for (int i = 0; i < length; ++i) {
+      const int id = w * length + i + 1;
+      nodes += "  <node id=\"" + std::to_string(id) + "\" lat=\"" +
+               std::to_string(36 + w + (i % 2) * 0.05) + "\" lon=\"" +
+               std::to_string(-10 + 0.25 * i) + "\"/>\n";
+      ways += "<nd ref=\"" + std::to_string(id) + "\"/>";
+    }
+    if (w + 1 == count) ways += "<nd ref=\"999999\"/>";
+    ways += "<tag k=\"highway\" v=\"motorway\"/></way>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n" + nodes + ways +
+         "</osm>\n";
+}
+
+TEST(BasemapReading, AWideAreaKeepsABoundedNumberOfPointsEachOnItsOwnWay) {
+  const testsupport::TempDir dir;
+  constexpr int count = 30, length = 200;
+  dir.writeFile("extract.osm", motorways(count, length));
+  const GeoBox continent{35.0, -11.0, 70.0, 41.0};
+  constexpr std::size_t bound = 1000;
+  const Basemap basemap = readBasemap(dir.pathOf("extract.osm").string(), continent, bound);
+  std::size_t points = 0;
+  std::map<int, std::pair<double, double>> reach;  // each way's westmost and eastmost point
+  for (const BaseShape& line : basemap.lines) {
+    points += line.points.size();
+    const int way = static_cast<int>(line.points.front().latitude) - 36;
+    ASSERT_TRUE(way >= 0 && way < count);
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+      const Position& at = line.points[i];
+      // Never a step to another way, nor back along its own.
+      EXPECT_GE(at.latitude, 36 + way - 1e-6);
+      EXPECT_LE(at.latitude, 36.05 + way + 1e-6);
+      if (i > 0) {
+        EXPECT_GT(at.longitude, line.points[i - 1].longitude);
+      }
+    }
+    auto& [west, east] = reach.try_emplace(way, 180.0, -180.0).first->second;
+    west = std::min(west, line.points.front().longitude);
+    east = std::max(east, line.points.back().longitude);
+  }
+  EXPECT_LE(points, bound);
+  // Every way is still drawn from end to end, the last one up to its last node there is.
+  ASSERT_EQ(reach.size(), static_cast<std::size_t>(count));
+  for (const auto& [way, span] : reach) {
+    EXPECT_DOUBLE_EQ(span.first, -10);
+    if (way + 1 < count) {
+      EXPECT_DOUBLE_EQ(span.second, -10 + 0.25 * (length - 1));
+    }
   }
 }
 

@@ -1,12 +1,16 @@
 // "pelsund index" and the protocol call over the index it builds, on small hand-written
 // extracts and on the bundled Liechtenstein extract.
 #include <bzlib.h>
+#include <lz4.h>
+#include <lzma.h>
 #include <poll.h>
 #include <pty.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <zlib.h>
+#include <zstd.h>
 
+#include <protozero/pbf_reader.hpp>
 #include <protozero/pbf_writer.hpp>
 
 #include <set>
@@ -269,6 +273,9 @@ TEST_F(OsmIndexProgram, NeverAnswersInATownNotAskedFor) {
       {"Bierweg 4, 90607 Rückersdorf", "200,8,49.502851,11.254001\r\n"},
       {"Hohensteinstraße 36b, 3500 Krems", "200,8,48.411028,15.610395\r\n"},
       {"Ottogasse 10c, 91207 Lauf a.d.Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      // The town as its houses are tagged, or written out as its name is.
+      {"Ottogasse 10c, Lauf an der Pegnitz", "200,8,49.507577,11.283760\r\n"},
+      {"Ottogasse 10c, 91207 Lauf an der Pegnitz", "200,8,49.507577,11.283760\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
@@ -344,14 +351,15 @@ TEST_F(OsmIndexProgram, BuildsIdsNearTheirLimitInLittleMemory) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A register of 1.5 million rows on one street: the street is written in slices, so that the
-// build's memory does not grow with it (it took about 350 MB before), and each number is found.
+// A register of 1.5 million rows on one street, each with a number of its own: the street is
+// written in slices, and the numbers are carried with the rows, so that the build's memory does
+// not grow with either (they took about 350 and 260 MB before), and each number is found.
 TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
   std::string rows = "LON,LAT,NUMBER,STREET,POSTCODE,CITY\n";
   char row[96];
   for (int i = 0; i < 1500000; ++i) {
     std::snprintf(row, sizeof row, "%.7f,%.7f,%d,Hauptstrasse,9490,Adorf\n", 9 + i % 1000 * 1e-5,
-                  47 + i / 1000 * 1e-5, i % 1000 + 1);
+                  47 + i / 1000 * 1e-5, i + 1);
     rows += row;
   }
   writeFile("street.csv", rows);
@@ -365,6 +373,8 @@ TEST_F(OsmIndexProgram, BuildsAStreetOfMillionsOfRowsInItsBudget) {
                       "SELECT sum(length(numbers) - length(replace(numbers, char(10), "
                       "''))) FROM addresses"),
             1500000);
+  EXPECT_EQ(run({"Hauptstrasse 12345, 9490 Adorf", "/q"}, environment()).answer,
+            "200,8,47.000120,9.003440\r\n");
 }
 #endif
 
@@ -603,6 +613,180 @@ TEST_F(OsmIndexProgram, LeavesOutAPbfObjectThatCannotBeReadAndBuildsTheRest) {
   for (const char* wrong : {"Kirchweg 1, Adorf", "Kirchweg 3, Adorf", "Kirchweg 4, Adorf",
                             "Kirchweg 6, Adorf", "Kirchweg 8, Adorf", "Kirchweg 9, Adorf"}) {
     EXPECT_NE(run({wrong, "/q"}, environment()).answer.rfind("200,8,", 0), 0u) << wrong;
+  }
+}
+
+// A way may carry its nodes' locations, as extracts without their untagged nodes do: a node
+// missing from the extract is placed by them, unless it is at 0,0; a node in it by its own; a
+// way whose locations are off the earth or fewer than its nodes is left out with a line.
+TEST_F(OsmIndexProgram, PlacesAWayByTheLocationsItCarriesWhereItsNodesAreMissing) {
+  // 1 "", 1 addr:housenumber, 2 addr:street, 3 Kirchweg, 4 addr:city, 5 Adorf, 6.. the
+  // house numbers 1 to 5.
+  std::vector<std::string> strings = {"",         "addr:housenumber", "addr:street",
+                                      "Kirchweg", "addr:city",        "Adorf"};
+  for (int number = 1; number <= 5; ++number) strings.push_back(std::to_string(number));
+  // Node 9, the only one in the extract, at 47.005n, 9.005e.
+  std::string node, nodes;
+  protozero::pbf_writer nodeOut(node);
+  nodeOut.add_sint64(1, 9);
+  nodeOut.add_sint64(8, 470'050'000);
+  nodeOut.add_sint64(9, 90'050'000);
+  protozero::pbf_writer(nodes).add_message(1, node);
+  // Ways 11 to 15, houses 1 to 5, with the latitudes and longitudes given (in 1e-7 degrees)
+  // for their nodes.
+  const std::int64_t off = -100'000'000'000'000'000;
+  const struct {
+    std::vector<std::int64_t> refs, lats, lons;
+  } ways[] = {
+      {{1, 2}, {470'010'000, 470'012'000}, {90'010'000, 90'012'000}},
+      {{3, 4}, {470'020'000, off}, {90'020'000, 90'020'000}},
+      {{5, 6}, {470'030'000, 470'030'000}, {90'030'000}},
+      {{7, 8}, {0, 470'040'000}, {0, 90'040'000}},
+      {{9}, {479'000'000}, {99'000'000}},
+  };
+  std::string objects;
+  protozero::pbf_writer objectsOut(objects);
+  std::int64_t id = 11;
+  for (const auto& w : ways) {
+    const auto deltas = [](const std::vector<std::int64_t>& values) {
+      std::vector<std::int64_t> out;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        out.push_back(values[i] - (i > 0 ? values[i - 1] : 0));
+      }
+      return out;
+    };
+    std::string way;
+    protozero::pbf_writer wayOut(way);
+    wayOut.add_int64(1, id);
+    const std::vector<std::uint32_t> keys = {1, 2, 4},
+                                     values = {static_cast<std::uint32_t>(id - 5), 3, 5};
+    wayOut.add_packed_uint32(2, keys.begin(), keys.end());
+    wayOut.add_packed_uint32(3, values.begin(), values.end());
+    for (const auto& [field, list] : {std::pair{8, deltas(w.refs)}, std::pair{9, deltas(w.lats)},
+                                      std::pair{10, deltas(w.lons)}}) {
+      wayOut.add_packed_sint64(static_cast<protozero::pbf_tag_type>(field), list.begin(),
+                               list.end());
+    }
+    objectsOut.add_message(3, way);
+    ++id;
+  }
+  writeFile("carried.osm.pbf", pbfOf(strings, {nodes, objects}));
+  const Outcome outcome = run({"index", "--output", index(), "carried.osm.pbf"});
+  ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+  EXPECT_EQ(outcome.errors,
+            "pelsund: index: carried.osm.pbf: way 12: a coordinate off the earth; object "
+            "skipped\n"
+            "pelsund: index: carried.osm.pbf: way 13: node locations that do not match its "
+            "nodes; object skipped\n");
+  EXPECT_NE(outcome.output.find("3 addresses, 0 interpolations"), std::string::npos)
+      << outcome.output;
+  const struct {
+    const char* address;
+    const char* answer;
+  } cases[] = {
+      {"Kirchweg 1, Adorf", "200,8,47.001100,9.001100\r\n"},
+      {"Kirchweg 4, Adorf", "200,8,47.004000,9.004000\r\n"},
+      {"Kirchweg 5, Adorf", "200,8,47.005000,9.005000\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.address, "/q"}, environment()).answer, c.answer) << c.address;
+  }
+  for (const char* wrong : {"Kirchweg 2, Adorf", "Kirchweg 3, Adorf"}) {
+    EXPECT_NE(run({wrong, "/q"}, environment()).answer.rfind("200,8,", 0), 0u) << wrong;
+  }
+}
+
+// The PBF `zlib` with each blob compressed anew in the way named by the blob's `field`: 6 lz4,
+// 7 zstd, 4 lzma (as xz).
+std::string recompressed(const std::string& zlib, protozero::pbf_tag_type field) {
+  std::string out;
+  for (std::size_t at = 0; at < zlib.size();) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(zlib[at + i]); };
+    const std::size_t headerSize = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    protozero::pbf_reader header(zlib.data() + at + 4, headerSize);
+    std::string type;
+    std::size_t dataSize = 0;
+    while (header.next()) {
+      if (header.tag() == 1) {
+        type = header.get_string();
+      } else {
+        dataSize = header.get_int32();
+      }
+    }
+    protozero::pbf_reader blob(zlib.data() + at + 4 + headerSize, dataSize);
+    std::string block, compressed;
+    while (blob.next()) {
+      if (blob.tag() == 2) {
+        block.resize(blob.get_int32());
+      } else {
+        const auto data = blob.get_view();
+        auto size = static_cast<uLongf>(block.size());
+        uncompress(reinterpret_cast<Bytef*>(block.data()), &size,
+                   reinterpret_cast<const Bytef*>(data.data()), data.size());
+      }
+    }
+    if (field == 6) {
+      compressed.resize(LZ4_compressBound(static_cast<int>(block.size())));
+      compressed.resize(LZ4_compress_default(block.data(), compressed.data(),
+                                             static_cast<int>(block.size()),
+                                             static_cast<int>(compressed.size())));
+    } else if (field == 7) {
+      compressed.resize(ZSTD_compressBound(block.size()));
+      compressed.resize(
+          ZSTD_compress(compressed.data(), compressed.size(), block.data(), block.size(), 3));
+    } else {
+      compressed.resize(lzma_stream_buffer_bound(block.size()));
+      std::size_t size = 0;
+      lzma_easy_buffer_encode(6, LZMA_CHECK_CRC32, nullptr,
+                              reinterpret_cast<const std::uint8_t*>(block.data()), block.size(),
+                              reinterpret_cast<std::uint8_t*>(compressed.data()), &size,
+                              compressed.size());
+      compressed.resize(size);
+    }
+    std::string newBlob, newHeader;
+    protozero::pbf_writer blobOut(newBlob);
+    blobOut.add_int32(2, static_cast<std::int32_t>(block.size()));
+    blobOut.add_bytes(field, compressed);
+    protozero::pbf_writer headerOut(newHeader);
+    headerOut.add_string(1, type);
+    headerOut.add_int32(3, static_cast<std::int32_t>(newBlob.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out += static_cast<char>(newHeader.size() >> shift);
+    out += newHeader + newBlob;
+    at += 4 + headerSize + dataSize;
+  }
+  return out;
+}
+
+// Blobs compressed with lz4, zstd or lzma, which libosmium does not read, give the index that
+// zlib's give; one whose data is damaged refuses the extract with one line.
+TEST_F(OsmIndexProgram, ReadsAPbfWhateverItsBlobsAreCompressedWith) {
+  const Outcome plain = run({"index", "--output", index(), liechtenstein});
+  ASSERT_EQ(plain.exitStatus, 0) << plain.errors;
+  const std::string counts = plain.output.substr(0, plain.output.find(" in "));
+  const std::string zlib = contents(liechtenstein);
+  for (const auto& [field, name] :
+       {std::pair{6, "lz4"}, std::pair{7, "zstd"}, std::pair{4, "lzma"}}) {
+    const std::string file = std::string(name) + ".osm.pbf";
+    const std::string pbf = recompressed(zlib, static_cast<protozero::pbf_tag_type>(field));
+    writeFile(file, pbf);
+    fs::remove(index());
+    const Outcome outcome = run({"index", "--output", index(), file});
+    ASSERT_EQ(outcome.exitStatus, 0) << name << ": " << outcome.errors;
+    EXPECT_EQ(outcome.errors, "") << name;
+    EXPECT_EQ(outcome.output.substr(0, outcome.output.find(" in ")), counts) << name;
+    EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
+              "200,8,47.166053,9.509374\r\n")
+        << name;
+    // The last blob's compressed data, which ends the file, damaged.
+    std::string damaged = pbf;
+    for (std::size_t i = damaged.size() - 64; i < damaged.size(); ++i) damaged[i] = '\x5a';
+    writeFile("damaged-" + file, damaged);
+    const Outcome refused = run({"index", "--output", index(), "damaged-" + file});
+    EXPECT_EQ(refused.exitStatus, 1) << name;
+    EXPECT_EQ(refused.errors, "pelsund: index: cannot read damaged-" + file +
+                                  ": a blob compressed with " + name +
+                                  " that cannot be decompressed\n");
   }
 }
 

@@ -301,6 +301,10 @@ class Reader {
     return phrase;
   }
 
+  std::string townPhraseOf(const Part& part, std::size_t first, std::size_t end) const {
+    return placeKeyOfWords(wordsOf(part, first, end));
+  }
+
   bool onlyWords(const Part& part, std::size_t first, std::size_t end) const {
     return std::all_of(part.begin() + static_cast<std::ptrdiff_t>(first),
                        part.begin() + static_cast<std::ptrdiff_t>(end),
@@ -405,7 +409,7 @@ class Reader {
           query_.postcode = at(part[i]).text;
           // Words between a postcode and a house number hold the street ("9490 Vaduz Städtle
           // 35").
-          if (end == part.size()) addPhrase(layout.towns, wordsOf(part, i + 1, end));
+          if (end == part.size()) addPhrase(layout.towns, townPhraseOf(part, i + 1, end));
           // Words before a postcode, with words after it too, name the street ("Städtle 9490
           // Vaduz").
           if (i > 0 && onlyWords(part, 0, i)) {
@@ -413,7 +417,7 @@ class Reader {
               layout.street = take(part, 0, i);
               layout.streetPart = p;
             } else {
-              addPhrase(layout.towns, wordsOf(part, 0, i));
+              addPhrase(layout.towns, townPhraseOf(part, 0, i));
             }
           }
         } else if (kindAt(part, i) == TokenKind::houseNumber && query_.houseNumber.empty()) {
@@ -426,7 +430,7 @@ class Reader {
             layout.numberFirst = true;
           } else {
             layout.street = take(part, first, i);
-            addPhrase(layout.towns, wordsOf(part, i + 1, end));
+            addPhrase(layout.towns, townPhraseOf(part, i + 1, end));
           }
           layout.streetPart = p;
         }
@@ -445,7 +449,7 @@ class Reader {
       wordParts.erase(wordParts.begin());
     }
     for (auto p = wordParts.rbegin(); p != wordParts.rend(); ++p) {
-      addPhrase(layout.towns, wordsOf(parts_[*p], 0, parts_[*p].size()));
+      addPhrase(layout.towns, townPhraseOf(parts_[*p], 0, parts_[*p].size()));
     }
     return layout;
   }
@@ -496,7 +500,7 @@ class Reader {
       const Part back(words.begin() + static_cast<std::ptrdiff_t>(split), words.end());
       const Part& street = layout.numberFirst ? front : back;
       const Part& town = layout.numberFirst ? back : front;
-      addReadings(street, {wordsOf(town, 0, town.size())}, 2 * static_cast<int>(townWords));
+      addReadings(street, {townPhraseOf(town, 0, town.size())}, 2 * static_cast<int>(townWords));
     }
   }
 
@@ -506,7 +510,7 @@ class Reader {
     const std::size_t words = end - first;
     for (std::size_t length = std::min(words, longestTownPhraseWords); length > 0; --length) {
       for (std::size_t start = end - length + 1; start-- > first;) {
-        addPhrase(query_.townPhrases, wordsOf(part, start, start + length));
+        addPhrase(query_.townPhrases, townPhraseOf(part, start, start + length));
       }
     }
   }
@@ -552,7 +556,7 @@ class Reader {
         while (end < part.size() && kindAt(part, end) == TokenKind::word) ++end;
         for (std::size_t length = std::min(end - i - 1, longestTownPhraseWords); length > 0;
              --length) {
-          addPhrase(query_.townPhrases, wordsOf(part, i + 1, i + 1 + length));
+          addPhrase(query_.townPhrases, townPhraseOf(part, i + 1, i + 1 + length));
         }
       }
     }

@@ -39,6 +39,13 @@ constexpr std::array<Spelling, 8> directions = {{{"n", "north"},
                                                  {"se", "southeast"},
                                                  {"sw", "southwest"}}};
 
+// The prepositions that join a town's name to what tells it apart, each with its initial first
+// ("Weil am Rhein", "Lohr a. Main", "Freiburg im Breisgau"), and the article that may follow
+// them ("Lauf an der Pegnitz", "Lauf a.d. Pegnitz").
+constexpr std::array<std::string_view, 12> qualifyingPrepositions = {
+    "a", "am", "an", "i", "im", "in", "o", "ob", "b", "bei", "v", "vor"};
+constexpr std::array<std::string_view, 3> qualifyingArticles = {"d", "der", "dem"};
+
 template <std::size_t N>
 bool spellOut(std::string& word, const std::array<Spelling, N>& spellings) {
   for (const auto& [shortForm, longForm] : spellings) {
@@ -87,10 +94,52 @@ bool isDirection(std::string_view word) {
   return spellOut(spelled, directions);
 }
 
-std::string placeKey(std::string_view name) { return normaliseAddress(name); }
+std::string placeKey(std::string_view name) { return placeKeyOfWords(normaliseAddress(name)); }
+
+std::string placeKeyOfWords(std::string_view words) {
+  std::vector<std::string_view> split;
+  for (std::size_t start = 0; start < words.size();) {
+    const std::size_t end = std::min(words.find(' ', start), words.size());
+    if (end > start) split.push_back(words.substr(start, end - start));
+    start = end + 1;
+  }
+  const auto isIn = [](const auto& forms, std::string_view word) {
+    return std::find(forms.begin(), forms.end(), word) != forms.end();
+  };
+  std::string key;
+  bool afterPreposition = false;
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    std::string_view word = split[i];
+    // Only between words: a name may begin with such a word ("Am Mellensee"), and one that
+    // ends in it has nothing for it to join.
+    const bool inside = i > 0 && i + 1 < split.size();
+    if (i + 1 < split.size() && (word == "st" || word == "saint")) {
+      word = "sankt";
+      afterPreposition = false;
+    } else if (inside && afterPreposition && isIn(qualifyingArticles, word)) {
+      word = word.substr(0, 1);
+      afterPreposition = false;
+    } else if (inside && isIn(qualifyingPrepositions, word)) {
+      word = word.substr(0, 1);
+      afterPreposition = true;
+    } else {
+      afterPreposition = false;
+    }
+    if (!key.empty()) key += ' ';
+    key += word;
+  }
+  return key;
+}
 
 std::vector<std::string> houseNumberKeys(std::string_view value) {
-  std::vector<std::string> keys(1);
+  std::vector<std::string> keys;
+  houseNumberKeys(value, keys);
+  return keys;
+}
+
+void houseNumberKeys(std::string_view value, std::vector<std::string>& keys) {
+  keys.resize(1);
+  keys.front().clear();
   for (const char c : value) {
     const auto u = static_cast<unsigned char>(c);
     if (c == ';' || c == ',') {
@@ -100,7 +149,6 @@ std::vector<std::string> houseNumberKeys(std::string_view value) {
     }
   }
   if (keys.back().empty()) keys.pop_back();
-  return keys;
 }
 
 long houseNumberBase(std::string_view key) {

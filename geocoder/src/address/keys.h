@@ -13,7 +13,9 @@ namespace pelsund {
 /// Version 3: street keys spell out US street types and directions, and "St." for Sankt.
 /// Version 4: other scripts transliterated run by run, so that a Han or Ethiopic name written
 /// against Latin letters may part into words differently.
-inline constexpr int normaliserVersion = 4;
+/// Version 5: place keys shorten the words that join a town to its river or region ("an der"
+/// to "a d"), and read "St." as Sankt.
+inline constexpr int normaliserVersion = 5;
 
 /// The key of a street name: its normalised words without blanks, so that "Schaaner Strasse",
 /// "Schaanerstrasse" and "Schaaner Str." meet. A US street type ending the name and a direction
@@ -30,12 +32,22 @@ bool isStreetType(std::string_view word);
 /// True when the normalised word is a direction, short or long ("ne", "northeast").
 bool isDirection(std::string_view word);
 
-/// The key of a town or place name: the name normalised.
+/// The key of a town or place name: the name normalised, as `placeKeyOfWords` keys it.
 std::string placeKey(std::string_view name);
+
+/// The key of a town or place name given as its normalised words. A preposition inside the
+/// name, before the river, region or town that tells it from others of its name, is shortened
+/// to its initial, and an article after it too, as addresses and official names often write
+/// them: "Lauf an der Pegnitz" and "Lauf a.d. Pegnitz" meet in "lauf a d pegnitz", "Weil am
+/// Rhein" and "Weil a. Rhein" in "weil a rhein". "St." and "Saint" before another word read
+/// Sankt, as in street keys: "St. Pölten" and "Sankt Pölten" meet.
+std::string placeKeyOfWords(std::string_view words);
 
 /// The keys of a house number value: lower case, without blanks, with "-" and "/" kept
 /// ("12 A" gives "12a", "12-14" stays). A list such as "12;14" or "12,14" gives each number.
 std::vector<std::string> houseNumberKeys(std::string_view value);
+/// As `houseNumberKeys`, into `keys`, whose room is kept from one call to the next.
+void houseNumberKeys(std::string_view value, std::vector<std::string>& keys);
 
 /// The leading whole number of a house number key ("12a" and "12-14" give 12), or -1.
 long houseNumberBase(std::string_view key);

@@ -14,7 +14,8 @@ class FileSeam;
 /// objects the `IndexWriter` collects until it writes them and the areas' edges. Each part that
 /// outgrows its share spills to files named `spillPrefix` plus a suffix of its own
 /// (".node-ids", ".addresses", ".areas", ...). What no share covers (libosmium's buffers and the
-/// areas it is assembling, SQLite's page cache) comes on top.
+/// areas it is assembling, SQLite's page cache, the writer's `TextPool` of the texts that repeat:
+/// streets, towns, postcodes and keys) comes on top.
 struct BuildLimits {
   /// Bytes of memory the build's own data may take.
   std::size_t memory = 0;

@@ -248,6 +248,12 @@ PoiRow poiOf(const KnownTags& tags, char type, std::int64_t id, Position at) {
 
 Position positionOf(const osmium::Location& location) { return {location.lat(), location.lon()}; }
 
+// Whether a location places anything: exactly 0,0 is where a node given no position lands,
+// not a place in the Gulf of Guinea.
+bool placed(const osmium::Location& location) {
+  return location.valid() && (location.x() != 0 || location.y() != 0);
+}
+
 std::vector<Position> lineOf(const osmium::NodeRefList& nodes) {
   std::vector<Position> line;
   for (const osmium::NodeRef& node : nodes) {
@@ -357,14 +363,19 @@ class WayLocations {
     }
   }
 
-  /// Gives the nodes of wanted `way` the locations found so far.
+  /// Gives the nodes of wanted `way` the locations found so far. A node that has none keeps
+  /// the one the way itself carries for it, if any: an extract with locations on its ways may
+  /// leave out the nodes without tags.
   void fill(osmium::Way& way) {
     for (osmium::NodeRef& node : way.nodes()) {
       if (refs_ && first_) {
         const std::uint64_t id = node.positive_ref();
         refs_->append(&id, sizeof id);
       }
-      node.set_location(next(node.positive_ref()));
+      const osmium::Location found = next(node.positive_ref());
+      node.set_location(placed(found)             ? found
+                        : placed(node.location()) ? node.location()
+                                                  : osmium::Location{});
     }
   }
 
@@ -467,9 +478,7 @@ class Collector : public osmium::handler::Handler {
 
   void node(const osmium::Node& node) {
     const auto id = node.positive_id();
-    if (!node.location().valid() || node.tags().empty()) return;
-    // A node at exactly 0,0 was given no position, not placed in the Gulf of Guinea.
-    if (node.location().x() == 0 && node.location().y() == 0) return;
+    if (!placed(node.location()) || node.tags().empty()) return;
     const KnownTags tags(node.tags());
     if (tags.houseNumber != nullptr) {
       if (const auto end = interpolationEnds_.find(id, endHint_)) {

@@ -70,7 +70,7 @@ ExtractReading::ExtractReading(const std::string& path, PbfFindings& findings)
   file_ = osmium::io::File("/dev/fd/" + std::to_string(readEnd_),
                            format == osmium::io::file_format::pbf ? "pbf" : "osm");
   const int writeEnd = ends[1];
-  feeder_ = std::thread([this, in, format, compression, writeEnd] {
+  feeder_ = std::thread([this, path, in, format, compression, writeEnd] {
     // A reader that ends early closes the pipe: its write fails with EPIPE, not the signal.
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
@@ -79,6 +79,8 @@ ExtractReading::ExtractReading(const std::string& path, PbfFindings& findings)
     try {
       feed(in, format, compression, writeEnd);
     } catch (const ReaderGone&) {
+    } catch (const DataError& error) {
+      failure_ = std::make_exception_ptr(DataError("cannot read " + path + ": " + error.what()));
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -115,11 +117,21 @@ void ExtractReading::feed(int file, osmium::io::file_format format,
   } else {
     xml.emplace(sink, skipped);
   }
+  // Where the PBF filter refuses the extract, the whole blobs before are passed on: the reader
+  // then ends without an error of its own, and the refusal is what is told.
+  const auto filtering = [&](const auto& step) {
+    try {
+      step();
+    } catch (const DataError&) {
+      writeAll(out, kept);
+      throw;
+    }
+  };
   std::string buffer(chunk, '\0');
   const auto pass = [&](int got) {
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
     if (pbf) {
-      pbf->feed(bytes);
+      filtering([&] { pbf->feed(bytes); });
     } else {
       xml->feed(bytes);
     }
@@ -168,7 +180,7 @@ void ExtractReading::feed(int file, osmium::io::file_format format,
     }
   }
   if (pbf) {
-    pbf->finish();
+    filtering([&] { pbf->finish(); });
   } else {
     xml->finish();
   }

@@ -33,6 +33,19 @@ std::string lineText(const std::vector<Position>& line) {
   return text;
 }
 
+// The keys of the house number `value` into `keys`, each once: "12;12" is one number.
+void distinctNumberKeys(std::string_view value, std::vector<std::string>& keys) {
+  houseNumberKeys(value, keys);
+  for (std::size_t i = 1; i < keys.size();) {
+    if (std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(i), keys[i]) !=
+        keys.begin() + static_cast<std::ptrdiff_t>(i)) {
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
 // The numbers other extracts hold for a street and postcode, each by its key and position.
 class KnownNumbers {
  public:
@@ -74,9 +87,10 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& 
     : db_(db),
       extract_(extract),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      recordTexts_(limits.objectShare() / 32, limits.spillPrefix + ".record-texts", limits.seam),
       addresses_(limits.objectShare() / 16 * 7, limits.spillPrefix + ".addresses", limits.seam,
                  {&ranks_}),
-      streetlessAddresses_(limits.objectShare() / 8, limits.spillPrefix + ".streetless",
+      streetlessAddresses_(limits.objectShare() / 32 * 3, limits.spillPrefix + ".streetless",
                            limits.seam),
       lines_(limits.objectShare() / 16, limits.spillPrefix + ".lines", limits.seam),
       interpolations_(limits.objectShare() / 16, limits.spillPrefix + ".interpolations",
@@ -113,27 +127,6 @@ std::uint32_t IndexWriter::keyOfStreet(std::string_view name) {
   return keyOf(pool_.id(name, recentStreet_), streetKeys_, streetKey);
 }
 
-std::span<const std::uint32_t> IndexWriter::numberKeys(std::uint32_t houseNumber) {
-  if (houseNumber >= numberKey_.size()) numberKey_.resize(pool_.size(), unknownKeys);
-  std::uint32_t& key = numberKey_[houseNumber];
-  if (key == unknownKeys) {
-    std::vector<std::uint32_t> keys;
-    for (const std::string& text : houseNumberKeys(pool_.text(houseNumber))) {
-      const std::uint32_t id = pool_.id(text);
-      // "12;12" is one number.
-      if (std::find(keys.begin(), keys.end(), id) == keys.end()) keys.push_back(id);
-    }
-    if (keys.size() == 1) {
-      key = keys.front();
-    } else {
-      key = listedKeys;
-      numberKeyLists_[houseNumber] = std::move(keys);
-    }
-  }
-  if (key != listedKeys) return {&key, 1};
-  return numberKeyLists_.find(houseNumber)->second;
-}
-
 std::uint32_t IndexWriter::nextSeq() {
   if (seq_ == std::numeric_limits<std::uint32_t>::max()) {
     throw DataError("too many objects in one extract: more than 4294967295");
@@ -150,11 +143,11 @@ void IndexWriter::address(const AddressRow& row) {
                   pool_.id(row.street, recentStreet_),
                   key,
                   pool_.id(row.hamlet),
-                  pool_.id(row.houseNumber),
                   keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
                   pool_.id(row.town, recentTown_),
                   pool_.id(row.country, recentCountry_),
                   TextPool::empty,
+                  RecordText(row.houseNumber, recordTexts_),
                   row.osmType};
   // Counted once it has a street.
   if (row.street.empty()) {
@@ -225,15 +218,15 @@ void IndexWriter::place(const PlaceRow& row) {
 }
 
 void IndexWriter::poi(const PoiRow& row) {
-  const std::uint32_t name = pool_.id(row.name);
   const std::uint32_t key = pool_.id(streetKey(row.name));
   if (key == TextPool::empty) return;
-  pois_.add({row.osmId, row.at, nextSeq(), name, key,
+  pois_.add({row.osmId, row.at, nextSeq(), key,
              pool_.id(std::string(row.kind) + '=' + std::string(row.value)), pool_.id(row.street),
-             pool_.id(row.houseNumber),
              keyOf(pool_.id(row.postcode, recentPostcode_), postcodeKeys_, postcodeKey),
              pool_.id(row.town), pool_.id(row.country), TextPool::empty,
-             row.street.empty() ? TextPool::empty : keyOfStreet(row.street), row.osmType});
+             row.street.empty() ? TextPool::empty : keyOfStreet(row.street),
+             RecordText(row.name, recordTexts_), RecordText(row.houseNumber, recordTexts_),
+             row.osmType});
   ++counts_.pois;
 }
 
@@ -310,13 +303,29 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
   const Street* street = streets_.next();
   const Poi* poi = pois_.next();
   Batch batch;
-  const auto flush = [&](Batch& objects) {
-    if (objects.size() == 0) return;
-    assignTowns(towns, objects);
+  // One batch is written while the towns of the next are found on the assignment's threads;
+  // the rows go in the same order as if one followed the other.
+  struct Located {
+    Batch objects;
+    std::unique_ptr<TownAssignment::Pending> towns;
+  };
+  std::optional<Located> located;
+  const auto writeLocated = [&] {
+    if (!located) return;
+    Batch& objects = located->objects;
+    takeTowns(towns.assign(*located->towns), objects);
+    located->towns.reset();
     writeAddresses(objects, inserts, postcodes);
     writeStreets(objects, inserts);
     writeStreetKeys(objects, inserts);
     for (const Poi& row : objects.pois) poisByName_.add(row);
+    located.reset();
+  };
+  const auto flush = [&](Batch& objects) {
+    if (objects.size() == 0) return;
+    std::unique_ptr<TownAssignment::Pending> pending = locateTowns(towns, objects);
+    writeLocated();
+    located.emplace(Located{std::move(objects), std::move(pending)});
     objects = {};
   };
   constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
@@ -363,9 +372,11 @@ void IndexWriter::writeByStreetKey(Postcodes& postcodes) {
     if (batch.size() >= objectsPerBatch) flush(batch);
   }
   flush(batch);
+  writeLocated();
 }
 
-void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
+std::unique_ptr<TownAssignment::Pending> IndexWriter::locateTowns(TownAssignment& towns,
+                                                                  const Batch& batch) {
   towns.forgetLenders();
   for (const Address& a : batch.addresses) towns.lend(a.key, a.town, a.at);
   std::vector<TownAssignment::Located> objects;
@@ -380,7 +391,10 @@ void IndexWriter::assignTowns(TownAssignment& towns, Batch& batch) {
   for (const Poi& row : batch.pois) {
     objects.push_back({row.streetKey, row.town, row.at, row.country, row.postcode});
   }
-  const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
+  return towns.locate(std::move(objects));
+}
+
+void IndexWriter::takeTowns(const std::vector<TownAssignment::Assigned>& assigned, Batch& batch) {
   auto next = assigned.begin();
   const auto take = [&](auto& row) {
     row.town = next->town;
@@ -470,7 +484,8 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
   // country, with their numbers and interpolation ways in lists.
   const Groups groups = sortIntoGroups(batch);
   std::optional<KnownNumbers>& known = inserts.known;
-  std::string numbers;
+  std::string numbers, spilled;
+  std::vector<std::string> keys;
   for (std::size_t g = 0; g < groups.keys.size(); ++g) {
     // Named one by one: a lambda may not capture a structured binding in clang 14.
     const Group& shared = groups.keys[g];
@@ -481,15 +496,15 @@ void IndexWriter::writeAddresses(Batch& batch, Inserts& inserts, Postcodes& post
     if (known) known->read(pool_.text(key), pool_.text(postcode));
     for (std::size_t row = groups.starts[g]; row < groups.starts[g + 1]; ++row) {
       const Address& a = batch.addresses[row];
-      const std::span<const std::uint32_t> keys = numberKeys(a.houseNumber);
-      if (known && !keys.empty() && known->holds(pool_.text(keys.front()), a.at)) {
+      const std::string_view houseNumber = a.houseNumber.text(recordTexts_, spilled);
+      distinctNumberKeys(houseNumber, keys);
+      if (known && !keys.empty() && known->holds(keys.front(), a.at)) {
         ++counts_.known;
         --counts_.addresses;
         continue;
       }
-      for (const std::uint32_t number : keys) {
-        appendNumber(numbers, {pool_.text(number), pool_.text(a.houseNumber), a.osmType, a.osmId,
-                               a.at.lat, a.at.lon});
+      for (const std::string& number : keys) {
+        appendNumber(numbers, {number, houseNumber, a.osmType, a.osmId, a.at.lat, a.at.lon});
         group.lat += a.at.lat;
         group.lon += a.at.lon;
         ++group.count;
@@ -565,15 +580,16 @@ void IndexWriter::writeStreetKeys(const Batch& batch, Inserts& inserts) {
 
 void IndexWriter::writePois() {
   Statement insert(db_, "INSERT INTO pois VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  std::string spilledName, spilledNumber;
   while (const Poi* row = poisByName_.next()) {
     insert.bind(1, extract_)
         .bind(2, osmTypeName(row->osmType))
         .bind(3, row->osmId)
-        .bindStable(4, pool_.text(row->name))
+        .bindStable(4, row->name.text(recordTexts_, spilledName))
         .bindStable(5, pool_.text(row->key))
         .bindStable(6, pool_.text(row->kind))
         .bindStable(7, pool_.text(row->street))
-        .bindStable(8, pool_.text(row->houseNumber))
+        .bindStable(8, row->houseNumber.text(recordTexts_, spilledNumber))
         .bindStable(9, pool_.text(row->postcode))
         .bindStable(10, pool_.text(row->town))
         .bindStable(11, pool_.text(row->townKeys))

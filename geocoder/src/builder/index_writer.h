@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +12,7 @@
 #include "builder/nearest_street.h"
 #include "builder/position.h"
 #include "builder/record_spill.h"
+#include "builder/record_text.h"
 #include "builder/text_pool.h"
 #include "builder/text_spill.h"
 #include "builder/town_assignment.h"
@@ -139,11 +140,15 @@ class IndexWriter {
  private:
   // The objects collected are records of a fixed size, so that they can spill to a file; each
   // carries its place in the order read (`seq`), which the rows keep where keys are equal.
+  // Their texts are numbers in the pool, but for the house numbers and the names of points of
+  // interest, which the record carries: an extract or a register may hold millions of distinct
+  // ones, and a pool entry each would grow outside the budget.
   struct Address {
     std::int64_t osmId;
     Position at;
     std::uint32_t seq;
-    std::uint32_t street, key, hamlet, houseNumber, postcode, town, country, townKeys;
+    std::uint32_t street, key, hamlet, postcode, town, country, townKeys;
+    RecordText houseNumber;
     char osmType;
   };
   struct Interpolation {
@@ -165,8 +170,9 @@ class IndexWriter {
     std::int64_t osmId;
     Position at;
     std::uint32_t seq;
-    std::uint32_t name, key, kind, street, houseNumber, postcode, town, country, townKeys;
+    std::uint32_t key, kind, street, postcode, town, country, townKeys;
     std::uint32_t streetKey;  // of `street`, by which it is given its town
+    RecordText name, houseNumber;
     char osmType;
   };
   struct PostcodeArea {
@@ -221,8 +227,6 @@ class IndexWriter {
   std::uint32_t keyOf(std::uint32_t text, std::vector<std::uint32_t>& keys,
                       std::string (*makeKey)(std::string_view));
   std::uint32_t keyOfStreet(std::string_view name);
-  // The keys of the house number `houseNumber` (a pool number), made once for each.
-  std::span<const std::uint32_t> numberKeys(std::uint32_t houseNumber);
   std::uint32_t nextSeq();
   // Gives the addresses and interpolations without a street that of the nearest street, and
   // drops those that have none.
@@ -253,7 +257,10 @@ class IndexWriter {
   // Gives the objects their towns, writes the addresses, streets and street keys, and keeps
   // the points of interest for `writePois`; by street key throughout.
   void writeByStreetKey(Postcodes& postcodes);
-  void assignTowns(TownAssignment& towns, Batch& batch);
+  // Starts finding the towns of the batch's objects.
+  std::unique_ptr<TownAssignment::Pending> locateTowns(TownAssignment& towns, const Batch& batch);
+  // Gives the batch's objects the towns found, in the order `locateTowns` took them.
+  void takeTowns(const std::vector<TownAssignment::Assigned>& assigned, Batch& batch);
   // What an address row shares: street key, street, postcode, town, town keys and country.
   using Group = std::array<std::uint32_t, 6>;
   struct Groups {
@@ -277,18 +284,13 @@ class IndexWriter {
   std::vector<std::uint32_t> postcodeKeys_;  // by the pool number of a postcode as tagged
   // The tags of an address most often the same as those of the one before.
   TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;
-  // The key of each house number by its pool number, 4 bytes each however many numbers there
-  // are: its one key, `unknownKeys` until made, or `listedKeys` for one of none or several
-  // ("12;14"), which are in `numberKeyLists_`.
-  static constexpr std::uint32_t unknownKeys = ~std::uint32_t{0};
-  static constexpr std::uint32_t listedKeys = ~std::uint32_t{0} - 1;
-  std::vector<std::uint32_t> numberKey_;
-  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> numberKeyLists_;
   KeyRanks ranks_{*this};
-  // Of the writer's share of memory: seven sixteenths for the addresses, an eighth for those
-  // without a street until they are given one, a sixteenth each for the interpolations, their
-  // lines, the streets, the points of interest by street and again by name, and the areas'
-  // edges; the rest for the objects being written.
+  // Of the writer's share of memory: seven sixteenths for the addresses, three thirty-seconds
+  // for those without a street until they are given one, a thirty-second for the records' texts
+  // too long to hold in place, a sixteenth each for the interpolations, their lines, the
+  // streets, the points of interest by street and again by name, and the areas' edges; the rest
+  // for the objects being written.
+  TextSpill recordTexts_;
   RecordSpill<Address, ByStreetKey> addresses_;
   RecordSpill<Address, BySeq> streetlessAddresses_;
   TextSpill lines_;

@@ -1,6 +1,9 @@
 #include "builder/pbf_object_filter.h"
 
+#include <lz4.h>
+#include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 #include <osmium/osm/types.hpp>
 #include <protozero/exception.hpp>
 #include <protozero/pbf_reader.hpp>
@@ -23,6 +26,7 @@ constexpr std::size_t largestBlob = std::size_t{32} << 20;
 constexpr const char* offEarth = "a coordinate off the earth";
 constexpr const char* longTag = "a tag longer than 1024 bytes";
 constexpr const char* longRole = "a member role longer than 1024 bytes";
+constexpr const char* unmatchedLocations = "node locations that do not match its nodes";
 
 // Field numbers of the messages read.
 enum Field : protozero::pbf_tag_type {
@@ -31,6 +35,9 @@ enum Field : protozero::pbf_tag_type {
   blobRaw = 1,
   blobRawSize = 2,
   blobZlib = 3,
+  blobLzma = 4,
+  blobLz4 = 6,
+  blobZstd = 7,
   blockStrings = 1,
   blockGroup = 2,
   blockGranularity = 17,
@@ -45,6 +52,9 @@ enum Field : protozero::pbf_tag_type {
   objectValues = 3,
   nodeLat = 8,
   nodeLon = 9,
+  wayRefs = 8,
+  wayLat = 9,
+  wayLon = 10,
   denseLat = 8,
   denseLon = 9,
   denseKeysValues = 10,
@@ -149,16 +159,25 @@ bool isMessage(const protozero::pbf_reader& in) {
   return in.wire_type() == protozero::pbf_wire_type::length_delimited;
 }
 
-// A node, way or relation that is not dense: its problem, if any, and its id.
+// A node, way or relation that is not dense: its problem, if any, and its id. A way may carry
+// its nodes' locations, which the reader takes, as the last of each field, only where there are
+// latitudes, and pairs with the node ids until either runs out: a node missing from the extract
+// is placed by them, so they must be on the earth and one for each node.
 const char* problemOf(protozero::pbf_reader object, protozero::pbf_tag_type kind,
                       const Block& block, std::int64_t& id) {
   const char* problem = nullptr;
+  std::size_t refs = 0, lats = 0, lons = 0;
   while (object.next()) {
     const protozero::pbf_tag_type tag = object.tag();
     if (tag == objectId) {
       id = kind == groupNode ? object.get_sint64() : object.get_int64();
     } else if (kind == groupNode && (tag == nodeLat || tag == nodeLon)) {
       if (block.off(object.get_sint64(), tag == nodeLat)) problem = offEarth;
+    } else if (kind == groupWay && (tag == wayRefs || tag == wayLat || tag == wayLon) &&
+               isMessage(object)) {
+      const auto values = object.get_packed_sint64();
+      (tag == wayRefs ? refs : tag == wayLat ? lats : lons) = values.size();
+      if (tag != wayRefs && block.anyOff(values, tag == wayLat)) problem = offEarth;
     } else if ((tag == objectKeys || tag == objectValues) && isMessage(object)) {
       if (block.refersLong(object.get_packed_uint32()) && problem == nullptr) problem = longTag;
     } else if (kind == groupRelation && tag == relationRoles && isMessage(object)) {
@@ -167,10 +186,13 @@ const char* problemOf(protozero::pbf_reader object, protozero::pbf_tag_type kind
       object.skip();
     }
   }
+  if (lats > 0 && (lats != refs || lons != refs) && problem == nullptr) {
+    problem = unmatchedLocations;
+  }
   return problem;
 }
 
-// Whether anything in the group is wrong; ways and relations only where a string is.
+// Whether anything in the group is wrong; relations only where a string is.
 bool groupWrong(protozero::pbf_reader group, const Block& block) {
   while (group.next()) {
     const protozero::pbf_tag_type kind = group.tag();
@@ -188,8 +210,7 @@ bool groupWrong(protozero::pbf_reader group, const Block& block) {
           dense.skip();
         }
       }
-    } else if (kind == groupNode ||
-               (block.anyLong && (kind == groupWay || kind == groupRelation))) {
+    } else if (kind == groupNode || kind == groupWay || (block.anyLong && kind == groupRelation)) {
       std::int64_t id = 0;
       if (problemOf(group.get_message(), kind, block, id) != nullptr) return true;
     } else {
@@ -239,7 +260,8 @@ class BlockRewriter {
     protozero::pbf_reader in(view);
     while (in.next()) {
       const protozero::pbf_tag_type tag = in.tag();
-      if (tag == objectKeys || tag == objectValues) {
+      if (tag == objectKeys || tag == objectValues ||
+          (kind == groupWay && (tag == wayLat || tag == wayLon))) {
         in.skip();
       } else if (kind == groupNode && (tag == nodeLat || tag == nodeLon)) {
         in.skip();
@@ -406,38 +428,90 @@ void putBigEndian(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xff);
 }
 
-// The block a blob holds, decompressed into `storage` where it is compressed; none where it is
-// compressed in another way or cannot be read.
-std::optional<std::string_view> blockOf(std::string_view blob, std::string& storage) {
+// The name of a blob's compression, for a message.
+const char* compressionName(protozero::pbf_tag_type field) {
+  return field == blobZlib   ? "zlib"
+         : field == blobLzma ? "lzma"
+         : field == blobLz4  ? "lz4"
+                             : "zstd";
+}
+
+// Decompresses `compressed` into all of `out`; false where it is damaged or of another size.
+bool decompress(protozero::pbf_tag_type compression, std::string_view compressed,
+                std::string& out) {
+  switch (compression) {
+    case blobZlib: {
+      uLongf size = static_cast<uLongf>(out.size());
+      return uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(compressed.data()),
+                        static_cast<uLong>(compressed.size())) == Z_OK &&
+             size == out.size();
+    }
+    case blobLz4:
+      return LZ4_decompress_safe(compressed.data(), out.data(), static_cast<int>(compressed.size()),
+                                 static_cast<int>(out.size())) == static_cast<int>(out.size());
+    case blobZstd: {
+      const std::size_t size =
+          ZSTD_decompress(out.data(), out.size(), compressed.data(), compressed.size());
+      return !ZSTD_isError(size) && size == out.size();
+    }
+    default: {
+      // The format leaves the container open: xz and the older lzma alike are read, within a
+      // dictionary that a block of at most 32 MiB needs.
+      lzma_stream stream = LZMA_STREAM_INIT;
+      if (lzma_auto_decoder(&stream, std::uint64_t{128} << 20, 0) != LZMA_OK) return false;
+      stream.next_in = reinterpret_cast<const std::uint8_t*>(compressed.data());
+      stream.avail_in = compressed.size();
+      stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+      stream.avail_out = out.size();
+      const lzma_ret end = lzma_code(&stream, LZMA_FINISH);
+      const bool whole = end == LZMA_STREAM_END && stream.avail_out == 0;
+      lzma_end(&stream);
+      return whole;
+    }
+  }
+}
+
+// The block a blob holds.
+struct Held {
+  std::string_view block;
+  bool readable = true;  // the reader reads the blob as it is: it reads only raw and zlib blobs
+};
+
+// The block a blob holds, decompressed into `storage` where it is compressed; none where it
+// holds none or its zlib data cannot be read, for the reader to refuse. Throws `DataError`
+// where data in a compression the reader does not read cannot be decompressed.
+std::optional<Held> blockOf(std::string_view blob, std::string& storage) {
   protozero::pbf_reader in(blob.data(), blob.size());
   std::optional<std::string_view> raw, compressed;
+  protozero::pbf_tag_type compression = blobZlib;
   std::int64_t rawSize = -1;
   while (in.next()) {
-    if (in.tag() == blobRaw && isMessage(in)) {
+    const protozero::pbf_tag_type tag = in.tag();
+    if (tag == blobRaw && isMessage(in)) {
       const auto view = in.get_view();
       raw = std::string_view(view.data(), view.size());
-    } else if (in.tag() == blobRawSize && in.wire_type() == protozero::pbf_wire_type::varint) {
+    } else if (tag == blobRawSize && in.wire_type() == protozero::pbf_wire_type::varint) {
       rawSize = in.get_int32();
-    } else if (in.tag() == blobZlib && isMessage(in)) {
+    } else if ((tag == blobZlib || tag == blobLzma || tag == blobLz4 || tag == blobZstd) &&
+               isMessage(in)) {
       const auto view = in.get_view();
       compressed = std::string_view(view.data(), view.size());
+      compression = tag;
     } else {
       in.skip();
     }
   }
-  if (raw) return raw;
-  if (!compressed || rawSize <= 0 || static_cast<std::uint64_t>(rawSize) > largestBlob) {
-    return std::nullopt;
+  if (raw) return Held{*raw};
+  if (!compressed) return std::nullopt;
+  const bool readable = compression == blobZlib;
+  if (rawSize > 0 && static_cast<std::uint64_t>(rawSize) <= largestBlob) {
+    storage.resize(static_cast<std::size_t>(rawSize));
+    if (decompress(compression, *compressed, storage)) return Held{storage, readable};
   }
-  storage.resize(static_cast<std::size_t>(rawSize));
-  uLongf size = static_cast<uLongf>(rawSize);
-  if (uncompress(reinterpret_cast<Bytef*>(storage.data()), &size,
-                 reinterpret_cast<const Bytef*>(compressed->data()),
-                 static_cast<uLong>(compressed->size())) != Z_OK ||
-      size != static_cast<uLongf>(rawSize)) {
-    return std::nullopt;
-  }
-  return std::string_view(storage);
+  if (readable) return std::nullopt;
+  throw DataError(std::string("a blob compressed with ") + compressionName(compression) +
+                  " that cannot be decompressed");
 }
 
 // The size of the blob a BlobHeader announces; none where it is not one or the blob is too large.
@@ -467,22 +541,25 @@ PbfObjectFilter::Checked checkedBlob(std::string whole, std::size_t headerSize,
   const std::string_view header = std::string_view(whole).substr(4, headerSize);
   const std::string_view data = std::string_view(whole).substr(4 + headerSize);
   std::optional<std::string> rewritten;
+  std::string type;
   try {
     protozero::pbf_reader in(header.data(), header.size());
-    bool objects = false;
     while (in.next()) {
       if (in.tag() == headerType && isMessage(in)) {
-        objects = in.get_view() == protozero::data_view("OSMData", 7);
+        type = in.get_string();
       } else {
         in.skip();
       }
     }
     std::string storage;
-    const auto block = objects ? blockOf(data, storage) : std::nullopt;
-    if (block) {
+    const auto held =
+        type == "OSMData" || type == "OSMHeader" ? blockOf(data, storage) : std::nullopt;
+    if (held && type == "OSMData") {
       rewritten =
-          checked(*block, [&result](const std::string& what) { result.told.push_back(what); });
+          checked(held->block, [&result](const std::string& what) { result.told.push_back(what); });
     }
+    // Passed on uncompressed, which the reader reads.
+    if (held && !held->readable && !rewritten) rewritten = std::move(storage);
   } catch (const protozero::exception&) {
     rewritten.reset();  // not well formed: for the reader to refuse
     result.told.clear();
@@ -498,7 +575,7 @@ PbfObjectFilter::Checked checkedBlob(std::string whole, std::size_t headerSize,
   blobOut.add_int32(blobRawSize, static_cast<std::int32_t>(rewritten->size()));
   std::string newHeader;
   protozero::pbf_writer headerOut(newHeader);
-  headerOut.add_string(headerType, "OSMData");
+  headerOut.add_string(headerType, type);
   headerOut.add_int32(headerDataSize, static_cast<std::int32_t>(blob.size()));
   putBigEndian(result.bytes, static_cast<std::uint32_t>(newHeader.size()));
   result.bytes += newHeader;

@@ -16,16 +16,19 @@ namespace pelsund {
 struct PbfFindings {
   std::string file;                   // which file: device, inode, size and change time
   bool complete = false;              // a whole reading was checked
-  std::set<std::uint64_t> rewritten;  // where the blobs made harmless start
+  std::set<std::uint64_t> rewritten;  // where the blobs made harmless or uncompressed start
 };
 
 /// Passes an OpenStreetMap PBF stream through blob by blob, so that an object the PBF reader
 /// would refuse its whole block for, or place wrongly, costs only itself: a string longer than
 /// the reader takes (1024 bytes) becomes empty and each node, way or relation that has it as a
 /// tag or member role loses its tags; a node off the earth (whose coordinate the reader would
-/// wrap round to another place) loses its tags and gets a location that is not valid. Each
-/// such object is told. A block with nothing wrong, and every blob that is not a block of
-/// objects or cannot be read, passes byte for byte, for the reader to judge.
+/// wrap round to another place) loses its tags and gets a location that is not valid; a way
+/// whose locations for its nodes are off the earth, or not one for each node (the reader would
+/// drop the nodes past the last), loses its tags and those locations. Each such object is
+/// told. A blob compressed with lz4, zstd or lzma, which the reader does not read, is passed
+/// on uncompressed. A block with nothing wrong, and every blob that is not a block or cannot
+/// be read, passes byte for byte, for the reader to judge.
 class PbfObjectFilter {
  public:
   /// Where the bytes kept go.
@@ -37,9 +40,10 @@ class PbfObjectFilter {
   PbfObjectFilter(Sink sink, Skipped skipped, PbfFindings& findings)
       : sink_(std::move(sink)), skipped_(std::move(skipped)), findings_(findings) {}
 
-  /// The next bytes of the stream.
+  /// The next bytes of the stream. Throws `DataError` for a blob in lz4, zstd or lzma that
+  /// cannot be decompressed, after passing on the blobs before it.
   void feed(std::string_view bytes);
-  /// After the last bytes: passes on what is left.
+  /// After the last bytes: passes on what is left. Throws as `feed` does.
   void finish();
 
   /// A blob as it is passed on, with its framing, and what was made harmless in it.

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <map>
 #include <numbers>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 #include "address/keys.h"
 #include "index/geo.h"
@@ -33,13 +33,13 @@ constexpr int lowestKeyedLevel = 10;
 
 constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
 
-// Objects are given their places in a thread for each core, each taking at least this many.
-constexpr std::size_t minimumPerThread = 16384;
-constexpr std::size_t objectsPerSlice = std::size_t{1} << 18;
+// Objects are given their places by a thread for each core, in parts of this many; fewer
+// objects than two parts are found on the caller's thread.
+constexpr std::size_t objectsPerPart = 4096;
 
-// Where the areas are read from their spill file, the objects of a slice are asked about in
+// Where the areas are read from their spill file, the objects of a batch are asked about in
 // strips of latitude this tall, so that neighbours ask one after the other and each thread reads
-// each band a few times a slice rather than once for each object.
+// each band a few times a batch rather than once for each object.
 constexpr double askingStripDegrees = 0.05;
 
 // Cells of the lending addresses, in degrees: about two kilometres north to south.
@@ -170,7 +170,6 @@ void TownAssignment::lend(std::uint32_t streetKey, std::uint32_t town, Position 
   lenders_.push_back(
       {lenderCell(streetKey, cellOf(at.lat, lenderCellDegrees), cellOf(at.lon, lenderCellDegrees)),
        town, at});
-  lendersSorted_ = false;
 }
 
 std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t row,
@@ -182,7 +181,8 @@ std::uint64_t TownAssignment::lenderCell(std::uint32_t streetKey, std::int32_t r
   return std::uint64_t{streetKey} << 32 | part(row) << 16 | part(column);
 }
 
-std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) const {
+std::uint32_t TownAssignment::lentTown(const std::vector<Lender>& lenders, std::uint32_t streetKey,
+                                       Position at) {
   const std::int32_t row = cellOf(at.lat, lenderCellDegrees);
   const std::int32_t column = cellOf(at.lon, lenderCellDegrees);
   const auto rows =
@@ -194,9 +194,9 @@ std::uint32_t TownAssignment::lentTown(std::uint32_t streetKey, Position at) con
   double reach = sameStreetReach;
   for (std::int32_t r = row - rows; r <= row + rows; ++r) {
     const auto byCell = [](const Lender& lender, std::uint64_t cell) { return lender.cell < cell; };
-    const auto end = std::lower_bound(lenders_.begin(), lenders_.end(),
+    const auto end = std::lower_bound(lenders.begin(), lenders.end(),
                                       lenderCell(streetKey, r, column + columns) + 1, byCell);
-    for (auto it = std::lower_bound(lenders_.begin(), lenders_.end(),
+    for (auto it = std::lower_bound(lenders.begin(), lenders.end(),
                                     lenderCell(streetKey, r, column - columns), byCell);
          it != end; ++it) {
       const double d = distanceMetres(at.lat, at.lon, it->at.lat, it->at.lon);
@@ -221,13 +221,16 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
   return placeKeys_[town];
 }
 
-TownAssignment::Found TownAssignment::find(const Located& object, AreaIndex::Reader& areas) const {
+TownAssignment::Found TownAssignment::find(const Located& object,
+                                           const std::vector<Lender>& lenders,
+                                           AreaIndex::Reader& areas) const {
   const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
-  Found found{object.town == TextPool::empty ? lentTown(object.streetKey, object.at) : object.town,
-              object.hamlet,
-              grid_->nearest(object.at, cosine, townRank, townReach),
-              grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach),
-              {}};
+  Found found{
+      object.town == TextPool::empty ? lentTown(lenders, object.streetKey, object.at) : object.town,
+      object.hamlet,
+      grid_->nearest(object.at, cosine, townRank, townReach),
+      grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach),
+      {}};
   areas.containing(object.at, found.areas);
   return found;
 }
@@ -264,88 +267,94 @@ std::uint32_t TownAssignment::fromAreas(const std::vector<std::uint32_t>& areas,
   return TextPool::empty;
 }
 
-std::vector<std::uint32_t> TownAssignment::askingOrder(const std::vector<Located>& objects,
-                                                       std::size_t from, std::size_t size) const {
-  std::vector<std::uint32_t> order(size);
+TownAssignment::Pending::~Pending() {
+  if (job_) threads_->cancel(*job_);
+}
+
+std::vector<std::uint32_t> TownAssignment::askingOrder(const std::vector<Located>& objects) const {
+  std::vector<std::uint32_t> order(objects.size());
   std::iota(order.begin(), order.end(), 0);
   if (!areaIndex_.spilled()) return order;
   // In strips of latitude, west to east in each.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(size);
-  for (std::uint32_t i = 0; i < size; ++i) {
-    const Position at = objects[from + i].at;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(objects.size());
+  for (std::uint32_t i = 0; i < objects.size(); ++i) {
+    const Position at = objects[i].at;
     const auto strip = static_cast<std::uint64_t>(
         std::clamp((at.lat + 90) / askingStripDegrees, 0.0, 180 / askingStripDegrees));
     const auto east = static_cast<std::uint64_t>(std::clamp(at.lon + 180, 0.0, 360.0) * 1e7);
     keyed[i] = {strip << 32 | east, i};
   }
   std::sort(keyed.begin(), keyed.end());
-  for (std::uint32_t i = 0; i < size; ++i) order[i] = keyed[i].second;
+  for (std::uint32_t i = 0; i < objects.size(); ++i) order[i] = keyed[i].second;
   return order;
 }
 
-std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
-  if (!lendersSorted_) {
-    // Stable: of lenders equally near, the first read wins.
-    std::stable_sort(lenders_.begin(), lenders_.end(),
-                     [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
-    lendersSorted_ = true;
+std::unique_ptr<TownAssignment::Pending> TownAssignment::locate(std::vector<Located> objects) {
+  auto pending = std::make_unique<Pending>();
+  pending->objects_ = std::move(objects);
+  pending->lenders_ = std::move(lenders_);
+  lenders_ = {};
+  // Stable: of lenders equally near, the first lent wins.
+  std::stable_sort(pending->lenders_.begin(), pending->lenders_.end(),
+                   [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
+  const std::size_t size = pending->objects_.size();
+  pending->found_.resize(size);
+  pending->order_ = askingOrder(pending->objects_);
+  Pending& p = *pending;
+  const auto findAll = [this, &p](std::size_t first, std::size_t last) {
+    AreaIndex::Reader areas(areaIndex_);
+    for (std::size_t k = first; k < last; ++k) {
+      const std::uint32_t i = p.order_[k];
+      p.found_[i] = find(p.objects_[i], p.lenders_, areas);
+    }
+  };
+  if (size < 2 * objectsPerPart) {
+    findAll(0, size);
+    return pending;
   }
-  static const std::size_t cores = usableCores();
+  if (!threads_) threads_ = std::make_unique<WorkerPool>(usableCores());
+  pending->threads_ = threads_.get();
+  pending->job_ = threads_->run(size, objectsPerPart, findAll);
+  return pending;
+}
+
+std::vector<TownAssignment::Assigned> TownAssignment::assign(Pending& pending) {
+  if (pending.job_) {
+    const std::shared_ptr<WorkerPool::Job> job = std::move(pending.job_);
+    pending.threads_->wait(*job);
+  }
+  const std::vector<Located>& objects = pending.objects_;
+  std::vector<Found>& found = pending.found_;
   std::vector<Assigned> assigned;
   assigned.reserve(objects.size());
   std::map<Found, Assigned> answers;
   Assigned answer{};
-  // In slices, so that what is found for each object stays a few megabytes at any size.
-  std::vector<Found> found;
-  for (std::size_t from = 0; from < objects.size(); from += objectsPerSlice) {
-    const std::size_t size = std::min(objectsPerSlice, objects.size() - from);
-    found.assign(size, {});
-    const std::vector<std::uint32_t> order = askingOrder(objects, from, size);
-    // A failure to read the areas in a thread is raised again here, after the join.
-    std::vector<std::exception_ptr> failures(cores);
-    const auto findAll = [&](std::size_t thread, std::size_t first, std::size_t last) {
-      try {
-        AreaIndex::Reader areas(areaIndex_);
-        for (std::size_t k = first; k < last; ++k) {
-          found[order[k]] = find(objects[from + order[k]], areas);
-        }
-      } catch (...) {
-        failures[thread] = std::current_exception();
+  // The same town, places and areas give the same answer; neighbours mostly share theirs.
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i == 0 || found[i] != found[i - 1]) {
+      if (const auto known = answers.find(found[i]); known != answers.end()) {
+        answer = known->second;
+      } else {
+        const std::uint32_t shown = shownTown(found[i]);
+        answer = {shown, pool_.id(townKeys(found[i], shown)),
+                  fromAreas(found[i].areas, &TownArea::country),
+                  fromAreas(found[i].areas, &TownArea::postcode)};
+        answers.emplace(found[i], answer);
       }
-    };
-    const std::size_t threads = std::clamp<std::size_t>(size / minimumPerThread, 1, cores);
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) {
-      workers.emplace_back(findAll, t, size * t / threads, size * (t + 1) / threads);
     }
-    findAll(0, 0, size / threads);
-    for (std::thread& worker : workers) worker.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-
-    // The same town, places and areas give the same answer; neighbours mostly share theirs.
-    for (std::size_t i = 0; i < size; ++i) {
-      if (i == 0 || found[i] != found[i - 1]) {
-        if (const auto known = answers.find(found[i]); known != answers.end()) {
-          answer = known->second;
-        } else {
-          const std::uint32_t shown = shownTown(found[i]);
-          answer = {shown, pool_.id(townKeys(found[i], shown)),
-                    fromAreas(found[i].areas, &TownArea::country),
-                    fromAreas(found[i].areas, &TownArea::postcode)};
-          answers.emplace(found[i], answer);
-        }
-      }
-      // What the object carries itself outranks what its areas say.
-      const Located& object = objects[from + i];
-      Assigned own = answer;
-      if (object.country != TextPool::empty) own.country = object.country;
-      if (object.postcode != TextPool::empty) own.postcode = object.postcode;
-      assigned.push_back(own);
-    }
+    // What the object carries itself outranks what its areas say.
+    const Located& object = objects[i];
+    Assigned own = answer;
+    if (object.country != TextPool::empty) own.country = object.country;
+    if (object.postcode != TextPool::empty) own.postcode = object.postcode;
+    assigned.push_back(own);
   }
   return assigned;
+}
+
+std::vector<TownAssignment::Assigned> TownAssignment::assign(const std::vector<Located>& objects) {
+  const std::unique_ptr<Pending> pending = locate(objects);
+  return assign(*pending);
 }
 
 }  // namespace pelsund

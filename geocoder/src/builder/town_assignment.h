@@ -8,6 +8,7 @@
 #include "builder/area_index.h"
 #include "builder/position.h"
 #include "builder/text_pool.h"
+#include "builder/worker_pool.h"
 
 namespace pelsund {
 
@@ -35,7 +36,9 @@ struct TownArea {
 /// (the administrative area of level 8 it lies in), else the nearest town-sized place; and
 /// the keys it is found by, which add the areas it lies in and the places around it. The
 /// country and postcode an object lacks come from the areas it lies in. The places, areas and
-/// lending addresses are put into grids once, so each object costs a few cell visits.
+/// lending addresses are put into grids once, so each object costs a few cell visits. What
+/// decides an object's town is found on threads kept for the assignment's life, so that a
+/// batch's can be found while the caller writes the batch before.
 class TownAssignment {
  public:
   /// The shown town, the keys ("|schaan|vaduz|"), the country and the postcode key of an
@@ -70,11 +73,16 @@ class TownAssignment {
   void lend(std::uint32_t streetKey, std::uint32_t town, Position at);
 
   /// Forgets the addresses lent, for objects of other streets.
-  void forgetLenders() {
-    lenders_.clear();
-    lendersSorted_ = false;
-  }
+  void forgetLenders() { lenders_.clear(); }
 
+  /// Objects whose towns are being found, from `locate` to `assign`.
+  class Pending;
+
+  /// Starts finding the towns of `objects` with the addresses lent since `forgetLenders`, on
+  /// the assignment's threads, and forgets those addresses.
+  std::unique_ptr<Pending> locate(std::vector<Located> objects);
+  /// The towns of the objects of `pending`, in their order, once found.
+  std::vector<Assigned> assign(Pending& pending);
   /// The towns of `objects`, in their order.
   std::vector<Assigned> assign(const std::vector<Located>& objects);
 
@@ -89,24 +97,25 @@ class TownAssignment {
     std::vector<std::uint32_t> areas;
     auto operator<=>(const Found&) const = default;
   };
-  Found find(const Located& object, AreaIndex::Reader& areas) const;
-  // The order in which the `size` objects from `from` on are found: by place where the areas
-  // are read from disk, else as they come. The answers do not depend on it.
-  std::vector<std::uint32_t> askingOrder(const std::vector<Located>& objects, std::size_t from,
-                                         std::size_t size) const;
-  std::uint32_t shownTown(const Found& found) const;
-  std::string townKeys(const Found& found, std::uint32_t shown);
-  // The value `field` of the first of `areas` that has one.
-  std::uint32_t fromAreas(const std::vector<std::uint32_t>& areas,
-                          std::uint32_t TownArea::*field) const;
   // A lending address, by its street key and cell in one number, for a cheap sort.
   struct Lender {
     std::uint64_t cell;
     std::uint32_t town;
     Position at;
   };
+  Found find(const Located& object, const std::vector<Lender>& lenders,
+             AreaIndex::Reader& areas) const;
+  // The order in which `objects` are found: by place where the areas are read from disk, else
+  // as they come. The answers do not depend on it.
+  std::vector<std::uint32_t> askingOrder(const std::vector<Located>& objects) const;
+  std::uint32_t shownTown(const Found& found) const;
+  std::string townKeys(const Found& found, std::uint32_t shown);
+  // The value `field` of the first of `areas` that has one.
+  std::uint32_t fromAreas(const std::vector<std::uint32_t>& areas,
+                          std::uint32_t TownArea::*field) const;
   static std::uint64_t lenderCell(std::uint32_t streetKey, std::int32_t row, std::int32_t column);
-  std::uint32_t lentTown(std::uint32_t streetKey, Position at) const;
+  static std::uint32_t lentTown(const std::vector<Lender>& lenders, std::uint32_t streetKey,
+                                Position at);
   const std::string& placeKeyOf(std::uint32_t town);
 
   TextPool& pool_;
@@ -115,9 +124,24 @@ class TownAssignment {
   AreaIndex areaIndex_;
   std::unique_ptr<PlaceGrid> grid_;
   std::vector<Lender> lenders_;
-  bool lendersSorted_ = false;
   std::vector<std::string> placeKeys_;  // by pool number; computed on first use
   std::vector<bool> placeKeyKnown_;
+  std::unique_ptr<WorkerPool> threads_;  // started for the first batch large enough
+};
+
+class TownAssignment::Pending {
+ public:
+  /// Waits for the threads still finding, whose results are then dropped.
+  ~Pending();
+
+ private:
+  friend class TownAssignment;
+  std::vector<Located> objects_;
+  std::vector<Lender> lenders_;       // by cell
+  std::vector<Found> found_;          // by object
+  std::vector<std::uint32_t> order_;  // of the objects, as they are found
+  WorkerPool* threads_ = nullptr;
+  std::shared_ptr<WorkerPool::Job> job_;  // none where found on the caller's thread
 };
 
 }  // namespace pelsund

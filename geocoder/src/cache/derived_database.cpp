@@ -28,9 +28,11 @@ std::unique_ptr<Database> freshCopy(const std::string& path, const std::string& 
   try {
     std::unique_ptr<Database> db = openCopy(path);
     {
-      Statement recorded(*db, "SELECT recipe FROM derived_recipe");
+      Statement& recorded = db->cached("SELECT recipe FROM derived_recipe");
+      const StatementRun recipeRun(recorded);
       if (!recorded.step() || recorded.text(0) != recipe) return nullptr;
-      Statement files(*db, "SELECT path, size, modified FROM derived_from");
+      Statement& files = db->cached("SELECT path, size, modified FROM derived_from");
+      const StatementRun filesRun(files);
       while (files.step()) {
         const SourceFile recordedFile{files.text(0), files.integer(1), files.integer(2)};
         if (describeFile(recordedFile.path) != recordedFile) return nullptr;

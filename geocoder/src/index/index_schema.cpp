@@ -83,9 +83,10 @@ void checkIndexVersions(Database& db) {
   std::string schemaVersion, keysVersion;
   try {
     // Both in one statement: preparing one costs a call more than reading its rows.
-    Statement select(db,
-                     "SELECT (SELECT value FROM meta WHERE key = 'schema_version'), "
-                     "(SELECT value FROM meta WHERE key = 'normaliser_version')");
+    Statement& select = db.cached(
+        "SELECT (SELECT value FROM meta WHERE key = 'schema_version'), "
+        "(SELECT value FROM meta WHERE key = 'normaliser_version')");
+    const StatementRun run(select);
     while (select.step()) {
       schemaVersion = select.text(0);
       keysVersion = select.text(1);

@@ -207,16 +207,16 @@ std::vector<IndexCandidate> IndexRows::streets(const std::string& key,
 std::vector<IndexCandidate> IndexRows::namedObjects(const std::string& key) {
   // Most names are no object's. Asking that first is cheaper than preparing the statement
   // of ten columns, whose names SQLite looks up one by one.
-  Statement any(db_, "SELECT 1 FROM pois WHERE key = ?");
+  Statement& any = db_.cached("SELECT 1 FROM pois WHERE key = ?");
   any.bind(1, std::string_view(key));
-  StatementRun run(any);
-  if (!run->step()) return {};
-  Statement select(db_,
-                   "SELECT osm_type, osm_id, name, postcode, town, town_keys, country, lat, lon "
-                   "FROM pois WHERE key = ?");
+  if (!StatementRun(any)->step()) return {};
+  Statement& select = db_.cached(
+      "SELECT osm_type, osm_id, name, postcode, town, town_keys, country, lat, lon "
+      "FROM pois WHERE key = ?");
   select.bind(1, std::string_view(key));
+  StatementRun run(select);
   std::vector<IndexCandidate> rows;
-  while (select.step()) {
+  while (run->step()) {
     rows.push_back({select.text(0), select.integer(1), select.text(2), "", select.text(3),
                     select.text(4), select.text(5), select.text(6), select.real(7),
                     select.real(8)});
@@ -225,12 +225,13 @@ std::vector<IndexCandidate> IndexRows::namedObjects(const std::string& key) {
 }
 
 std::vector<IndexCandidate> IndexRows::postcodes(const std::string& postcode) {
-  Statement select(db_,
-                   "SELECT postcode, town, lat, lon FROM postcodes WHERE postcode = ? ORDER BY "
-                   "origin = 'boundary' DESC");
+  Statement& select = db_.cached(
+      "SELECT postcode, town, lat, lon FROM postcodes WHERE postcode = ? ORDER BY "
+      "origin = 'boundary' DESC");
   select.bind(1, std::string_view(postcode));
+  StatementRun run(select);
   std::vector<IndexCandidate> rows;
-  while (select.step()) {
+  while (run->step()) {
     IndexCandidate c;
     c.postcode = select.text(0);
     c.town = select.text(1);
@@ -243,12 +244,13 @@ std::vector<IndexCandidate> IndexRows::postcodes(const std::string& postcode) {
 }
 
 std::vector<IndexPlace> IndexRows::places(const std::string& key) {
-  Statement select(db_,
-                   "SELECT osm_type, osm_id, name, rank, population, lat, lon FROM places "
-                   "WHERE key = ? ORDER BY rank, population DESC");
+  Statement& select = db_.cached(
+      "SELECT osm_type, osm_id, name, rank, population, lat, lon FROM places "
+      "WHERE key = ? ORDER BY rank, population DESC");
   select.bind(1, std::string_view(key));
+  StatementRun run(select);
   std::vector<IndexPlace> places;
-  while (select.step()) {
+  while (run->step()) {
     IndexCandidate c;
     c.osmType = select.text(0);
     c.osmId = select.integer(1);

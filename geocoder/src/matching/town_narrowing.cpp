@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "address/keys.h"
 #include "matching/candidate_ranking.h"
 #include "matching/match_limits.h"
 
@@ -26,7 +25,7 @@ bool inSeveralTowns(IndexRows& rows, const std::string& key) {
 bool knownTown(IndexRows& rows, const std::vector<std::string>& towns) {
   if (towns.empty()) return false;
   if (rows.townRows().anyTown(towns)) return true;
-  return !rows.townRows().nearTowns(towns, editsTolerated).empty();
+  return !rows.townRows().nearTowns(towns).empty();
 }
 
 std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
@@ -55,7 +54,7 @@ std::optional<std::string> nearTown(IndexRows& rows, const std::string& key,
   // rows in them are sought. A postcode confirms a near town only through its houses: ways
   // carry none, and a misspelt town whose street has another postcode is another town.
   std::optional<std::string> near;
-  for (const auto& [id, town] : townRows.nearTowns(towns, editsTolerated)) {
+  for (const auto& [id, town] : townRows.nearTowns(towns)) {
     const bool ofTheStreet = postcode.empty() ? !townRows.streetsIn(key, id).empty() ||
                                                     numbered(townRows.addressesIn(key, id), false)
                                               : numbered(townRows.addressesIn(key, id), true);

@@ -72,14 +72,15 @@ bool TownRows::housesCarry(const std::vector<std::string>& towns, const std::str
   return false;
 }
 
-std::vector<std::pair<std::int64_t, std::string>> TownRows::nearTowns(
-    const std::vector<std::string>& towns,
-    const std::function<std::size_t(std::string_view asked)>& most) {
+const std::vector<std::pair<std::int64_t, std::string>>& TownRows::nearTowns(
+    const std::vector<std::string>& towns) {
+  // A query's towns are checked for near ones both to know the town and to find its street.
+  if (const auto known = nearTowns_.find(towns); known != nearTowns_.end()) return known->second;
   std::vector<std::pair<std::int64_t, std::string>> found;
   Statement& byVariant = db_.cached("SELECT town FROM town_variants WHERE variant = ?");
   Statement& byId = db_.cached("SELECT key FROM towns WHERE id = ?");
   for (const std::string& asked : towns) {
-    const std::size_t edits = most(asked);
+    const std::size_t edits = editsTolerated(asked);
     if (edits == 0) continue;
     std::vector<std::int64_t> ids;
     for (const std::int64_t variant : deletionVariants(asked, edits)) {
@@ -100,7 +101,7 @@ std::vector<std::pair<std::int64_t, std::string>> TownRows::nearTowns(
       if (editsApart(asked, key, edits) <= edits) found.emplace_back(id, std::string(key));
     }
   }
-  return found;
+  return nearTowns_.emplace(towns, std::move(found)).first->second;
 }
 
 std::vector<std::int64_t> TownRows::rows(const char* sql, const char* table, const std::string& key,

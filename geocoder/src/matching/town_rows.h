@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,12 +42,11 @@ class TownRows {
   /// each once, in no particular order.
   std::vector<std::string> streetKeysIn(const std::vector<std::string>& towns);
 
-  /// The ids and keys of the towns within `most(asked)` edits of one of `towns`, for those
-  /// `most` gives more than none. Found by the digests of their deletion variants, so the cost
-  /// does not grow with the number of towns.
-  std::vector<std::pair<std::int64_t, std::string>> nearTowns(
-      const std::vector<std::string>& towns,
-      const std::function<std::size_t(std::string_view asked)>& most);
+  /// The ids and keys of the towns within `editsTolerated(asked)` edits of one of `towns`, for
+  /// those that tolerate any. Found by the digests of their deletion variants, so the cost does
+  /// not grow with the number of towns; asked again for the same towns, it is not sought again.
+  const std::vector<std::pair<std::int64_t, std::string>>& nearTowns(
+      const std::vector<std::string>& towns);
 
  private:
   std::vector<std::int64_t> rows(const char* sql, const char* table, const std::string& key,
@@ -59,6 +56,7 @@ class TownRows {
   Database& db_;
   std::map<std::string, std::optional<std::int64_t>> streetIds_;
   std::map<std::vector<std::string>, std::vector<std::int64_t>> townIds_;
+  std::map<std::vector<std::string>, std::vector<std::pair<std::int64_t, std::string>>> nearTowns_;
 };
 
 /// Throws `DataError` that the index at `path` holds a damaged row in `table`.

@@ -35,7 +35,8 @@ constexpr long long toldWaitUs = 3'000'000;
 
 }  // namespace
 
-RateLimiter::RateLimiter(const std::string& path) : path_(path) {}
+RateLimiter::RateLimiter(const std::string& path, WallClock::time_point (*clock)())
+    : path_(path), clock_(clock) {}
 
 RateLimiter::~RateLimiter() = default;
 
@@ -139,6 +140,9 @@ long long RateLimiter::liveTurnsEnd(const std::string& source, long long nowUs, 
 long long RateLimiter::reserveTurns(const std::string& source, long long spanUs, long long nowUs) {
   Database& file = db();
   Transaction transaction(file);
+  // The wait for the lock may have let turns pass, made by processes that have ended since:
+  // measured from the caller's older clock, a turn given back would come too soon after them.
+  nowUs = std::max(nowUs, microseconds(clock_()));
   // A next turn within a span of now may follow a request just made, by a process still alive
   // or not; one further ahead only as far as the turns live processes hold.
   const long long ceilingUs = std::max(nowUs + spanUs, liveTurnsEnd(source, nowUs, nowUs + spanUs));

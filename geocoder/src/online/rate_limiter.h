@@ -19,14 +19,17 @@ class Database;
 /// together. Several threads may share one limiter.
 class RateLimiter {
  public:
-  /// Uses the cache at `path` (see `openAnswerCache`), opened on the first reservation.
-  explicit RateLimiter(const std::string& path);
+  /// Uses the cache at `path` (see `openAnswerCache`), opened on the first reservation, and
+  /// reads `clock` once it holds the file's lock.
+  explicit RateLimiter(const std::string& path, WallClock::time_point (*clock)() = &WallClock::now);
   ~RateLimiter();
   RateLimiter(const RateLimiter&) = delete;
   RateLimiter& operator=(const RateLimiter&) = delete;
 
   /// Reserves the next request to `source` at the earliest `interval` after the one reserved
-  /// before it, by any process, and returns the time it may be made (`now` or later). Turns
+  /// before it, by any process, and returns the time it may be made (`now` or later, `now`
+  /// being when the caller read the clock, and later still when the file's lock was waited
+  /// for). Turns
   /// are reserved in the file a block at a time, as many as fit in `turnBlockSpan` (at least
   /// one): a fast server is not held up by a write for each request, and a turn of the block
   /// that has passed unused is dropped, never made up for. The turns a process reserved are
@@ -72,6 +75,7 @@ class RateLimiter {
   Database& db();
 
   std::string path_;
+  WallClock::time_point (*clock_)();
   std::mutex mutex_;
   std::unique_ptr<Database> db_;
   std::map<std::string, TurnBlock> turns_;

@@ -105,15 +105,20 @@ int ServiceCalls::connectTo(const std::string& path) {
 }
 
 int ServiceCalls::listenAt(const std::string& path) {
+  // Bound under another name and renamed once it listens: a client that finds the socket
+  // at `path` is never refused by one that is not listening yet, which it would take for a
+  // socket a killed service left.
+  const std::string bound = path + ".new";
   sockaddr_un address;
-  if (!socketAddress(path, address)) return -1;
+  if (!socketAddress(bound, address)) return -1;
   const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (socket < 0) return -1;
-  ::unlink(path.c_str());
+  ::unlink(bound.c_str());
   if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(socket, 64) != 0) {
+      ::listen(socket, 64) != 0 || ::rename(bound.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::close(socket);
+    ::unlink(bound.c_str());
     errno = error;
     return -1;
   }

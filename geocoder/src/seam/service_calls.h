@@ -32,7 +32,8 @@ class ServiceCalls {
 
   /// A stream socket connected to the socket at `path`, or -1.
   virtual int connectTo(const std::string& path);
-  /// A socket listening at `path` (a socket left there is replaced), or -1.
+  /// A socket listening at `path` (a socket left there is replaced), or -1. The path names it
+  /// only once it listens.
   virtual int listenAt(const std::string& path);
   /// Waits up to `timeout` for a peer at `listener`: 1 when one is there, 0 when none came,
   /// -1 on a failure or a signal.

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "address/keys.h"
 #include "address/normalise.h"
 #include "data_error.h"
 #include "sources/message_catalog.h"
@@ -110,14 +111,14 @@ void addNormalised(std::vector<std::string>& names, std::string normalised) {
 }
 
 // The words that join a town's name to the river, region or town that tells it from others
-// of its name: "Freiburg im Breisgau", "Neustadt an der Weinstrasse", "Lohr a. Main".
-constexpr std::array qualifiers = {" im ",  " am ",      " an der ",  " ob der ", " in der ",
-                                   " bei ", " vor der ", " auf der ", " a "};
+// of its name, as `placeKey` shortens them: "Freiburg im Breisgau", "Neustadt an der
+// Weinstrasse", "Lohr a. Main".
+constexpr std::array qualifiers = {" i ", " a ", " o ", " b ", " v ", " auf der "};
 
 // The name as written in an address book, where the qualifier is often left out: the part
 // before "(" or "/" ("Frankfurt (Oder)", "Rothenburg/Oberlausitz") or before a qualifier.
 std::string shortName(const std::string& name) {
-  std::string normalised = normaliseAddress(name.substr(0, name.find_first_of("(/")));
+  std::string normalised = placeKey(name.substr(0, name.find_first_of("(/")));
   for (const std::string_view qualifier : qualifiers) {
     const std::size_t at = normalised.find(qualifier);
     if (at != std::string::npos) normalised.resize(at);
@@ -126,7 +127,7 @@ std::string shortName(const std::string& name) {
 }
 
 void addName(std::vector<std::string>& names, const std::string& name) {
-  addNormalised(names, normaliseAddress(name));
+  addNormalised(names, placeKey(name));
   addNormalised(names, shortName(name));
 }
 

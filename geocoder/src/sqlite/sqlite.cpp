@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "data_error.h"
+#include "sqlite/read_ahead.h"
 
 namespace pelsund {
 
@@ -166,6 +167,9 @@ std::unique_ptr<Database> Database::openImmutable(const std::string& path) {
   // pages of memory (a protocol call took 0.1-0.5 ms less CPU time). Up to SQLite's largest
   // mapping; pages beyond it are read as before.
   db->execute("PRAGMA mmap_size = 2147418112");
+  // A process that keeps its connections makes many lookups, each in pages of its own: read
+  // from the disk one at a time, they took most of a call whose index was not in memory.
+  if (keeping) std::thread(readAhead, path).detach();
   db->keptAs_ = stamp;
   return db;
 }

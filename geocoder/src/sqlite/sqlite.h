@@ -29,7 +29,8 @@ void allocateForOneCall();
 /// open when it ends, its schema read and its statements prepared, and the next open of the same
 /// path takes it over while the file there is still the one it read (the same device, inode,
 /// size and modification time). One whose file was replaced or changed is closed instead, and
-/// so is the longest unused when more are kept than a few.
+/// so is the longest unused when more are kept than a few. The file of each connection opened
+/// anew is read ahead (`readAhead`) on a thread of its own.
 void keepImmutableConnections();
 
 /// An open SQLite database. Every failure throws `DataError` naming what was being done.

@@ -243,6 +243,34 @@ TEST(Keys, StreetKeysMeetInTheLongSpelling) {
   EXPECT_EQ(streetKey("Nord"), "nord");
 }
 
+TEST(Keys, TownKeysMeetWhetherTheQualifierIsWrittenOutOrShortened) {
+  const struct {
+    const char* a;
+    const char* b;
+  } same[] = {
+      {"Lauf an der Pegnitz", "Lauf a.d.Pegnitz"},
+      {"Lauf an der Pegnitz", "Lauf a. d. Pegnitz"},
+      {"Weil am Rhein", "Weil a. Rhein"},
+      {"Freiburg im Breisgau", "Freiburg i. Breisgau"},
+      {"Neumarkt in der Oberpfalz", "Neumarkt i.d. Oberpfalz"},
+      {"Rothenburg ob der Tauber", "Rothenburg o.d. Tauber"},
+      {"Neustadt bei Coburg", "Neustadt b. Coburg"},
+      {"St. Pölten", "Sankt Pölten"},
+      {"St. Johann im Pongau", "Sankt Johann i. Pongau"},
+      {"Bad St. Leonhard", "Bad Sankt Leonhard"},
+  };
+  for (const auto& c : same) EXPECT_EQ(placeKey(c.a), placeKey(c.b)) << c.a;
+  // The words begin or end a name of their own, and rivers stay apart.
+  EXPECT_EQ(placeKey("Am Mellensee"), "am mellensee");
+  EXPECT_EQ(placeKey("Hof am"), "hof am");
+  EXPECT_EQ(placeKey("Der Bach"), "der bach");
+  EXPECT_EQ(placeKey("Am St."), "am st");
+  EXPECT_NE(placeKey("Frankfurt am Main"), placeKey("Frankfurt an der Oder"));
+  // The query's town phrases take the same key as the index's towns.
+  EXPECT_EQ(parseAddressQuery("Ottogasse 10, Lauf an der Pegnitz").readings.front().towns,
+            std::vector<std::string>{"lauf a d pegnitz"});
+}
+
 TEST(Keys, EditsCountAMistypedUmlautAsOne) {
   const struct {
     const char* a;

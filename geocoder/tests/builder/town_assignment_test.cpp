@@ -92,15 +92,30 @@ TEST(TownAssignment, TakesTownsFromTagsNeighboursAreasAndPlaces) {
        "",
        ""},
   };
-  std::vector<TownAssignment::Located> objects;
-  for (const auto& c : cases) objects.push_back(c.object);
-  const std::vector<TownAssignment::Assigned> assigned = towns.assign(objects);
-  ASSERT_EQ(assigned.size(), std::size(cases));
-  for (std::size_t i = 0; i < assigned.size(); ++i) {
-    EXPECT_EQ(pool.text(assigned[i].town), cases[i].town) << cases[i].what;
-    EXPECT_EQ(pool.text(assigned[i].keys), cases[i].keys) << cases[i].what;
-    EXPECT_EQ(pool.text(assigned[i].country), cases[i].country) << cases[i].what;
-    EXPECT_EQ(pool.text(assigned[i].postcode), cases[i].postcode) << cases[i].what;
+  // Once as a few objects, found on this thread, and once repeated into a batch that the
+  // assignment's threads find in parts, while the next batch is being lent to: it keeps the
+  // addresses lent before it.
+  for (const std::size_t copies : {std::size_t{1}, std::size_t{3000}}) {
+    std::vector<TownAssignment::Located> objects;
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+      for (const auto& c : cases) objects.push_back(c.object);
+    }
+    const std::unique_ptr<TownAssignment::Pending> pending = towns.locate(objects);
+    towns.lend(street, pool.id("Balzers"), {47.12, 9.536});
+    const std::unique_ptr<TownAssignment::Pending> next = towns.locate(
+        {{street, TextPool::empty, {47.12, 9.535}}, {street, TextPool::empty, {47.12, 9.535}}});
+    const std::vector<TownAssignment::Assigned> assigned = towns.assign(*pending);
+    ASSERT_EQ(assigned.size(), objects.size());
+    for (std::size_t i = 0; i < assigned.size(); ++i) {
+      const auto& c = cases[i % std::size(cases)];
+      ASSERT_EQ(pool.text(assigned[i].town), c.town) << c.what << ", object " << i;
+      ASSERT_EQ(pool.text(assigned[i].keys), c.keys) << c.what << ", object " << i;
+      ASSERT_EQ(pool.text(assigned[i].country), c.country) << c.what << ", object " << i;
+      ASSERT_EQ(pool.text(assigned[i].postcode), c.postcode) << c.what << ", object " << i;
+    }
+    EXPECT_EQ(pool.text(towns.assign(*next).back().town), "Balzers");
+    towns.forgetLenders();
+    towns.lend(street, pool.id("Triesen"), {47.125, 9.53});
   }
 }
 

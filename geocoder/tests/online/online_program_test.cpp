@@ -396,6 +396,7 @@ TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {
   StandInServer server(berlinHouses);
   configureServer(server.url(), "rate = 5\n");
   constexpr int processes = 6;
+  const auto started = std::chrono::steady_clock::now();
   std::vector<pid_t> children;
   for (int i = 0; i < processes; ++i) {
     children.push_back(start(PELSUND_BINARY, {"Hauptstr. " + std::to_string(i) + ", Berlin", "/q"},
@@ -407,12 +408,16 @@ TEST_F(OnlineProgram, TheRateLimitHoldsAcrossProcessesAtOnce) {
   }
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), static_cast<std::size_t>(processes));
-  // 200 ms apart, less what a busy machine may delay one process's send by; without the
-  // limit they would arrive within a few milliseconds.
-  for (std::size_t i = 1; i < requests.size(); ++i) {
-    EXPECT_GE(requests[i].at - requests[i - 1].at, 120ms) << i;
+  // Turns 200 ms apart from the first, taken after the start. A busy machine may send a
+  // request late, so that it comes close to the next one, but never before its turn: the
+  // k-th to arrive comes k turns after the start at the earliest. Without the limit they would
+  // all arrive within a few milliseconds.
+  std::vector<std::chrono::steady_clock::time_point> arrivals;
+  for (const auto& request : requests) arrivals.push_back(request.at);
+  std::sort(arrivals.begin(), arrivals.end());
+  for (std::size_t k = 1; k < arrivals.size(); ++k) {
+    EXPECT_GE(arrivals[k] - started, static_cast<int>(k) * 200ms) << k;
   }
-  EXPECT_GE(requests.back().at - requests.front().at, 950ms);
 }
 
 TEST_F(OnlineProgram, AnInterruptedPrefetchKeepsTheAnswersItGot) {

@@ -17,14 +17,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A clock that the lock is never taken later than the caller's `now` by: the turns follow the
+// times the test gives.
+WallClock::time_point lockTakenAtOnce() { return {}; }
+
 TEST(RateLimiterTest, ConnectionsTakeTurnsAtTheRate) {
   testing::ScratchDirectory scratch{"turns"};
   const std::string path = (scratch.path() / "deeper" / "answers.db").string();
   // Whole microseconds, as the turns are stored.
   const WallClock::time_point now =
       std::chrono::time_point_cast<std::chrono::microseconds>(WallClock::now());
-  auto first = std::make_unique<RateLimiter>(path);
-  RateLimiter second(path);
+  auto first = std::make_unique<RateLimiter>(path, lockTakenAtOnce);
+  RateLimiter second(path, lockTakenAtOnce);
   // Turns are handed out a second apart, whichever connection asks.
   EXPECT_EQ(first->reserveRequest("s", 1s, now), now);
   EXPECT_EQ(second.reserveRequest("s", 1s, now), now + 1s);
@@ -79,7 +83,7 @@ TEST(RateLimiterTest, OnlyTheTurnsOfLivingProcessesHoldACallUp) {
     return static_cast<std::int64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
   };
-  RateLimiter limiter(path);
+  RateLimiter limiter(path, lockTakenAtOnce);
   ASSERT_EQ(limiter.reserveRequest("made", 1s, now), now);
   OtherProcess prefetch;
   {
@@ -106,7 +110,7 @@ TEST(RateLimiterTest, OnlyTheTurnsOfLivingProcessesHoldACallUp) {
   EXPECT_EQ(limiter.reserveRequest("far", 1s, now), now + 1s);
 
   prefetch.end();
-  RateLimiter next(path);
+  RateLimiter next(path, lockTakenAtOnce);
   EXPECT_EQ(next.reserveRequest("held", 1s, now + 1s), now + 66s);  // this process's own turns
   // Once this process has ended too, a turn just made still spaces the next one.
   {
@@ -115,6 +119,29 @@ TEST(RateLimiterTest, OnlyTheTurnsOfLivingProcessesHoldACallUp) {
   }
   EXPECT_EQ(next.reserveRequest("held", 1s, now + 2s), now + 3s);
   EXPECT_EQ(next.reserveRequest("made", 1s, now + 500ms), now + 1s);
+}
+
+// A process that waited for the file's lock while the last turn came, was taken and its process
+// ended: the next turn follows it, not the clock read before the wait.
+TEST(RateLimiterTest, ATurnTakenWhileTheLockWasAwaitedStillSpacesTheNext) {
+  testing::ScratchDirectory scratch{"turns"};
+  const std::string path = (scratch.path() / "answers.db").string();
+  static const WallClock::time_point now =
+      std::chrono::time_point_cast<std::chrono::microseconds>(WallClock::now());
+  const auto us = [](WallClock::time_point t) {
+    return static_cast<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count());
+  };
+  {
+    // Turns to now + 800 ms reserved at now by a process that has ended since.
+    RateLimiter setUp(path, lockTakenAtOnce);
+    ASSERT_EQ(setUp.reserveRequest("s", 200ms, now), now);
+    Database db(path, SQLITE_OPEN_READWRITE);
+    Statement(db, "UPDATE request_turns SET next_at_us = ?1").bind(1, us(now + 1s)).run();
+    Statement(db, "UPDATE turn_holders SET pid = 0, turns_end_us = ?1").bind(1, us(now + 1s)).run();
+  }
+  RateLimiter late(path, [] { return now + 850ms; });
+  EXPECT_EQ(late.reserveRequest("s", 200ms, now + 100ms), now + 1s);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -25,7 +26,7 @@ class StrangerCalls : public ServiceCalls {
     if (stranger) return ownUser() + 1;
     return ServiceCalls::peerUser(socket);
   }
-  bool stranger = false;
+  std::atomic<bool> stranger = false;
 };
 
 class LookupServiceTest : public ::testing::Test {
