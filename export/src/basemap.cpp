@@ -218,7 +218,9 @@ class BasemapHandler : public osmium::handler::Handler {
         shape.points.push_back(*at);
       }
       shape.points = simplified(shape.points, detail_);
-      if (shape.points.size() >= 4) basemap_.areas.push_back(std::move(shape));
+      if (shape.points.size() >= 4 && mayDraw(shape.points.size())) {
+        basemap_.areas.push_back(std::move(shape));
+      }
       return;
     }
     // A line leaves the area and may come back: each run inside is a line of its own.
@@ -226,8 +228,11 @@ class BasemapHandler : public osmium::handler::Handler {
     LineEnds ends{};
     const auto finish = [&] {
       if (shape.points.size() >= 2) {
-        basemap_.lines.push_back({shape.kind, shape.name, simplified(shape.points, detail_)});
-        lineEnds_.push_back(ends);
+        std::vector<Position> points = simplified(shape.points, detail_);
+        if (mayDraw(points.size())) {
+          basemap_.lines.push_back({shape.kind, shape.name, std::move(points)});
+          lineEnds_.push_back(ends);
+        }
       }
       shape.points.clear();
     };
@@ -248,6 +253,16 @@ class BasemapHandler : public osmium::handler::Handler {
   const std::vector<LineEnds>& lineEnds() const noexcept { return lineEnds_; }
 
  private:
+  /// Whether a shape of `points` more may be kept, and if so counts them. The points drawn
+  /// stay within a few times the nodes kept (a real junction joins a handful of ways), so
+  /// that an extract of many ways over the same few nodes cannot make them grow without end.
+  bool mayDraw(std::size_t points) {
+    const std::size_t most = 4 * nodes_.size() + 1024;
+    if (points > most - std::min(most, pointsDrawn_)) return false;
+    pointsDrawn_ += points;
+    return true;
+  }
+
   bool wanted(osmium::object_id_type id) const {
     return !wanted_ || std::binary_search(wanted_->begin(), wanted_->end(), id);
   }
@@ -266,6 +281,7 @@ class BasemapHandler : public osmium::handler::Handler {
   Basemap& basemap_;
   NodeLocations nodes_;
   std::vector<LineEnds> lineEnds_;
+  std::size_t pointsDrawn_ = 0;
   bool sealed_ = false;
 };
 
