@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "dossier_reader.h"
 #include "drawn_nodes.h"
+#include "line_joining.h"
 #include "node_locations.h"
 #include "utf8_text.h"
 
@@ -131,6 +133,16 @@ BaseKind leastKindShown(const GeoBox& area) {
   return BaseKind::river;
 }
 
+/// How long the ends of a line of `kind` tagged `tags` are kept when not all fit: by its kind,
+/// and of the main roads the motorways longest, then the trunk roads, then the primary ones.
+int importanceOf(BaseKind kind, const osmium::TagList& tags) {
+  const int importance = static_cast<int>(kind);
+  if (kind != BaseKind::trunkRoad) return importance;
+  if (tagIs(tags, "highway", {"motorway", "motorway_link"})) return importance + 2;
+  if (tagIs(tags, "highway", {"trunk", "trunk_link"})) return importance + 1;
+  return importance;
+}
+
 /// The nodes kept of the ways drawn of kinds from `least` on, at most `capacity`.
 class WantedNodes : public osmium::handler::Handler {
  public:
@@ -139,7 +151,12 @@ class WantedNodes : public osmium::handler::Handler {
   void way(const osmium::Way& way) {
     const auto kind = kindOf(way);
     if (!kind || *kind < least_) return;
-    nodes_.addWay(way.id(), *kind, {way.nodes().begin(), way.nodes().end()});
+    const std::span<const osmium::NodeRef> nodes(way.nodes().begin(), way.nodes().end());
+    if (drawnAsLine(way)) {
+      nodes_.addLine(way.id(), importanceOf(*kind, way.tags()), nodes);
+    } else {
+      nodes_.addArea(nodes);
+    }
   }
 
   std::vector<osmium::object_id_type> sorted() && { return std::move(nodes_).sorted(); }
@@ -201,20 +218,29 @@ class BasemapHandler : public osmium::handler::Handler {
         shape.points.push_back(*at);
       }
       shape.points = simplified(shape.points, detail_);
-      if (shape.points.size() >= 4) basemap_.areas.push_back(std::move(shape));
+      if (shape.points.size() >= 4 && mayDraw(shape.points.size())) {
+        basemap_.areas.push_back(std::move(shape));
+      }
       return;
     }
     // A line leaves the area and may come back: each run inside is a line of its own.
     BaseShape shape{*kind, nameOf(way.tags()), {}};
+    LineEnds ends{};
     const auto finish = [&] {
       if (shape.points.size() >= 2) {
-        basemap_.lines.push_back({shape.kind, shape.name, simplified(shape.points, detail_)});
+        std::vector<Position> points = simplified(shape.points, detail_);
+        if (mayDraw(points.size())) {
+          basemap_.lines.push_back({shape.kind, shape.name, std::move(points)});
+          lineEnds_.push_back(ends);
+        }
       }
       shape.points.clear();
     };
     for (const osmium::NodeRef& ref : way.nodes()) {
       if (!wanted(ref.ref())) continue;
       if (const auto at = find(ref.ref())) {
+        if (shape.points.empty()) ends.first = ref.ref();
+        ends.last = ref.ref();
         shape.points.push_back(*at);
       } else {
         finish();
@@ -223,7 +249,20 @@ class BasemapHandler : public osmium::handler::Handler {
     finish();
   }
 
+  /// The end nodes of each line of the basemap, in its order.
+  const std::vector<LineEnds>& lineEnds() const noexcept { return lineEnds_; }
+
  private:
+  /// Whether a shape of `points` more may be kept, and if so counts them. The points drawn
+  /// stay within a few times the nodes kept (a real junction joins a handful of ways), so
+  /// that an extract of many ways over the same few nodes cannot make them grow without end.
+  bool mayDraw(std::size_t points) {
+    const std::size_t most = 4 * nodes_.size() + 1024;
+    if (points > most - std::min(most, pointsDrawn_)) return false;
+    pointsDrawn_ += points;
+    return true;
+  }
+
   bool wanted(osmium::object_id_type id) const {
     return !wanted_ || std::binary_search(wanted_->begin(), wanted_->end(), id);
   }
@@ -241,6 +280,8 @@ class BasemapHandler : public osmium::handler::Handler {
   const std::optional<std::vector<osmium::object_id_type>>& wanted_;
   Basemap& basemap_;
   NodeLocations nodes_;
+  std::vector<LineEnds> lineEnds_;
+  std::size_t pointsDrawn_ = 0;
   bool sealed_ = false;
 };
 
@@ -377,6 +418,7 @@ Basemap readBasemap(const std::string& path, const GeoBox& area, std::size_t wid
     BasemapHandler handler(area, least, wanted, basemap);
     osmium::apply(reader, handler);
     reader.close();
+    basemap.lines = joinedLines(std::move(basemap.lines), handler.lineEnds());
   } catch (const std::exception& failure) {
     throw ExportError(path + ": cannot be read as an OpenStreetMap extract: " + failure.what());
   }

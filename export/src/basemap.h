@@ -40,7 +40,8 @@ struct Basemap {
 inline constexpr std::size_t wideNodesKept = std::size_t{1} << 20;
 
 /// The streets, waters, built-up areas and places of the OpenStreetMap extract `path` (PBF or
-/// XML) inside `area`: lines cut where they leave it, areas that lie wholly inside it (outlines
+/// XML) inside `area`: lines cut where they leave it and joined where ways of one kind and name
+/// meet end to end (`joinedLines`), areas that lie wholly inside it (outlines
 /// drawn as closed ways), both simplified to the detail that `basemapJson` starts from, and
 /// only of the kinds a view of an area so wide can show (over more than 2 degrees no minor
 /// streets or streams, over more than 4 no built-up areas, over more than 8 no major streets).

@@ -7,39 +7,45 @@
 namespace tarvek::exporter {
 namespace {
 
-/// Ranks of a way's inner nodes are 0 to 31; its ends rank 32 more for each step of
-/// importance of the kind, so that the kinds lose their ends from the least important on.
-constexpr int rankStep = 32;
+/// Ranks of a way's inner nodes are 0 to 15; a line's ends rank 16 more for each step of
+/// importance, so that lines lose their ends from the least important on.
+constexpr int rankStep = 16;
 
 /// An inner node at `index` along its way: every second node ranks 1 or more, every fourth 2
-/// or more, and so on, so that thinning keeps nodes evenly spread along each way.
+/// or more, and so on, so that thinning keeps nodes evenly spread along each way. The first
+/// ranks highest.
 std::uint8_t innerRank(std::size_t index) {
   return static_cast<std::uint8_t>(std::min(std::countr_zero(index), rankStep - 1));
 }
 
-/// The ends of way `wayId` of `kind`: above every inner node, and within a kind by a hash of
-/// the way's id (half the ways at least 1, a quarter at least 2, ...).
-std::uint8_t endRank(osmium::object_id_type wayId, BaseKind kind) {
+/// The ends of line `wayId` of `importance`: above every inner node, and within an importance
+/// by a hash of the way's id (half the lines at least 1, a quarter at least 2, ...).
+std::uint8_t endRank(osmium::object_id_type wayId, int importance) {
   // splitmix64's finaliser, so that neighbouring ids spread.
   auto z = static_cast<std::uint64_t>(wayId) + 0x9e3779b97f4a7c15u;
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
   z ^= z >> 31;
   const int share = std::min(std::countr_zero(z), rankStep - 1);
-  return static_cast<std::uint8_t>(rankStep * (1 + static_cast<int>(kind)) + share);
+  const int step = 1 + std::clamp(importance, 0, DrawnNodes::mostImportant);
+  return static_cast<std::uint8_t>(rankStep * step + share);
 }
 
 }  // namespace
 
 DrawnNodes::DrawnNodes(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 2)) {}
 
-void DrawnNodes::addWay(osmium::object_id_type wayId, BaseKind kind,
-                        std::span<const osmium::NodeRef> nodes) {
+void DrawnNodes::addLine(osmium::object_id_type wayId, int importance,
+                         std::span<const osmium::NodeRef> nodes) {
   if (nodes.empty()) return;
-  const std::uint8_t ends = endRank(wayId, kind);
+  const std::uint8_t ends = endRank(wayId, importance);
   add(nodes.front().ref(), ends);
   for (std::size_t i = 1; i + 1 < nodes.size(); ++i) add(nodes[i].ref(), innerRank(i));
   add(nodes.back().ref(), ends);
+}
+
+void DrawnNodes::addArea(std::span<const osmium::NodeRef> nodes) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) add(nodes[i].ref(), innerRank(i));
 }
 
 void DrawnNodes::add(osmium::object_id_type id, std::uint8_t rank) {

@@ -8,22 +8,28 @@
 #include <span>
 #include <vector>
 
-#include "basemap.h"
-
 namespace tarvek::exporter {
 
 /// The nodes a wide view draws of its ways, at most `capacity` of them whatever the extract
 /// holds. While they fit, every node of every way; else every second, fourth, eighth ... node
-/// of each way counted from its start, and always its two ends; where the ends alone do not
-/// fit, those of the most important kinds, and of a kind only the ways a hash of their id
-/// picks. A node shared by ways is kept when one of them keeps it. Which nodes are kept does
-/// not depend on the order the ways come in.
+/// of each way counted from its start, and always a line's two ends; where the ends alone do
+/// not fit, those of the most important lines, and of one importance only the lines a hash of
+/// their id picks. An area's outline has no ends kept apart: a pond too small to see goes
+/// whole, a lake keeps its shape. A node shared by ways is kept when one of them keeps it.
+/// Which nodes are kept does not depend on the order the ways come in.
 class DrawnNodes {
  public:
+  /// The most importance a line can have.
+  static constexpr int mostImportant = 14;
+
   explicit DrawnNodes(std::size_t capacity);
 
-  /// Notes the nodes `nodes` of way `wayId`, drawn as `kind`, in their order along it.
-  void addWay(osmium::object_id_type wayId, BaseKind kind, std::span<const osmium::NodeRef> nodes);
+  /// Notes the nodes `nodes` of line `wayId` of `importance` (0 to `mostImportant`), in their
+  /// order along it.
+  void addLine(osmium::object_id_type wayId, int importance,
+               std::span<const osmium::NodeRef> nodes);
+  /// Notes the nodes `nodes` of an area's outline, in their order along it.
+  void addArea(std::span<const osmium::NodeRef> nodes);
 
   /// The ids kept, sorted, once each, at most `capacity`.
   std::vector<osmium::object_id_type> sorted() &&;
@@ -31,7 +37,8 @@ class DrawnNodes {
  private:
   struct Entry {
     osmium::object_id_type id;
-    /// Ends outrank every other node, and ends of a more important kind those of a lesser.
+    /// A line's ends outrank every other node, and ends of a more important line those of a
+    /// lesser.
     std::uint8_t rank;
   };
 

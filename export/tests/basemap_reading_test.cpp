@@ -72,6 +72,26 @@ TEST(BasemapReading, KeepsWhatLiesInsideOfTheKindsAViewSoWideShows) {
   }
 }
 
+TEST(BasemapReading, ManyWaysOverTheSameNodesDrawAtMostAFewTimesTheNodes) {
+  const testsupport::TempDir dir;
+  std::string ways;
+  for (int w = 1; w <= 20'000; ++w) {
+    ways += "<way id=\"" + std::to_string(w) +
+            "\"><nd ref=\"1\"/><nd ref=\"2\"/><tag k=\"highway\" v=\"residential\"/></way>\n";
+  }
+  dir.writeFile("extract.osm", R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+  <node id="1" lat="50.0" lon="10.0"/>
+  <node id="2" lat="50.001" lon="10.001"/>
+)" + ways + "</osm>\n");
+  const Basemap basemap =
+      readBasemap(dir.pathOf("extract.osm").string(), GeoBox{49.9, 9.9, 50.1, 10.1});
+  EXPECT_GE(basemap.lines.size(), 1u);
+  std::size_t points = 0;
+  for (const BaseShape& line : basemap.lines) points += line.points.size();
+  EXPECT_LE(points, 4 * 2 + 1024u);
+}
+
 /// Motorways across a continent, way `w` zigzagging between latitudes 36 + w and 36.05 + w
 /// with a node every quarter degree from 10 W eastwards; the last way ends on a node the
 /// extract lacks.

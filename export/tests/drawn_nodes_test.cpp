@@ -1,9 +1,10 @@
 // The nodes a wide basemap keeps of its ways: never more than its capacity, the ends of each
-// way before its inner nodes, the inner nodes evenly along it, the most important kinds last
-// to go, and the same nodes whatever order the ways come in.
+// line before its inner nodes, the inner nodes evenly along it, the most important lines last
+// to go, areas thinned as a whole, and the same nodes whatever order the ways come in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,17 +13,19 @@
 namespace tarvek::exporter {
 namespace {
 
+/// A line of an importance, or an area's outline (importance none).
 struct Way {
   osmium::object_id_type id;
-  BaseKind kind;
+  std::optional<int> importance;
   std::vector<osmium::NodeRef> nodes;
 };
 
-/// `count` ways of `kind` with `length` nodes each, every node its own, ids from `firstWay`.
-std::vector<Way> ways(int count, int length, BaseKind kind, osmium::object_id_type firstWay) {
+/// `count` ways with `length` nodes each, every node its own, ids from `firstWay`.
+std::vector<Way> ways(int count, int length, std::optional<int> importance,
+                      osmium::object_id_type firstWay) {
   std::vector<Way> list;
   for (int w = 0; w < count; ++w) {
-    Way way{firstWay + w, kind, {}};
+    Way way{firstWay + w, importance, {}};
     for (int i = 0; i < length; ++i) way.nodes.emplace_back((firstWay + w) * 10'000 + i);
     list.push_back(std::move(way));
   }
@@ -31,7 +34,13 @@ std::vector<Way> ways(int count, int length, BaseKind kind, osmium::object_id_ty
 
 std::vector<osmium::object_id_type> kept(const std::vector<Way>& list, std::size_t capacity) {
   DrawnNodes nodes(capacity);
-  for (const Way& way : list) nodes.addWay(way.id, way.kind, way.nodes);
+  for (const Way& way : list) {
+    if (way.importance) {
+      nodes.addLine(way.id, *way.importance, way.nodes);
+    } else {
+      nodes.addArea(way.nodes);
+    }
+  }
   return std::move(nodes).sorted();
 }
 
@@ -52,7 +61,7 @@ TEST(DrawnNodes, ThinsEachWayEvenlyKeepingItsEndsWithinTheCapacity) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<Way> list = ways(c.ways, c.length, BaseKind::trunkRoad, 1);
+    const std::vector<Way> list = ways(c.ways, c.length, 6, 1);
     const auto ids = kept(list, c.capacity);
     ASSERT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     EXPECT_LE(ids.size(), c.capacity);
@@ -78,29 +87,36 @@ TEST(DrawnNodes, ThinsEachWayEvenlyKeepingItsEndsWithinTheCapacity) {
   }
 }
 
-TEST(DrawnNodes, WhereTheEndsDoNotFitTheLesserKindsGoFirst) {
-  std::vector<Way> list = ways(300, 5, BaseKind::river, 1);
-  for (Way& way : ways(300, 5, BaseKind::trunkRoad, 1000)) list.push_back(std::move(way));
+TEST(DrawnNodes, WhereTheEndsDoNotFitTheLesserLinesAndSmallAreasGoFirst) {
+  // Ponds of 6 nodes, closed; lesser and more important lines of 5.
+  std::vector<Way> list = ways(300, 6, std::nullopt, 1);
+  for (Way& pond : list) pond.nodes.back() = pond.nodes.front();
+  for (Way& way : ways(300, 5, 4, 1000)) list.push_back(std::move(way));
+  for (Way& way : ways(300, 5, 8, 2000)) list.push_back(std::move(way));
   const auto ids = kept(list, 400);
   EXPECT_LE(ids.size(), 400u);
-  std::size_t trunkWays = 0;
+  std::size_t importantLines = 0;
   for (const Way& way : list) {
     const bool front = has(ids, way.nodes.front());
-    // A way keeps both its ends or neither; no inner node is left.
-    EXPECT_EQ(front, has(ids, way.nodes.back()));
     EXPECT_FALSE(has(ids, way.nodes[2]));
-    if (way.kind == BaseKind::river) {
+    if (!way.importance) {
+      EXPECT_FALSE(front);
+      continue;
+    }
+    // A line keeps both its ends or neither.
+    EXPECT_EQ(front, has(ids, way.nodes.back()));
+    if (*way.importance == 4) {
       EXPECT_FALSE(front);
     }
-    if (way.kind == BaseKind::trunkRoad && front) ++trunkWays;
+    if (*way.importance == 8 && front) ++importantLines;
   }
-  EXPECT_GT(trunkWays, 50u);
+  EXPECT_GT(importantLines, 50u);
 }
 
 TEST(DrawnNodes, KeepsTheSameNodesInAnyOrderAndANodeAnyOfItsWaysKeeps) {
-  std::vector<Way> list = ways(60, 100, BaseKind::majorStreet, 1);
+  std::vector<Way> list = ways(60, 100, 3, 1);
   // A short river that ends on an inner node of the first street, at an odd place.
-  list.push_back({500, BaseKind::river, {osmium::NodeRef(777), list[0].nodes[51]}});
+  list.push_back({500, 4, {osmium::NodeRef(777), list[0].nodes[51]}});
   const auto forward = kept(list, 500);
   std::reverse(list.begin(), list.end());
   EXPECT_EQ(kept(list, 500), forward);

@@ -616,8 +616,10 @@ void PbfObjectFilter::feed(std::string_view bytes) {
     const std::uint64_t offset = offset_ + used;
     if (completing_) {
       // Decompressing is most of the cost: several blobs at a time, passed on in their order.
-      checking_.push_back(std::async(std::launch::async, checkedBlob, pending_.substr(used, size),
-                                     headerSize, offset));
+      checking_.push_back(
+          checkers_->submit([whole = pending_.substr(used, size), headerSize, offset]() mutable {
+            return checkedBlob(std::move(whole), headerSize, offset);
+          }));
       if (checking_.size() >= checkedAtOnce) passOldest();
     } else if (findings_.rewritten.contains(offset)) {
       sink_(checkedBlob(pending_.substr(used, size), headerSize, offset).bytes);

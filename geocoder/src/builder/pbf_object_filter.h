@@ -1,9 +1,12 @@
 #pragma once
 
+#include <osmium/thread/pool.hpp>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,7 +41,9 @@ class PbfObjectFilter {
 
   /// Checks each blob, or where `findings` is complete only those it names; completes it.
   PbfObjectFilter(Sink sink, Skipped skipped, PbfFindings& findings)
-      : sink_(std::move(sink)), skipped_(std::move(skipped)), findings_(findings) {}
+      : sink_(std::move(sink)), skipped_(std::move(skipped)), findings_(findings) {
+    if (completing_) checkers_.emplace(static_cast<int>(checkedAtOnce));
+  }
 
   /// The next bytes of the stream. Throws `DataError` for a blob in lz4, zstd or lzma that
   /// cannot be decompressed, after passing on the blobs before it.
@@ -68,6 +73,9 @@ class PbfObjectFilter {
   std::uint64_t offset_ = 0;               // of the start of `pending_` in the stream
   std::string pending_;                    // bytes not yet a whole blob
   std::deque<std::future<Checked>> checking_;
+  // Threads for the whole reading: one started for each blob, as a reading has thousands, cost
+  // several per cent of a build.
+  std::optional<osmium::thread::Pool> checkers_;
   bool passing_ = false;  // after framing that is not a PBF's: the rest passes as it is
 };
 

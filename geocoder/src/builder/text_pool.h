@@ -38,10 +38,10 @@ class TextPool {
   std::string_view stored(std::string_view text);
   void grow();
 
-  // Kept flat, as a few dozen bytes a text rather than a node of a map each, since an extract
-  // or a register may hold millions of distinct house numbers: the texts in blocks that never
-  // move, a view of each by number, and a table of open addressing whose slots hold a text's
-  // number plus one (0 where free), at most half of them taken.
+  // Kept flat, as a few dozen bytes a text rather than a node of a map each, since a country
+  // holds hundreds of thousands of distinct street names and keys, outside the build's budget:
+  // the texts in blocks that never move, a view of each by number, and a table of open
+  // addressing whose slots hold a text's number plus one (0 where free), at most half taken.
   std::vector<std::string_view> texts_;
   std::vector<std::uint32_t> slots_;
   std::vector<std::unique_ptr<char[]>> blocks_;
