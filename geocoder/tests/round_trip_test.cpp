@@ -93,8 +93,9 @@ std::vector<Tagged> addressesOf(const std::string& path) {
   input.close();
   areas.prepare();
   std::vector<std::uint32_t> found;
+  AreaIndex::Reader holding(areas);
   for (Tagged& address : addresses) {
-    areas.containing(address.at, found);
+    holding.containing(address.at, found);
     if (!found.empty()) address.municipality = names[found.front()];
   }
   return addresses;

@@ -11,10 +11,11 @@ class FileSeam;
 ///
 /// The budget is shared in halves: `nodeShare` for the locations of the nodes that wanted ways
 /// need and for the interpolations' ends, held through the third pass, and `objectShare` for the
-/// objects the `IndexWriter` collects until it writes them. Each part that outgrows its share
-/// spills to files named `spillPrefix` plus a suffix of its own (".node-ids", ".objects", ...).
-/// What no share covers (libosmium's buffers, SQLite's page cache, the areas being assembled, the
-/// writer's `TextPool` of the texts that repeat: streets, towns, postcodes and keys) comes on top.
+/// objects the `IndexWriter` collects until it writes them and the areas' edges. Each part that
+/// outgrows its share spills to files named `spillPrefix` plus a suffix of its own
+/// (".node-ids", ".addresses", ".areas", ...). What no share covers (libosmium's buffers and the
+/// areas it is assembling, SQLite's page cache, the writer's `TextPool` of the texts that repeat:
+/// streets, towns, postcodes and keys) comes on top.
 struct BuildLimits {
   /// Bytes of memory the build's own data may take.
   std::size_t memory = 0;

@@ -88,7 +88,7 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& 
       extract_(extract),
       insertPlace_(db, "INSERT INTO places VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
       recordTexts_(limits.objectShare() / 32, limits.spillPrefix + ".record-texts", limits.seam),
-      addresses_(limits.objectShare() / 2, limits.spillPrefix + ".addresses", limits.seam,
+      addresses_(limits.objectShare() / 16 * 7, limits.spillPrefix + ".addresses", limits.seam,
                  {&ranks_}),
       streetlessAddresses_(limits.objectShare() / 32 * 3, limits.spillPrefix + ".streetless",
                            limits.seam),
@@ -98,7 +98,8 @@ IndexWriter::IndexWriter(Database& db, std::int64_t extract, const BuildLimits& 
       streets_(limits.objectShare() / 16, limits.spillPrefix + ".streets", limits.seam, {&ranks_}),
       pois_(limits.objectShare() / 16, limits.spillPrefix + ".pois", limits.seam, {&ranks_}),
       poisByName_(limits.objectShare() / 16, limits.spillPrefix + ".pois-by-name", limits.seam,
-                  {&pool_}) {}
+                  {&pool_}),
+      areaIndex_(limits.objectShare() / 16, limits.spillPrefix + ".areas", limits.seam) {}
 
 void IndexWriter::KeyRanks::rank() const {
   // The empty key too: that of the points of interest without a street.

@@ -285,10 +285,11 @@ class IndexWriter {
   // The tags of an address most often the same as those of the one before.
   TextPool::Recent recentStreet_, recentPostcode_, recentTown_, recentCountry_;
   KeyRanks ranks_{*this};
-  // Of the writer's share of memory: half for the addresses, three thirty-seconds for those
-  // without a street until they are given one, a thirty-second for the records' texts too long
-  // to hold in place, a sixteenth each for the interpolations, their lines, the streets and the
-  // points of interest by street and again by name; the rest for the objects being written.
+  // Of the writer's share of memory: seven sixteenths for the addresses, three thirty-seconds
+  // for those without a street until they are given one, a thirty-second for the records' texts
+  // too long to hold in place, a sixteenth each for the interpolations, their lines, the
+  // streets, the points of interest by street and again by name, and the areas' edges; the rest
+  // for the objects being written.
   TextSpill recordTexts_;
   RecordSpill<Address, ByStreetKey> addresses_;
   RecordSpill<Address, BySeq> streetlessAddresses_;

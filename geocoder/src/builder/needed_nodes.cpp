@@ -56,6 +56,8 @@ std::size_t NeededNodes::seal(std::size_t besides) {
   // Beside a chunk, the buffers of the way locations read and written.
   chunkIds_ = std::max((share - std::min(share, 2 * ioBytes_)) / bytesPerNode, leastIds);
   spillRun();
+  // The collecting buffer goes back before the merge's buffers and each chunk take its room.
+  ids_.shrink();
   merge();
   load(0);
   return static_cast<std::size_t>((total_ + chunkIds_ - 1) / chunkIds_);
@@ -108,6 +110,7 @@ void NeededNodes::load(std::size_t chunk) {
   const std::uint64_t end = std::min<std::uint64_t>(total_, first + chunkIds_);
   SpillReader<std::uint64_t> reader(*merged_, first * sizeof(std::uint64_t),
                                     end * sizeof(std::uint64_t), ioBytes_);
+  ids_.reserve(static_cast<std::size_t>(end - first));
   // Read in sorted and once each, they need no compacting.
   for (std::uint64_t id = 0; reader.next(id);) ids_.add(id);
   locations_.assign(ids_.ids().size(), osmium::Location{});

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -35,6 +36,11 @@ constexpr std::size_t noPlace = std::numeric_limits<std::size_t>::max();
 // Objects are given their places by a thread for each core, in parts of this many; fewer
 // objects than two parts are found on the caller's thread.
 constexpr std::size_t objectsPerPart = 4096;
+
+// Where the areas are read from their spill file, the objects of a batch are asked about in
+// strips of latitude this tall, so that neighbours ask one after the other and each thread reads
+// each band a few times a batch rather than once for each object.
+constexpr double askingStripDegrees = 0.05;
 
 // Cells of the lending addresses, in degrees: about two kilometres north to south.
 constexpr double lenderCellDegrees = 0.02;
@@ -216,7 +222,8 @@ const std::string& TownAssignment::placeKeyOf(std::uint32_t town) {
 }
 
 TownAssignment::Found TownAssignment::find(const Located& object,
-                                           const std::vector<Lender>& lenders) const {
+                                           const std::vector<Lender>& lenders,
+                                           AreaIndex::Reader& areas) const {
   const double cosine = std::max(std::cos(object.at.lat * std::numbers::pi / 180), 0.01);
   Found found{
       object.town == TextPool::empty ? lentTown(lenders, object.streetKey, object.at) : object.town,
@@ -224,7 +231,7 @@ TownAssignment::Found TownAssignment::find(const Located& object,
       grid_->nearest(object.at, cosine, townRank, townReach),
       grid_->nearest(object.at, cosine, std::numeric_limits<int>::max(), nearbyPlaceReach),
       {}};
-  areaIndex_.containing(object.at, found.areas);
+  areas.containing(object.at, found.areas);
   return found;
 }
 
@@ -264,6 +271,24 @@ TownAssignment::Pending::~Pending() {
   if (job_) threads_->cancel(*job_);
 }
 
+std::vector<std::uint32_t> TownAssignment::askingOrder(const std::vector<Located>& objects) const {
+  std::vector<std::uint32_t> order(objects.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (!areaIndex_.spilled()) return order;
+  // In strips of latitude, west to east in each.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(objects.size());
+  for (std::uint32_t i = 0; i < objects.size(); ++i) {
+    const Position at = objects[i].at;
+    const auto strip = static_cast<std::uint64_t>(
+        std::clamp((at.lat + 90) / askingStripDegrees, 0.0, 180 / askingStripDegrees));
+    const auto east = static_cast<std::uint64_t>(std::clamp(at.lon + 180, 0.0, 360.0) * 1e7);
+    keyed[i] = {strip << 32 | east, i};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::uint32_t i = 0; i < objects.size(); ++i) order[i] = keyed[i].second;
+  return order;
+}
+
 std::unique_ptr<TownAssignment::Pending> TownAssignment::locate(std::vector<Located> objects) {
   auto pending = std::make_unique<Pending>();
   pending->objects_ = std::move(objects);
@@ -274,9 +299,14 @@ std::unique_ptr<TownAssignment::Pending> TownAssignment::locate(std::vector<Loca
                    [](const Lender& a, const Lender& b) { return a.cell < b.cell; });
   const std::size_t size = pending->objects_.size();
   pending->found_.resize(size);
+  pending->order_ = askingOrder(pending->objects_);
   Pending& p = *pending;
   const auto findAll = [this, &p](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) p.found_[i] = find(p.objects_[i], p.lenders_);
+    AreaIndex::Reader areas(areaIndex_);
+    for (std::size_t k = first; k < last; ++k) {
+      const std::uint32_t i = p.order_[k];
+      p.found_[i] = find(p.objects_[i], p.lenders_, areas);
+    }
   };
   if (size < 2 * objectsPerPart) {
     findAll(0, size);

@@ -103,7 +103,11 @@ class TownAssignment {
     std::uint32_t town;
     Position at;
   };
-  Found find(const Located& object, const std::vector<Lender>& lenders) const;
+  Found find(const Located& object, const std::vector<Lender>& lenders,
+             AreaIndex::Reader& areas) const;
+  // The order in which `objects` are found: by place where the areas are read from disk, else
+  // as they come. The answers do not depend on it.
+  std::vector<std::uint32_t> askingOrder(const std::vector<Located>& objects) const;
   std::uint32_t shownTown(const Found& found) const;
   std::string townKeys(const Found& found, std::uint32_t shown);
   // The value `field` of the first of `areas` that has one.
@@ -133,8 +137,9 @@ class TownAssignment::Pending {
  private:
   friend class TownAssignment;
   std::vector<Located> objects_;
-  std::vector<Lender> lenders_;  // by cell
-  std::vector<Found> found_;     // by object
+  std::vector<Lender> lenders_;       // by cell
+  std::vector<Found> found_;          // by object
+  std::vector<std::uint32_t> order_;  // of the objects, as they are found
   WorkerPool* threads_ = nullptr;
   std::shared_ptr<WorkerPool::Job> job_;  // none where found on the caller's thread
 };
