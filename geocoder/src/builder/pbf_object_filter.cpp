@@ -457,10 +457,11 @@ bool decompress(protozero::pbf_tag_type compression, std::string_view compressed
       return !ZSTD_isError(size) && size == out.size();
     }
     default: {
-      // The format leaves the container open: xz and the older lzma alike are read, within a
-      // dictionary that a block of at most 32 MiB needs.
+      // The format leaves the container open: xz and the older lzma alike are read. The memory
+      // is bounded by the largest preset's dictionary (64 MiB) and the decoder's own, in each
+      // of the blobs decompressed at once.
       lzma_stream stream = LZMA_STREAM_INIT;
-      if (lzma_auto_decoder(&stream, std::uint64_t{128} << 20, 0) != LZMA_OK) return false;
+      if (lzma_auto_decoder(&stream, std::uint64_t{72} << 20, 0) != LZMA_OK) return false;
       stream.next_in = reinterpret_cast<const std::uint8_t*>(compressed.data());
       stream.avail_in = compressed.size();
       stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
