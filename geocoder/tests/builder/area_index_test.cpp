@@ -3,7 +3,9 @@
 #include "builder/area_index.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -124,6 +126,40 @@ TEST_F(AreaIndexTest, ManyDetailedAreasKeepTheirBordersWhereverTheyAreHeld) {
   AreaIndex::Reader failing(spilled);
   EXPECT_THROW(failing.containing({47.005, 9.005}, inFile), DataError);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The heap in use, as glibc counts it.
+std::size_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+TEST_F(AreaIndexTest, HoldsItsEdgesWithinItsShare) {
+  // 200 round areas of 15,000 corners each (a third of them kept, the rest too close): held
+  // whole, their edges take 19 MB; within a share of 1 MiB they go to the spill file.
+  std::vector<std::uint32_t> found;
+  const std::size_t before = heapInUse();
+  {
+    AreaIndex index(std::size_t{1} << 20, (scratch_.path() / "areas").string(), &seam_);
+    for (int a = 0; a < 200; ++a) {
+      const double south = 47 + a / 20 * 0.1, west = 9 + a % 20 * 0.1;
+      Ring ring;
+      for (int i = 0; i < 15000; ++i) {
+        const double angle = 2 * 3.141592653589793 * i / 15000;
+        ring.push_back(
+            {south + 0.05 + 0.04 * std::sin(angle), west + 0.05 + 0.04 * std::cos(angle)});
+      }
+      index.add({ring});
+    }
+    index.prepare();
+    AreaIndex::Reader reader(index);
+    reader.containing({47.05 + 0.3, 9.05 + 0.7}, found);
+    EXPECT_LT(heapInUse() - before, std::size_t{4} << 20);
+    EXPECT_TRUE(index.spilled());
+  }
+  EXPECT_EQ(found, std::vector<std::uint32_t>{67});
+}
+#endif
 
 TEST_F(AreaIndexTest, AZigzagBorderIsNotCopiedIntoEveryBand) {
   // A ring of 4,000 edges each running from the south to the north end: in bands of four edges,
