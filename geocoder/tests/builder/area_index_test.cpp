@@ -82,17 +82,18 @@ TEST_F(AreaIndexTest, FindsTheAreasThatHoldAPoint) {
 TEST_F(AreaIndexTest, ManyDetailedAreasKeepTheirBordersWhereverTheyAreHeld) {
   // A grid of 40 x 40 squares, each border drawn with many corners, as real boundaries are,
   // within a share that holds a tenth of them.
-  constexpr int side = 40;
+  constexpr int side = 40, corners = 100;  // a side: their records are read in runs of bands
   constexpr double size = 0.01;
   const auto fill = [&](AreaIndex& index) {
     for (int r = 0; r < side; ++r) {
       for (int c = 0; c < side; ++c) {
         const double south = 47 + r * size, west = 9 + c * size;
         Ring ring;
-        for (int i = 0; i < 50; ++i) ring.push_back({south, west + size * i / 50});
-        for (int i = 0; i < 50; ++i) ring.push_back({south + size * i / 50, west + size});
-        for (int i = 0; i < 50; ++i) ring.push_back({south + size, west + size - size * i / 50});
-        for (int i = 0; i < 50; ++i) ring.push_back({south + size - size * i / 50, west});
+        for (int i = 0; i < corners; ++i) ring.push_back({south, west + size * i / corners});
+        for (int i = 0; i < corners; ++i) ring.push_back({south + size * i / corners, west + size});
+        for (int i = 0; i < corners; ++i)
+          ring.push_back({south + size, west + size - size * i / corners});
+        for (int i = 0; i < corners; ++i) ring.push_back({south + size - size * i / corners, west});
         index.add({ring});
       }
     }
@@ -100,7 +101,8 @@ TEST_F(AreaIndexTest, ManyDetailedAreasKeepTheirBordersWhereverTheyAreHeld) {
   };
   AreaIndex held;
   fill(held);
-  AreaIndex spilled(side * side * 200 * 16 / 10, (scratch_.path() / "areas").string(), &seam_);
+  AreaIndex spilled(side * side * 4 * corners * 16 / 10, (scratch_.path() / "areas").string(),
+                    &seam_);
   fill(spilled);
   ASSERT_FALSE(held.spilled());
   ASSERT_TRUE(spilled.spilled());
