@@ -35,6 +35,15 @@ bool createPrivateFile(const std::string& path) {
       open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor >= 0) return close(descriptor) == 0;
   if (errno != EEXIST) return false;
+  // One that is already private is left unopened: closing a descriptor of it would drop the
+  // locks that SQLite holds on it in this process (they are the process's, on the file), so
+  // that another process, closing its connection, would take this one's for gone and remove
+  // the write-ahead log under it, with what was written there.
+  struct stat named {};
+  if (lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_uid == geteuid() &&
+      named.st_nlink == 1 && (named.st_mode & 07777) == 0600) {
+    return true;
+  }
   // Made private only where it is the caller's own file under this one name: a link, or a
   // second name that another user gave a file in a folder anyone may write to, must not have
   // its target made the caller's private file.

@@ -2,8 +2,10 @@
 #include "disk/private_files.h"
 #include "scratch_directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "cache/derived_database.h"
 #include "data_error.h"
+#include "online/answer_cache.h"
 #include "online/answer_store.h"
 #include "sqlite/sqlite.h"
 
@@ -88,6 +91,37 @@ TEST(PrivateFilesTest, APrivateFileIsNeverMadeThroughALinkOrASecondName) {
   fs::permissions(scratch.path() / "own", fs::perms(0644));
   EXPECT_TRUE(createPrivateFile((scratch.path() / "own").string()));
   EXPECT_EQ(modeOf(scratch.path() / "own"), 0600u);
+}
+
+// Whether another process finds the file at `path` locked for reading where SQLite marks a
+// connection that has it open.
+bool heldOpenForOthers(const fs::path& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000002;  // the shared bytes, after the pending and reserved ones
+    probe.l_len = 510;
+    _exit(file >= 0 && fcntl(file, F_GETLK, &probe) == 0 && probe.l_type == F_RDLCK ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The answer store and the rate limit each open the answer cache in one process: the second
+// open must leave the first connection's locks, or another process that closes its own takes
+// the file for unused and removes its write-ahead log, and what this one writes is lost.
+TEST(PrivateFilesTest, OpeningACacheFileAgainKeepsTheLocksOfItsOpenConnection) {
+  testing::ScratchDirectory scratch{"private"};
+  const fs::path path = scratch.path() / "answers.db";
+  const auto first = openAnswerCache(path.string());
+  first->execute("CREATE TABLE t(x); INSERT INTO t VALUES (1)");
+  ASSERT_TRUE(heldOpenForOthers(path));
+  const auto second = openAnswerCache(path.string());
+  EXPECT_TRUE(heldOpenForOthers(path));
 }
 
 }  // namespace
