@@ -10,6 +10,8 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/io/xml_output.hpp>
 #include <protozero/pbf_reader.hpp>
 #include <protozero/pbf_writer.hpp>
 
@@ -758,17 +760,26 @@ std::string recompressed(const std::string& zlib, protozero::pbf_tag_type field)
   return out;
 }
 
-// Blobs compressed with lz4, zstd or lzma, which libosmium does not read, give the index that
-// zlib's give; one whose data is damaged refuses the extract with one line.
-TEST_F(OsmIndexProgram, ReadsAPbfWhateverItsBlobsAreCompressedWith) {
-  const Outcome plain = run({"index", "--output", index(), liechtenstein});
-  ASSERT_EQ(plain.exitStatus, 0) << plain.errors;
-  const std::string counts = plain.output.substr(0, plain.output.find(" in "));
+// A PBF gives the index that the same objects in XML give, whether its blobs are compressed
+// with zlib or with lz4, zstd or lzma, which libosmium does not read; one whose data is damaged
+// refuses the extract with one line.
+TEST_F(OsmIndexProgram, ReadsAPbfAsTheSameObjectsInXmlWhateverItsBlobsAreCompressedWith) {
+  {
+    osmium::io::Reader reader{liechtenstein};
+    osmium::io::Writer writer{(dir_ / "liechtenstein.osm").string()};
+    while (osmium::memory::Buffer buffer = reader.read()) writer(std::move(buffer));
+    writer.close();
+    reader.close();
+  }
+  const Outcome xml = run({"index", "--output", index(), "liechtenstein.osm"});
+  ASSERT_EQ(xml.exitStatus, 0) << xml.errors;
+  const std::string counts = xml.output.substr(0, xml.output.find(" in "));
   const std::string zlib = contents(liechtenstein);
   for (const auto& [field, name] :
-       {std::pair{6, "lz4"}, std::pair{7, "zstd"}, std::pair{4, "lzma"}}) {
+       {std::pair{3, "zlib"}, std::pair{6, "lz4"}, std::pair{7, "zstd"}, std::pair{4, "lzma"}}) {
     const std::string file = std::string(name) + ".osm.pbf";
-    const std::string pbf = recompressed(zlib, static_cast<protozero::pbf_tag_type>(field));
+    const std::string pbf =
+        field == 3 ? zlib : recompressed(zlib, static_cast<protozero::pbf_tag_type>(field));
     writeFile(file, pbf);
     fs::remove(index());
     const Outcome outcome = run({"index", "--output", index(), file});
@@ -778,6 +789,7 @@ TEST_F(OsmIndexProgram, ReadsAPbfWhateverItsBlobsAreCompressedWith) {
     EXPECT_EQ(run({"Landstr. 19, 9494 Schaan", "/q"}, environment()).answer,
               "200,8,47.166053,9.509374\r\n")
         << name;
+    if (field == 3) continue;
     // The last blob's compressed data, which ends the file, damaged.
     std::string damaged = pbf;
     for (std::size_t i = damaged.size() - 64; i < damaged.size(); ++i) damaged[i] = '\x5a';

@@ -656,8 +656,8 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   AssociatedStreets associated;
   {
     Counter counter(progress, 1, "relations");
-    ExtractReading reading(path, findings);
-    osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::relation};
+    ExtractReading reading(path, findings, osmium::osm_entity_bits::relation);
+    osmium::io::Reader reader{reading.file(), reading.kinds()};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
         counter.count(1);
@@ -680,8 +680,8 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   SortedIds interpolationEnds;
   {
     Counter counter(progress, 2, "ways");
-    ExtractReading reading(path, findings);
-    osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::way};
+    ExtractReading reading(path, findings, osmium::osm_entity_bits::way);
+    osmium::io::Reader reader{reading.file(), reading.kinds()};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Way& way : buffer.select<osmium::Way>()) {
         counter.count(1);
@@ -720,9 +720,9 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
     Counter counter(progress, 3, phase.c_str());
     if (chunk == 0) {
       ChunkReading chunkReading(neededNodes, wayLocations, memberWays);
-      ExtractReading reading(path, findings);
-      osmium::io::Reader reader{reading.file(),
-                                osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+      ExtractReading reading(path, findings,
+                             osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+      osmium::io::Reader reader{reading.file(), reading.kinds()};
       while (osmium::memory::Buffer buffer = reader.read()) {
         counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
         osmium::apply(buffer, chunkReading);
@@ -733,8 +733,8 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
       continue;
     }
     const std::uint64_t lastNeeded = neededNodes.lastId();
-    ExtractReading reading(path, findings);
-    osmium::io::Reader reader{reading.file(), osmium::osm_entity_bits::node};
+    ExtractReading reading(path, findings, osmium::osm_entity_bits::node);
+    osmium::io::Reader reader{reading.file(), reading.kinds()};
     bool past = false;
     while (!past) {
       const osmium::memory::Buffer buffer = reader.read();
@@ -760,9 +760,9 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   Counter counter(progress, 3, phase.c_str());
   Locating locating(neededNodes, wayLocations, memberWays);
   Collector collector(writer, memberWays, interpolationEnds, associated);
-  ExtractReading reading(path, findings);
-  osmium::io::Reader reader{reading.file(),
-                            osmium::osm_entity_bits::node | osmium::osm_entity_bits::way};
+  ExtractReading reading(path, findings,
+                         osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+  osmium::io::Reader reader{reading.file(), reading.kinds()};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
   });

@@ -35,8 +35,9 @@ constexpr std::size_t chunk = 1 << 16;
 
 }  // namespace
 
-ExtractReading::ExtractReading(const std::string& path, PbfFindings& findings)
-    : file_(path), findings_(findings) {
+ExtractReading::ExtractReading(const std::string& path, PbfFindings& findings,
+                               osmium::osm_entity_bits::type kinds)
+    : file_(path), findings_(findings), kinds_(kinds) {
   const osmium::io::file_format format = file_.format();
   if (format != osmium::io::file_format::xml && format != osmium::io::file_format::pbf) return;
   // Opened here, so that a file that cannot be read says so itself. Without blocking, so that
@@ -113,7 +114,7 @@ void ExtractReading::feed(int file, osmium::io::file_format format,
   if (format == osmium::io::file_format::pbf) {
     compression = osmium::io::file_compression::none;
     pbf.emplace(
-        sink, [&skipped](const std::string& what) { skipped(0, what); }, findings_);
+        sink, [&skipped](const std::string& what) { skipped(0, what); }, findings_, kinds_);
   } else {
     xml.emplace(sink, skipped);
   }

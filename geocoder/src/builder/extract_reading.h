@@ -1,6 +1,7 @@
 #pragma once
 
 #include <osmium/io/file.hpp>
+#include <osmium/osm/entity_bits.hpp>
 
 #include <cstdint>
 #include <exception>
@@ -20,14 +21,18 @@ namespace pelsund {
 class ExtractReading {
  public:
   /// Throws `DataError` when an XML or PBF extract cannot be opened, or is no regular file.
-  /// `findings` carries what one reading of a PBF found to the next readings of it.
-  ExtractReading(const std::string& path, PbfFindings& findings);
+  /// `findings` carries what one reading of a PBF found to the next readings of it; the reading
+  /// is for objects of `kinds`.
+  ExtractReading(const std::string& path, PbfFindings& findings,
+                 osmium::osm_entity_bits::type kinds);
   /// Stops the thread where the reading ended early.
   ~ExtractReading();
   ExtractReading(const ExtractReading&) = delete;
   ExtractReading& operator=(const ExtractReading&) = delete;
 
   const osmium::io::File& file() const { return file_; }
+  /// The kinds of object to read from it.
+  osmium::osm_entity_bits::type kinds() const { return kinds_; }
 
   /// After libosmium's reader is closed: throws `DataError` when the extract could not be
   /// decompressed, and gives the objects left out, by line (0 in a PBF, which has none) and
@@ -43,6 +48,7 @@ class ExtractReading {
 
   osmium::io::File file_;
   PbfFindings& findings_;
+  osmium::osm_entity_bits::type kinds_;
   int readEnd_ = -1;
   std::thread feeder_;
   std::exception_ptr failure_;

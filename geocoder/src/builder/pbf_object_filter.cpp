@@ -4,6 +4,7 @@
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <osmium/osm/entity_bits.hpp>
 #include <osmium/osm/types.hpp>
 #include <protozero/exception.hpp>
 #include <protozero/pbf_reader.hpp>
@@ -456,10 +457,11 @@ bool decompress(protozero::pbf_tag_type compression, std::string_view compressed
       return !ZSTD_isError(size) && size == out.size();
     }
     default: {
-      // The format leaves the container open: xz and the older lzma alike are read, within a
-      // dictionary that a block of at most 32 MiB needs.
+      // The format leaves the container open: xz and the older lzma alike are read. The memory
+      // is bounded by the largest preset's dictionary (64 MiB) and the decoder's own, in each
+      // of the blobs decompressed at once.
       lzma_stream stream = LZMA_STREAM_INIT;
-      if (lzma_auto_decoder(&stream, std::uint64_t{128} << 20, 0) != LZMA_OK) return false;
+      if (lzma_auto_decoder(&stream, std::uint64_t{72} << 20, 0) != LZMA_OK) return false;
       stream.next_in = reinterpret_cast<const std::uint8_t*>(compressed.data());
       stream.avail_in = compressed.size();
       stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
@@ -533,15 +535,39 @@ std::optional<std::size_t> dataSizeOf(std::string_view header) {
   }
 }
 
-// The blob `whole`, with its framing, as it is to be passed on, and the objects made harmless.
+// The kinds of object a block holds.
+osmium::osm_entity_bits::type kindsIn(std::string_view block) {
+  auto kinds = osmium::osm_entity_bits::nothing;
+  protozero::pbf_reader in(block.data(), block.size());
+  while (in.next()) {
+    if (in.tag() != blockGroup || !isMessage(in)) {
+      in.skip();
+      continue;
+    }
+    protozero::pbf_reader group = in.get_message();
+    while (group.next()) {
+      const protozero::pbf_tag_type kind = group.tag();
+      kinds |= kind == groupNode || kind == groupDense ? osmium::osm_entity_bits::node
+               : kind == groupWay                      ? osmium::osm_entity_bits::way
+               : kind == groupRelation                 ? osmium::osm_entity_bits::relation
+                                                       : osmium::osm_entity_bits::changeset;
+      group.skip();
+    }
+  }
+  return kinds;
+}
+
+// The blob `whole`, with its framing, as it is to be passed on, and the objects made harmless;
+// nothing where it is a block without objects of `kinds`.
 PbfObjectFilter::Checked checkedBlob(std::string whole, std::size_t headerSize,
-                                     std::uint64_t offset) {
+                                     std::uint64_t offset, osmium::osm_entity_bits::type kinds) {
   PbfObjectFilter::Checked result;
   result.offset = offset;
   const std::string_view header = std::string_view(whole).substr(4, headerSize);
   const std::string_view data = std::string_view(whole).substr(4 + headerSize);
   std::optional<std::string> rewritten;
   std::string type;
+  bool unwanted = false;
   try {
     protozero::pbf_reader in(header.data(), header.size());
     while (in.next()) {
@@ -558,11 +584,18 @@ PbfObjectFilter::Checked checkedBlob(std::string whole, std::size_t headerSize,
       rewritten =
           checked(held->block, [&result](const std::string& what) { result.told.push_back(what); });
     }
+    // The reader would decompress it again only to find nothing it reads.
+    unwanted = held && type == "OSMData" && (kindsIn(held->block) & kinds) == 0;
     // Passed on uncompressed, which the reader reads.
     if (held && !held->readable && !rewritten) rewritten = std::move(storage);
   } catch (const protozero::exception&) {
     rewritten.reset();  // not well formed: for the reader to refuse
     result.told.clear();
+    unwanted = false;
+  }
+  if (unwanted) {
+    result.rewritten = rewritten.has_value();  // for the readings of other kinds
+    return result;
   }
   if (!rewritten) {
     result.bytes = std::move(whole);
@@ -616,13 +649,13 @@ void PbfObjectFilter::feed(std::string_view bytes) {
     const std::uint64_t offset = offset_ + used;
     if (completing_) {
       // Decompressing is most of the cost: several blobs at a time, passed on in their order.
-      checking_.push_back(
-          checkers_->submit([whole = pending_.substr(used, size), headerSize, offset]() mutable {
-            return checkedBlob(std::move(whole), headerSize, offset);
+      checking_.push_back(checkers_->submit(
+          [whole = pending_.substr(used, size), headerSize, offset, kinds = kinds_]() mutable {
+            return checkedBlob(std::move(whole), headerSize, offset, kinds);
           }));
       if (checking_.size() >= checkedAtOnce) passOldest();
     } else if (findings_.rewritten.contains(offset)) {
-      sink_(checkedBlob(pending_.substr(used, size), headerSize, offset).bytes);
+      sink_(checkedBlob(pending_.substr(used, size), headerSize, offset, kinds_).bytes);
     } else {
       sink_(std::string_view(pending_).substr(used, size));
     }

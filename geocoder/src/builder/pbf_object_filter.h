@@ -1,5 +1,6 @@
 #pragma once
 
+#include <osmium/osm/entity_bits.hpp>
 #include <osmium/thread/pool.hpp>
 
 #include <cstdint>
@@ -39,9 +40,11 @@ class PbfObjectFilter {
   /// An object made harmless: what it is and why.
   using Skipped = std::function<void(const std::string& what)>;
 
-  /// Checks each blob, or where `findings` is complete only those it names; completes it.
-  PbfObjectFilter(Sink sink, Skipped skipped, PbfFindings& findings)
-      : sink_(std::move(sink)), skipped_(std::move(skipped)), findings_(findings) {
+  /// Checks each blob, or where `findings` is complete only those it names; completes it. A
+  /// block checked that holds no objects of `kinds` is not passed on.
+  PbfObjectFilter(Sink sink, Skipped skipped, PbfFindings& findings,
+                  osmium::osm_entity_bits::type kinds)
+      : sink_(std::move(sink)), skipped_(std::move(skipped)), findings_(findings), kinds_(kinds) {
     if (completing_) checkers_.emplace(static_cast<int>(checkedAtOnce));
   }
 
@@ -69,6 +72,7 @@ class PbfObjectFilter {
   Sink sink_;
   Skipped skipped_;
   PbfFindings& findings_;
+  osmium::osm_entity_bits::type kinds_;
   bool completing_ = !findings_.complete;  // checking every blob
   std::uint64_t offset_ = 0;               // of the start of `pending_` in the stream
   std::string pending_;                    // bytes not yet a whole blob

@@ -123,6 +123,12 @@ bool goodCoordinate(std::string_view raw, bool latitude) {
   }
 }
 
+// Whether a way's node reference carries no location, or one on the earth.
+bool goodLocation(std::string_view tag) {
+  const auto lat = attribute(tag, "lat"), lon = attribute(tag, "lon");
+  return (!lat || goodCoordinate(*lat, true)) && (!lon || goodCoordinate(*lon, false));
+}
+
 bool tooLong(const std::optional<std::string_view>& raw) {
   return raw && decodedLength(*raw) > osmium::max_osm_string_length;
 }
@@ -168,6 +174,8 @@ void XmlObjectFilter::markup(std::string_view tag) {
       problem_ = "a tag longer than 1024 bytes";
     } else if (name == "member" && tooLong(attribute(tag, "role"))) {
       problem_ = "a member role longer than 1024 bytes";
+    } else if (name == "nd" && !goodLocation(tag)) {
+      problem_ = "a coordinate off the earth";  // of a node location the way carries
     }
   }
   text(tag);

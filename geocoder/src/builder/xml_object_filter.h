@@ -8,8 +8,9 @@
 namespace pelsund {
 
 /// Passes OpenStreetMap XML through, leaving out each node, way and relation that the XML
-/// reader would refuse the whole extract for: a coordinate that reads as no number within
-/// range, or a tag key or value or a member role longer than the reader takes (1024 bytes).
+/// reader would refuse the whole extract for: a coordinate, of a node or of a node location a
+/// way carries, that reads as no number within range, or a tag key or value or a member role
+/// longer than the reader takes (1024 bytes).
 /// Everything else passes byte for byte.
 class XmlObjectFilter {
  public:

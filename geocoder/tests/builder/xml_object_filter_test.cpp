@@ -66,6 +66,8 @@ TEST(XmlObjectFilter, LeavesOutOnlyTheObjectsTheReaderWouldRefuse) {
       {"references",
        "<way id=\"7\"><tag k=\"name\" v=\"" + repeat("&#x20AC;", 342) + "\"/></way>\n",
        "way 7: a tag longer than 1024 bytes"},
+      {"node location", "<way id=\"7\"><nd ref=\"2\" lat=\"47\" lon=\"-1e10\"/></way>\n",
+       "way 7: a coordinate off the earth"},
       {"role",
        "<relation id=\"9\"><member type=\"way\" ref=\"5\" role=\"" + std::string(1100, 'r') +
            "\"/></relation>\n",
@@ -84,7 +86,8 @@ TEST(XmlObjectFilter, LeavesOutOnlyTheObjectsTheReaderWouldRefuse) {
   // Entities count as the bytes they stand for: 1024 of them is no longer than 1024 bytes.
   const std::string ampersands = repeat("&amp;", 1024);
   const std::string kept = head + "<node id=\"1\" lat=\"0.5\" lon=\"-0.5e1\"><tag k=\"a\" v=\"" +
-                           ampersands + "\"/></node>\n" + good + "</osm>\n";
+                           ampersands + "\"/></node>\n<way id=\"8\"><nd ref=\"1\" lat=\"0.5\" " +
+                           "lon=\"-0.5e1\"/></way>\n" + good + "</osm>\n";
   EXPECT_EQ(filter(kept, 3).kept, kept);
   EXPECT_TRUE(filter(kept, 3).skipped.empty());
 }
