@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
+#include "address/keys.h"
 #include "builder/file_seam.h"
 #include "builder/index_build.h"
 #include "index/deletion_variants.h"
@@ -154,7 +156,7 @@ TEST(DeletionVariants, AStoredKeyAndAKeyAsManyEditsApartShareOne) {
       {"balingen", "balingn", 1, true},         {"balingen", "baligen", 1, true},
       {"balingen", "balinegn", 1, true},  // two letters swapped
       {"balingen", "bailngen", 1, true},        {"balingen", "palingen", 1, true},
-      {"balingen", "palingan", 1, false},       {"balingen", "palingan", 2, true},
+      {"balingen", "palingan", 1, false},       {"feldkirchen", "faldkirchan", 2, true},
       {"balingen", "balngn", 1, false},  // two deletions, where one is allowed
       {"peuntstrasse", "pentstrassa", 2, true}, {"peuntstrasse", "pentstrxssa", 2, false},
       {"muehleweg", "mihleweg", 1, true},  // an umlaut written out counts as one edit
@@ -170,6 +172,60 @@ TEST(DeletionVariants, AStoredKeyAndAKeyAsManyEditsApartShareOne) {
     });
     EXPECT_EQ(share, c.share) << c.stored << " " << c.asked;
   }
+}
+
+// Whatever the typos, the stored variants that a lookup skips for their edits find no key that
+// the edit distance takes and the others miss.
+TEST(DeletionVariants, ThoseSkippedForTheirEditsFindNoKeyTheDistanceTakes) {
+  const char* const keys[] = {"vaduz",        "schaan",           "balingen",  "muehleweg",
+                              "rueckersdorf", "kaelingen",        "bindlach",  "heinersreuth",
+                              "oberloechl",   "lauf a d pegnitz", "groebming", "feldkirch"};
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  std::size_t taken = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string key = keys[pick(std::size(keys))];
+    std::string asked = key;
+    for (std::size_t edit = 1 + pick(3); edit > 0 && !asked.empty(); --edit) {
+      const std::size_t at = pick(asked.size());
+      const char letter = static_cast<char>('a' + pick(26));
+      switch (pick(5)) {
+        case 0:
+          asked[at] = letter;
+          break;
+        case 1:
+          asked.insert(at, 1, letter);
+          break;
+        case 2:
+          asked.erase(at, 1);
+          break;
+        case 3:
+          if (at + 1 < asked.size()) std::swap(asked[at], asked[at + 1]);
+          break;
+        default:
+          if (const std::size_t ue = asked.find("ue"); ue != std::string::npos) {
+            asked.replace(ue, 2, pick(2) == 0 ? "" : "i");
+          }
+      }
+    }
+    const std::size_t most = editsTolerated(asked);
+    if (most == 0 || editsApart(asked, key, most) > most) continue;
+    const std::vector<DeletionVariant> variants = deletionVariants(asked, most);
+    const auto finds = [&](const std::vector<DeletionVariant>& stored, bool byEdits) {
+      return std::any_of(stored.begin(), stored.end(), [&](const DeletionVariant& v) {
+        return (!byEdits || v.edits <= most) &&
+               std::any_of(variants.begin(), variants.end(),
+                           [&](const auto& w) { return w.digest == v.digest; });
+      });
+    };
+    const std::vector<DeletionVariant> stored = deletionVariants(key, storedDeletions(key.size()));
+    if (!finds(stored, false)) continue;
+    ++taken;
+    EXPECT_TRUE(finds(stored, true)) << key << " asked as " << asked;
+  }
+  EXPECT_GT(taken, 1000u);
 }
 
 TEST(TaggedNumbers, ANumberLiesInARangeOrLettersAsTagged) {
