@@ -30,6 +30,8 @@ constexpr std::size_t edgeWords = 4;
 constexpr std::uint32_t bandsRead = 16;
 constexpr std::size_t heldRuns = 256;
 constexpr std::size_t mostHeldWords = (std::size_t{1} << 20) / sizeof(std::uint32_t);
+// An area whose record is no larger is read whole, in one read.
+constexpr std::size_t wholeWords = 1024;
 constexpr std::size_t spillBuffer = std::size_t{1} << 16;
 
 std::int32_t units(double degrees) {
@@ -88,7 +90,7 @@ std::uint32_t AreaIndex::add(const std::vector<std::vector<Position>>& rings) {
       edges.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  Area area{{0, 0}, {-1, -1}, 0, recordEnd_};
+  Area area{{0, 0}, {-1, -1}, 0, 0, recordEnd_};
   if (edges.empty()) {
     areas_.push_back(area);
     return static_cast<std::uint32_t>(areas_.size() - 1);
@@ -106,9 +108,9 @@ std::uint32_t AreaIndex::add(const std::vector<std::vector<Position>>& rings) {
                           bandOf(high, area.south_west.lat, area.north_east.lat, bands));
   };
   // The bands change which edges a point is tested against, never the answer.
-  const std::uint64_t mostEntries =
-      std::min<std::uint64_t>(std::uint64_t{mostCopies} * edges.size(),
-                              std::numeric_limits<std::uint32_t>::max() / edgeWords);
+  const std::uint64_t mostEntries = std::min<std::uint64_t>(
+      std::uint64_t{mostCopies} * edges.size(),
+      (std::numeric_limits<std::uint32_t>::max() - maximumBands - 1) / edgeWords);
   area.bands = static_cast<std::uint32_t>(
       std::clamp<std::size_t>(edges.size() / edgesPerBand, 1, maximumBands));
   std::vector<std::uint32_t> starts;
@@ -138,6 +140,7 @@ std::uint32_t AreaIndex::add(const std::vector<std::vector<Position>>& rings) {
       at[3] = word(points[edge + 1].lon);
     }
   }
+  area.words = static_cast<std::uint32_t>(record.size());
   append(record);
   areas_.push_back(area);
   return static_cast<std::uint32_t>(areas_.size() - 1);
@@ -240,27 +243,36 @@ AreaIndex::Reader::Reader(const AreaIndex& index) : index_(index) {
   if (index_.file_) held_.resize(heldRuns);
 }
 
-std::span<const std::uint32_t> AreaIndex::Reader::band(std::uint64_t record, std::uint32_t bands,
-                                                       std::uint32_t band) {
-  const std::uint64_t edges = record + bands + 1;
+std::span<const std::uint32_t> AreaIndex::Reader::band(const Area& area, std::uint32_t band) {
+  const std::uint64_t edges = area.record + area.bands + 1;
   if (!index_.file_) {
-    const std::uint32_t* starts = index_.words_.data() + record + band;
+    const std::uint32_t* starts = index_.words_.data() + area.record + band;
     return {index_.words_.data() + edges + edgeWords * std::uint64_t{starts[0]},
             edgeWords * std::size_t{starts[1] - starts[0]}};
   }
-  const std::uint32_t first = band / bandsRead * bandsRead;
-  Held& held = held_[(record * 0x9E3779B97F4A7C15u + first) % held_.size()];
-  if (held.record != record || held.first != first) {
-    const std::uint32_t last = std::min(bands, first + bandsRead);
+  const bool whole = area.words <= wholeWords;
+  const std::uint32_t first = whole ? 0 : band / bandsRead * bandsRead;
+  Held& held = held_[(area.record * 0x9E3779B97F4A7C15u + first) % held_.size()];
+  if (held.record != area.record || held.first != first) {
+    const std::uint32_t count = whole ? area.bands : std::min(area.bands - first, bandsRead);
     heldWords_ -= held.words.size();
-    held.starts.resize(last - first + 1);
-    index_.read(record + first, held.starts.data(), held.starts.size());
-    if (!std::is_sorted(held.starts.begin(), held.starts.end()) ||
-        edges + edgeWords * std::uint64_t{held.starts.back()} > index_.recordEnd_) {
+    held.record = ~std::uint64_t{0};
+    std::vector<std::uint32_t>& words = held.words;
+    if (whole) {
+      words.resize(area.words);
+      index_.read(area.record, words.data(), words.size());
+    } else {
+      words.resize(count + 1);
+      index_.read(area.record + first, words.data(), count + 1);
+    }
+    const std::uint64_t edgeCount = std::uint64_t{words[count]} - words[0];
+    if (!std::is_sorted(words.begin(), words.begin() + count + 1) ||
+        edges + edgeWords * std::uint64_t{words[count]} > area.record + area.words ||
+        (whole && words.size() != count + 1 + edgeWords * edgeCount)) {
       throw DataError("the areas' spill file holds a damaged band");
     }
-    const std::size_t words = edgeWords * std::size_t{held.starts.back() - held.starts.front()};
-    if (heldWords_ + words > mostHeldWords) {
+    const std::size_t size = count + 1 + edgeWords * static_cast<std::size_t>(edgeCount);
+    if (heldWords_ + size > mostHeldWords) {
       for (Held& other : held_) {
         if (&other == &held) continue;
         std::vector<std::uint32_t>().swap(other.words);
@@ -268,17 +280,20 @@ std::span<const std::uint32_t> AreaIndex::Reader::band(std::uint64_t record, std
       }
       heldWords_ = 0;
     }
-    held.words.resize(words);
-    held.words.shrink_to_fit();
-    heldWords_ += words;
-    index_.read(edges + edgeWords * std::uint64_t{held.starts.front()}, held.words.data(),
-                held.words.size());
-    held.record = record;
+    if (!whole) {
+      words.resize(size);
+      index_.read(edges + edgeWords * std::uint64_t{words[0]}, words.data() + count + 1,
+                  size - count - 1);
+    }
+    words.shrink_to_fit();
+    heldWords_ += size;
+    held.record = area.record;
     held.first = first;
+    held.count = count;
   }
-  const std::uint32_t* starts = held.starts.data() + (band - first);
+  const std::uint32_t* starts = held.words.data() + (band - first);
   return std::span<const std::uint32_t>(held.words)
-      .subspan(edgeWords * std::size_t{starts[0] - held.starts.front()},
+      .subspan(held.count + 1 + edgeWords * std::size_t{starts[0] - held.words[0]},
                edgeWords * std::size_t{starts[1] - starts[0]});
 }
 
@@ -297,7 +312,7 @@ void AreaIndex::Reader::containing(Position at, std::vector<std::uint32_t>& foun
       continue;
     }
     const std::uint32_t b = bandOf(point.lat, area.south_west.lat, area.north_east.lat, area.bands);
-    if (holds(point, band(area.record, area.bands, b))) found.push_back(number);
+    if (holds(point, band(area, b))) found.push_back(number);
   }
 }
 

@@ -23,6 +23,8 @@ class SpillFile;
 /// spill file, and each `Reader` reads the bands it tests from there, keeping the last ones
 /// read. Only a few dozen bytes an area stay in memory: its bounding box and the grid.
 class AreaIndex {
+  struct Area;
+
  public:
   /// Holds every edge in memory, however many.
   AreaIndex();
@@ -56,16 +58,15 @@ class AreaIndex {
     void containing(Position at, std::vector<std::uint32_t>& found);
 
    private:
-    // A run of bands read from the spill file, by its area's record and its first band: their
-    // starts and an end, and their edges' words.
+    // A run of bands read from the spill file, by its area's record and its first band: the
+    // starts of its `count` bands and an end, then their edges' words.
     struct Held {
       std::uint64_t record = ~std::uint64_t{0};
       std::uint32_t first = 0;
-      std::vector<std::uint32_t> starts;
+      std::uint32_t count = 0;
       std::vector<std::uint32_t> words;
     };
-    std::span<const std::uint32_t> band(std::uint64_t record, std::uint32_t bands,
-                                        std::uint32_t band);
+    std::span<const std::uint32_t> band(const Area& area, std::uint32_t band);
     const AreaIndex& index_;
     std::vector<Held> held_;
     std::size_t heldWords_ = 0;  // of all runs held
@@ -82,6 +83,7 @@ class AreaIndex {
   struct Area {
     Point south_west, north_east;
     std::uint32_t bands;  // of latitude between south and north; 0 for an area without edges
+    std::uint32_t words;  // of its record
     std::uint64_t record;
   };
   // Whether `at` lies inside by the edges of its band.

@@ -3,7 +3,9 @@
 #include "builder/area_index.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -80,17 +82,18 @@ TEST_F(AreaIndexTest, FindsTheAreasThatHoldAPoint) {
 TEST_F(AreaIndexTest, ManyDetailedAreasKeepTheirBordersWhereverTheyAreHeld) {
   // A grid of 40 x 40 squares, each border drawn with many corners, as real boundaries are,
   // within a share that holds a tenth of them.
-  constexpr int side = 40;
+  constexpr int side = 40, corners = 100;  // a side: their records are read in runs of bands
   constexpr double size = 0.01;
   const auto fill = [&](AreaIndex& index) {
     for (int r = 0; r < side; ++r) {
       for (int c = 0; c < side; ++c) {
         const double south = 47 + r * size, west = 9 + c * size;
         Ring ring;
-        for (int i = 0; i < 50; ++i) ring.push_back({south, west + size * i / 50});
-        for (int i = 0; i < 50; ++i) ring.push_back({south + size * i / 50, west + size});
-        for (int i = 0; i < 50; ++i) ring.push_back({south + size, west + size - size * i / 50});
-        for (int i = 0; i < 50; ++i) ring.push_back({south + size - size * i / 50, west});
+        for (int i = 0; i < corners; ++i) ring.push_back({south, west + size * i / corners});
+        for (int i = 0; i < corners; ++i) ring.push_back({south + size * i / corners, west + size});
+        for (int i = 0; i < corners; ++i)
+          ring.push_back({south + size, west + size - size * i / corners});
+        for (int i = 0; i < corners; ++i) ring.push_back({south + size - size * i / corners, west});
         index.add({ring});
       }
     }
@@ -98,7 +101,8 @@ TEST_F(AreaIndexTest, ManyDetailedAreasKeepTheirBordersWhereverTheyAreHeld) {
   };
   AreaIndex held;
   fill(held);
-  AreaIndex spilled(side * side * 200 * 16 / 10, (scratch_.path() / "areas").string(), &seam_);
+  AreaIndex spilled(side * side * 4 * corners * 16 / 10, (scratch_.path() / "areas").string(),
+                    &seam_);
   fill(spilled);
   ASSERT_FALSE(held.spilled());
   ASSERT_TRUE(spilled.spilled());
@@ -124,6 +128,40 @@ TEST_F(AreaIndexTest, ManyDetailedAreasKeepTheirBordersWhereverTheyAreHeld) {
   AreaIndex::Reader failing(spilled);
   EXPECT_THROW(failing.containing({47.005, 9.005}, inFile), DataError);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The heap in use, as glibc counts it.
+std::size_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+TEST_F(AreaIndexTest, HoldsItsEdgesWithinItsShare) {
+  // 200 round areas of 15,000 corners each (a third of them kept, the rest too close): held
+  // whole, their edges take 19 MB; within a share of 1 MiB they go to the spill file.
+  std::vector<std::uint32_t> found;
+  const std::size_t before = heapInUse();
+  {
+    AreaIndex index(std::size_t{1} << 20, (scratch_.path() / "areas").string(), &seam_);
+    for (int a = 0; a < 200; ++a) {
+      const double south = 47 + a / 20 * 0.1, west = 9 + a % 20 * 0.1;
+      Ring ring;
+      for (int i = 0; i < 15000; ++i) {
+        const double angle = 2 * 3.141592653589793 * i / 15000;
+        ring.push_back(
+            {south + 0.05 + 0.04 * std::sin(angle), west + 0.05 + 0.04 * std::cos(angle)});
+      }
+      index.add({ring});
+    }
+    index.prepare();
+    AreaIndex::Reader reader(index);
+    reader.containing({47.05 + 0.3, 9.05 + 0.7}, found);
+    EXPECT_LT(heapInUse() - before, std::size_t{4} << 20);
+    EXPECT_TRUE(index.spilled());
+  }
+  EXPECT_EQ(found, std::vector<std::uint32_t>{67});
+}
+#endif
 
 TEST_F(AreaIndexTest, AZigzagBorderIsNotCopiedIntoEveryBand) {
   // A ring of 4,000 edges each running from the south to the north end: in bands of four edges,
