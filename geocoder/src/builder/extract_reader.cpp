@@ -40,6 +40,8 @@ using IdSet = osmium::index::IdSetSmall<osmium::unsigned_object_id_type>;
 using AreaManager = osmium::area::MultipolygonManager<osmium::area::Assembler>;
 
 constexpr std::uint64_t progressEvery = 1 << 16;
+// The index reads no object's version, time, changeset or user, so libosmium decodes none.
+constexpr auto noMetadata = osmium::io::read_meta::no;
 // The buffers the third pass's locator may read ahead of the collector: enough to ride out a
 // wait for a core on a busy machine, each a block of the extract (some megabytes decoded).
 constexpr std::size_t locatedAhead = 16;
@@ -657,7 +659,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   {
     Counter counter(progress, 1, "relations");
     ExtractReading reading(path, findings, osmium::osm_entity_bits::relation);
-    osmium::io::Reader reader{reading.file(), reading.kinds()};
+    osmium::io::Reader reader{reading.file(), reading.kinds(), noMetadata};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Relation& relation : buffer.select<osmium::Relation>()) {
         counter.count(1);
@@ -681,7 +683,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   {
     Counter counter(progress, 2, "ways");
     ExtractReading reading(path, findings, osmium::osm_entity_bits::way);
-    osmium::io::Reader reader{reading.file(), reading.kinds()};
+    osmium::io::Reader reader{reading.file(), reading.kinds(), noMetadata};
     while (osmium::memory::Buffer buffer = reader.read()) {
       for (const osmium::Way& way : buffer.select<osmium::Way>()) {
         counter.count(1);
@@ -722,7 +724,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
       ChunkReading chunkReading(neededNodes, wayLocations, memberWays);
       ExtractReading reading(path, findings,
                              osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-      osmium::io::Reader reader{reading.file(), reading.kinds()};
+      osmium::io::Reader reader{reading.file(), reading.kinds(), noMetadata};
       while (osmium::memory::Buffer buffer = reader.read()) {
         counter.count(static_cast<std::uint64_t>(std::distance(buffer.begin(), buffer.end())));
         osmium::apply(buffer, chunkReading);
@@ -734,7 +736,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
     }
     const std::uint64_t lastNeeded = neededNodes.lastId();
     ExtractReading reading(path, findings, osmium::osm_entity_bits::node);
-    osmium::io::Reader reader{reading.file(), reading.kinds()};
+    osmium::io::Reader reader{reading.file(), reading.kinds(), noMetadata};
     bool past = false;
     while (!past) {
       const osmium::memory::Buffer buffer = reader.read();
@@ -762,7 +764,7 @@ std::int64_t readAll(const std::string& path, IndexWriter& writer, const BuildLi
   Collector collector(writer, memberWays, interpolationEnds, associated);
   ExtractReading reading(path, findings,
                          osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-  osmium::io::Reader reader{reading.file(), reading.kinds()};
+  osmium::io::Reader reader{reading.file(), reading.kinds(), noMetadata};
   auto& areaHandler = areas.handler([&writer](osmium::memory::Buffer&& buffer) {
     for (const osmium::Area& area : buffer.select<osmium::Area>()) writeArea(area, writer);
   });

@@ -31,8 +31,8 @@ struct PbfFindings {
 /// whose locations for its nodes are off the earth, or not one for each node (the reader would
 /// drop the nodes past the last), loses its tags and those locations. Each such object is
 /// told. A blob compressed with lz4, zstd or lzma, which the reader does not read, is passed
-/// on uncompressed. A block with nothing wrong, and every blob that is not a block or cannot
-/// be read, passes byte for byte, for the reader to judge.
+/// on uncompressed. A block with nothing wrong (of the kinds read, see below), and every blob
+/// that is not a block or cannot be read, passes byte for byte, for the reader to judge.
 class PbfObjectFilter {
  public:
   /// Where the bytes kept go.

@@ -31,7 +31,7 @@ void TownSeeks::add() {
     while (known.step()) towns.emplace(known.text(0), known.integer(1));
   }
   Statement addTown(db_, "INSERT INTO towns(key) VALUES (?) RETURNING id");
-  Statement addVariant(db_, "INSERT OR IGNORE INTO town_variants VALUES (?, ?)");
+  Statement addVariant(db_, "INSERT OR IGNORE INTO town_variants VALUES (?, ?, ?)");
   Statement streetId(db_, "SELECT id FROM street_keys WHERE key = ?");
   const auto fill = [&](const char* rows, const char* insert, std::int64_t after) {
     Statement select(db_, rows);
@@ -56,8 +56,11 @@ void TownSeeks::add() {
           addTown.bind(1, std::string_view(known->first));
           while (addTown.step()) known->second = addTown.integer(0);
           const std::string_view town = known->first;
-          for (const std::int64_t variant : deletionVariants(town, storedDeletions(town.size()))) {
-            addVariant.bind(1, variant).bind(2, known->second).run();
+          for (const auto& variant : deletionVariants(town, storedDeletions(town.size()))) {
+            addVariant.bind(1, variant.digest)
+                .bind(2, known->second)
+                .bind(3, static_cast<std::int64_t>(variant.edits))
+                .run();
           }
         }
         add.bind(1, street).bind(2, known->second).bind(3, select.integer(0)).run();

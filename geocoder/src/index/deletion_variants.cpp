@@ -18,27 +18,34 @@ std::int64_t digest(std::string_view text) {
   return static_cast<std::int64_t>((hash ^ (hash >> 32)) & 0x7fffffff);
 }
 
-void addVariants(std::string& text, std::size_t from, std::size_t most,
-                 std::vector<std::int64_t>& out) {
-  out.push_back(digest(text));
+// Deletes one more byte at or after `from`, so that each set of deleted places comes once.
+// A deletion at `from` takes the byte that followed the last one deleted, `deleted`.
+void addVariants(std::string& text, std::size_t from, std::size_t most, std::size_t edits,
+                 char deleted, std::vector<DeletionVariant>& out) {
+  out.push_back({digest(text), edits});
   if (most == 0) return;
-  // Each deletion at or after the last one, so that each set of deleted places comes once.
   for (std::size_t at = from; at < text.size(); ++at) {
-    const char deleted = text[at];
+    const char byte = text[at];
+    const bool umlautEnd =
+        at == from && byte == 'e' && (deleted == 'a' || deleted == 'o' || deleted == 'u');
     text.erase(at, 1);
-    addVariants(text, at, most - 1, out);
-    text.insert(at, 1, deleted);
+    addVariants(text, at, most - 1, umlautEnd ? edits : edits + 1, byte, out);
+    text.insert(at, 1, byte);
   }
 }
 
 }  // namespace
 
-std::vector<std::int64_t> deletionVariants(std::string_view key, std::size_t most) {
-  std::vector<std::int64_t> variants;
+std::vector<DeletionVariant> deletionVariants(std::string_view key, std::size_t most) {
+  std::vector<DeletionVariant> variants;
   std::string text(key);
-  addVariants(text, 0, key.size() > longestKey ? 0 : most, variants);
-  std::sort(variants.begin(), variants.end());
-  variants.erase(std::unique(variants.begin(), variants.end()), variants.end());
+  addVariants(text, 0, key.size() > longestKey ? 0 : most, 0, '\0', variants);
+  std::sort(variants.begin(), variants.end(), [](const auto& a, const auto& b) {
+    return a.digest != b.digest ? a.digest < b.digest : a.edits < b.edits;
+  });
+  variants.erase(std::unique(variants.begin(), variants.end(),
+                             [](const auto& a, const auto& b) { return a.digest == b.digest; }),
+                 variants.end());
   return variants;
 }
 

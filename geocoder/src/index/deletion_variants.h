@@ -7,12 +7,20 @@
 
 namespace pelsund {
 
-/// The digests (31 bits of FNV-1a) of `key` and of every text that deleting one to `most` of its
-/// bytes leaves, each once, in no particular order. Two keys at most `most` edits apart (a
-/// byte replaced, added, deleted, or two swapped) share one, so the stored digests of the keys
-/// of an index find a misspelt key's near ones by the misspelt key's own digests. Keys longer
-/// than `longestKey` give the digest of the key alone.
-std::vector<std::int64_t> deletionVariants(std::string_view key, std::size_t most);
+/// A text that deleting bytes of a key leaves, by its digest (31 bits of FNV-1a), with the
+/// edits its deletions count as: one a byte, and one for an umlaut written out ("ue") deleted
+/// whole, as `editsApart` counts it.
+struct DeletionVariant {
+  std::int64_t digest;
+  std::size_t edits;
+};
+
+/// `key` and every text that deleting one to `most` of its bytes leaves, each once with the
+/// fewest edits that reach it, in no particular order. Two keys at most `most` edits apart (a
+/// byte replaced, added, deleted, or two swapped) share one that each reaches in at most `most`
+/// edits, so the stored variants of the keys of an index find a misspelt key's near ones by
+/// the misspelt key's own. Keys longer than `longestKey` give the key alone.
+std::vector<DeletionVariant> deletionVariants(std::string_view key, std::size_t most);
 
 /// Beyond this length a key has too many variants to store; no name of a town is as long.
 inline constexpr std::size_t longestKey = 48;

@@ -20,10 +20,11 @@ namespace {
 // towns asked for instead of reading the street's rows in every town, and reads the street
 // keys of a town for a misspelt street whatever the number of streets elsewhere; integer keys
 // keep them small. town_variants holds, for each town key, the digest of every text that
-// deleting up to two of its letters leaves (see deletion_variants.h): a town a letter or two
-// off is found by the digests of its own, whatever the number of towns. An address row holds
-// the objects of one street that share postcode, town and country, their house numbers and
-// interpolation ways listed in `numbers` and `interpolations` (see address_numbers.h): a row
+// deleting up to two of its letters leaves, with the edits they count as (see
+// deletion_variants.h): a town a letter or two off is found by the digests of its own, whatever
+// the number of towns, and a misspelling that allows one edit skips the variants of two. An address
+// row holds the objects of one street that share postcode, town and country, their house numbers
+// and interpolation ways listed in `numbers` and `interpolations` (see address_numbers.h): a row
 // per street of a town, not per number, keeps the index small and its build quick.
 constexpr const char* schema = R"(
 CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT);
@@ -34,7 +35,7 @@ CREATE TABLE streets(extract INTEGER, osm_id INTEGER, street TEXT, street_key TE
   town_keys TEXT, country TEXT, lat REAL, lon REAL, ends);
 CREATE TABLE street_keys(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
 CREATE TABLE towns(id INTEGER PRIMARY KEY, key TEXT UNIQUE);
-CREATE TABLE town_variants(variant, town, PRIMARY KEY(variant, town)) WITHOUT ROWID;
+CREATE TABLE town_variants(variant, town, edits, PRIMARY KEY(variant, town)) WITHOUT ROWID;
 CREATE TABLE address_towns(street INTEGER, town INTEGER, address INTEGER,
   PRIMARY KEY(town, street, address)) WITHOUT ROWID;
 CREATE TABLE street_towns(street INTEGER, town INTEGER, way INTEGER,

@@ -5,7 +5,7 @@
 namespace pelsund {
 
 /// The version of the index's tables; an index of another version is refused.
-inline constexpr int indexSchemaVersion = 6;
+inline constexpr int indexSchemaVersion = 7;
 
 /// Creates the tables of an empty index, without the indexes lookups search by
 /// (`createSearchIndexes`), and records the schema's and the normaliser's

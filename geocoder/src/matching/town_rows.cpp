@@ -77,14 +77,17 @@ const std::vector<std::pair<std::int64_t, std::string>>& TownRows::nearTowns(
   // A query's towns are checked for near ones both to know the town and to find its street.
   if (const auto known = nearTowns_.find(towns); known != nearTowns_.end()) return known->second;
   std::vector<std::pair<std::int64_t, std::string>> found;
-  Statement& byVariant = db_.cached("SELECT town FROM town_variants WHERE variant = ?");
+  // A variant that took more edits to reach than the asked key allows finds only towns that
+  // the edit distance would refuse.
+  Statement& byVariant =
+      db_.cached("SELECT town FROM town_variants WHERE variant = ? AND edits <= ?");
   Statement& byId = db_.cached("SELECT key FROM towns WHERE id = ?");
   for (const std::string& asked : towns) {
     const std::size_t edits = editsTolerated(asked);
     if (edits == 0) continue;
     std::vector<std::int64_t> ids;
-    for (const std::int64_t variant : deletionVariants(asked, edits)) {
-      byVariant.bind(1, variant);
+    for (const auto& variant : deletionVariants(asked, edits)) {
+      byVariant.bind(1, variant.digest).bind(2, static_cast<std::int64_t>(edits));
       StatementRun run(byVariant);
       while (run->step()) ids.push_back(run->integer(0));
     }

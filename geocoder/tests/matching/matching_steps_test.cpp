@@ -143,10 +143,11 @@ TEST_F(MatchingSteps, FallsBackToThePostcodeOrTheTownAskedNeverAnother) {
   }
 }
 
-TEST(DeletionVariants, KeysAsManyEditsApartShareOne) {
+// As the index stores a town key's variants and a lookup asks for a misspelt key's.
+TEST(DeletionVariants, AStoredKeyAndAKeyAsManyEditsApartShareOne) {
   const struct {
-    const char* a;
-    const char* b;
+    const char* stored;
+    const char* asked;
     std::size_t most;
     bool share;
   } cases[] = {
@@ -154,15 +155,20 @@ TEST(DeletionVariants, KeysAsManyEditsApartShareOne) {
       {"balingen", "balinegn", 1, true},  // two letters swapped
       {"balingen", "bailngen", 1, true},        {"balingen", "palingen", 1, true},
       {"balingen", "palingan", 1, false},       {"balingen", "palingan", 2, true},
+      {"balingen", "balngn", 1, false},  // two deletions, where one is allowed
       {"peuntstrasse", "pentstrassa", 2, true}, {"peuntstrasse", "pentstrxssa", 2, false},
+      {"muehleweg", "mihleweg", 1, true},  // an umlaut written out counts as one edit
+      {"muehleweg", "mhleweg", 1, true},        {"muehleweg", "mleweg", 1, false},
   };
   for (const auto& c : cases) {
-    const std::vector<std::int64_t> a = deletionVariants(c.a, c.most);
-    const std::vector<std::int64_t> b = deletionVariants(c.b, c.most);
-    const bool share = std::any_of(a.begin(), a.end(), [&](std::int64_t v) {
-      return std::find(b.begin(), b.end(), v) != b.end();
+    const std::vector<DeletionVariant> stored =
+        deletionVariants(c.stored, storedDeletions(std::string_view(c.stored).size()));
+    const std::vector<DeletionVariant> asked = deletionVariants(c.asked, c.most);
+    const bool share = std::any_of(stored.begin(), stored.end(), [&](const DeletionVariant& v) {
+      return v.edits <= c.most && std::any_of(asked.begin(), asked.end(),
+                                              [&](const auto& w) { return w.digest == v.digest; });
     });
-    EXPECT_EQ(share, c.share) << c.a << " " << c.b;
+    EXPECT_EQ(share, c.share) << c.stored << " " << c.asked;
   }
 }
 
