@@ -1,23 +1,20 @@
 #pragma once
 
-#include <condition_variable>
+#include <osmium/thread/pool.hpp>
+
 #include <cstddef>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace pelsund {
 
 /// Threads kept for as long as the pool, which run the parts of the jobs given to them, the
 /// jobs in the order given: a build hands them a batch of objects at a time, and starting
-/// threads for each batch would cost as much as a small batch's work.
+/// threads for each batch would cost as much as a small batch's work. The threads are
+/// libosmium's, as the reading's are.
 class WorkerPool {
  public:
-  /// Starts `threads` threads, at least one.
+  /// Starts `threads` threads, at least one and at most libosmium's 32.
   explicit WorkerPool(std::size_t threads);
   /// Ends the threads once the jobs given are done.
   ~WorkerPool();
@@ -40,18 +37,10 @@ class WorkerPool {
   void cancel(Job& job) noexcept;
 
   /// How many threads the pool has.
-  std::size_t size() const { return threads_.size(); }
+  std::size_t size() const { return static_cast<std::size_t>(threads_.num_threads()); }
 
  private:
-  void serve();
-  void waitUntilDone(std::unique_lock<std::mutex>& lock, Job& job);
-
-  std::mutex mutex_;
-  std::condition_variable work_;           // a job came, or the pool ends
-  std::condition_variable done_;           // a job's last part ended
-  std::deque<std::shared_ptr<Job>> jobs_;  // with parts not yet taken
-  bool ending_ = false;
-  std::vector<std::thread> threads_;
+  osmium::thread::Pool threads_;
 };
 
 }  // namespace pelsund
