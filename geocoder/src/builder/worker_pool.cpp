@@ -17,6 +17,11 @@ class WorkerPool::Job {
       : size(size), grain(std::max<std::size_t>(1, grain)), work(std::move(work)) {
     parts = (size + this->grain - 1) / this->grain;
   }
+  // The runners refer to the job, which so outlives them.
+  ~Job() {
+    skipping = true;
+    waitForRunners();
+  }
 
   void runParts() {
     while (!skipping) {
@@ -61,7 +66,8 @@ std::shared_ptr<WorkerPool::Job> WorkerPool::run(
   auto job = std::make_shared<Job>(size, grain, std::move(work));
   const std::size_t runners = std::min(job->parts, this->size());
   for (std::size_t r = 0; r < runners; ++r) {
-    job->runners.push_back(threads_.submit([job] { job->runParts(); }));
+    // Not a shared pointer: the task lives in its future's state, which the job holds.
+    job->runners.push_back(threads_.submit([runner = job.get()] { runner->runParts(); }));
   }
   return job;
 }
