@@ -268,7 +268,9 @@ std::uint32_t TownAssignment::fromAreas(const std::vector<std::uint32_t>& areas,
 }
 
 TownAssignment::Pending::~Pending() {
-  if (job_) threads_->cancel(*job_);
+  // Dropped before what its parts read: the job skips the parts not taken and waits for those
+  // running.
+  job_.reset();
 }
 
 std::vector<std::uint32_t> TownAssignment::askingOrder(const std::vector<Located>& objects) const {

@@ -77,9 +77,4 @@ void WorkerPool::wait(Job& job) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-void WorkerPool::cancel(Job& job) noexcept {
-  job.skipping = true;
-  job.waitForRunners();
-}
-
 }  // namespace pelsund

@@ -26,15 +26,13 @@ class WorkerPool {
 
   /// Runs `work(first, last)` on the pool's threads over `[0, size)`, in parts of at least
   /// `grain` indexes each, while the caller goes on. `work` must stay valid until `wait`
-  /// returns or the job is dropped.
+  /// returns or the job is dropped; dropping it skips the parts not started yet and waits for
+  /// those running.
   std::shared_ptr<Job> run(std::size_t size, std::size_t grain,
                            std::function<void(std::size_t, std::size_t)> work);
 
   /// Returns once every part of `job` is done; rethrows the first exception a part threw.
   void wait(Job& job);
-  /// As `wait`, but the parts not started yet are skipped and nothing is thrown: for a job
-  /// whose result is no longer wanted.
-  void cancel(Job& job) noexcept;
 
   /// How many threads the pool has.
   std::size_t size() const { return static_cast<std::size_t>(threads_.num_threads()); }

@@ -31,18 +31,18 @@ TEST(WorkerPool, RunsEachIndexOfEachJobOnce) {
   }
 }
 
-TEST(WorkerPool, WaitRethrowsAPartsFailureAndCancelSkipsTheRest) {
+TEST(WorkerPool, WaitRethrowsAPartsFailureAndADroppedJobSkipsTheRest) {
   WorkerPool pool(2);
   const auto failing = pool.run(100, 1, [](std::size_t first, std::size_t) {
     if (first == 50) throw std::runtime_error("part 50");
   });
   EXPECT_THROW(pool.wait(*failing), std::runtime_error);
 
-  // A job dropped while its parts run: cancelling returns only once no part runs any more,
-  // so that what they read may go.
+  // A job dropped while its parts run: dropping returns only once no part runs any more, so
+  // that what they read may go.
   std::atomic<std::size_t> started{0}, done{0};
   std::atomic<bool> release{false};
-  const auto slow = pool.run(1000, 1, [&](std::size_t, std::size_t) {
+  auto slow = pool.run(1000, 1, [&](std::size_t, std::size_t) {
     ++started;
     while (!release) std::this_thread::yield();
     ++done;
@@ -52,7 +52,7 @@ TEST(WorkerPool, WaitRethrowsAPartsFailureAndCancelSkipsTheRest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     release = true;
   });
-  pool.cancel(*slow);
+  slow.reset();
   EXPECT_EQ(done.load(), started.load());
   releasing.join();
   // The pool still serves jobs after both.
